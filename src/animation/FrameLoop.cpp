@@ -1,0 +1,56 @@
+#include "animation/FrameLoop.h"
+
+#include <algorithm>
+
+#include "skeleton/Thread.h"
+
+namespace wakegen {
+
+WaveSchedule ScheduleWaves(std::int64_t threads, std::int32_t FrameCount, std::int32_t Speed) {
+  WaveSchedule schedule{};
+  schedule.FirstStart = std::max<std::int64_t>(Speed, 0);
+  schedule.Interval = std::max<std::int64_t>(Speed, 1);
+  // Pair p is threads 2p and 2p + 1 and may start while 2p + 1 < ThreadCount (the upper index).
+  const std::int64_t upperIndex = threads - 1;
+  const std::int64_t pairsInArray = upperIndex > 0 ? upperIndex / 2 : 0;
+  const std::int64_t framesForStarts = std::int64_t{FrameCount} - schedule.FirstStart + 1;
+  schedule.Pairs = std::clamp<std::int64_t>(framesForStarts, 0, pairsInArray);
+  return schedule;
+}
+
+void RunFrames(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed) {
+  const WaveSchedule schedule =
+      ScheduleWaves(static_cast<std::int64_t>(Threads.size()), FrameCount, Speed);
+  for (std::int64_t p = 0; p < schedule.Pairs; ++p) {
+    Thread& first = Threads[static_cast<std::size_t>(2 * p)];
+    Thread& second = Threads[static_cast<std::size_t>(2 * p + 1)];
+    first.StartWave();
+    second.StartWave();
+    const std::int64_t start = schedule.FirstStart + p;
+    for (std::int64_t frame = start + 1; frame <= FrameCount && !first.WavePassed();
+         frame += schedule.Interval) {
+      first.RunWave(static_cast<std::int32_t>(frame), Speed);
+      second.RunWave(static_cast<std::int32_t>(frame), Speed);
+    }
+  }
+}
+
+void RunFramesPlain(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed) {
+  const std::int32_t StartSpeed = Speed;
+  const auto ThreadCount = static_cast<std::int64_t>(Threads.size()) - 1;
+  std::int64_t NextPair = 0;
+  for (std::int64_t ThisFrame = 0; ThisFrame <= FrameCount; ++ThisFrame) {
+    for (Thread& thread : Threads) {
+      if (thread.WaveRunning) {
+        thread.RunWave(static_cast<std::int32_t>(ThisFrame), Speed);
+      }
+    }
+    if (ThisFrame >= StartSpeed && NextPair + 1 < ThreadCount) {
+      Threads[static_cast<std::size_t>(NextPair)].StartWave();
+      Threads[static_cast<std::size_t>(NextPair + 1)].StartWave();
+      NextPair += 2;
+    }
+  }
+}
+
+}  // namespace wakegen

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/Fields.h"
+
+namespace wakegen {
+
+// What the command line asked for.
+struct CliOptions {
+  std::array<std::string, 5> FieldTexts;  // by Field, the window's initial texts unless given
+  std::optional<std::string> Frames;      // the answer to "How Many Frames?"
+  std::optional<std::string> Output;      // the answer to "Input a FilePath Please."
+  std::int32_t FirstBone = 0;             // BoneCounter at the start
+  bool Help = false;
+  bool Version = false;
+  std::string Error;  // why the command line is unusable; empty when it is fine
+
+  const std::string& Text(Field field) const { return FieldTexts[static_cast<std::size_t>(field)]; }
+};
+
+// Reads the arguments after the program name. Option values are taken as they stand, so
+// "--frames -3" and "--frames=-3" both give "-3".
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
+
+// The usage text printed by --help and after a usage error.
+std::string UsageText();
+
+}  // namespace wakegen

@@ -1,0 +1,80 @@
+#include "generator/GenerationRun.h"
+
+#include <new>
+#include <stdexcept>
+
+#include "animation/FrameLoop.h"
+#include "generator/Conversions.h"
+#include "generator/RunError.h"
+#include "generator/RunSize.h"
+#include "generator/WakeBuild.h"
+#include "skeleton/Spine.h"
+
+namespace wakegen {
+
+namespace {
+
+void Generate(RunHost& host, Globals& globals) {
+  const std::int32_t ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
+  // Even the smallest chains must fit before the path is asked for.
+  CheckSkeletonFits(std::int64_t{ThreadCount} + 1, 1, host.MemoryBudget());
+
+  OpenDocument(host, globals);
+
+  Spine spine;
+  spine.Init(StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs)),
+             StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength)));
+
+  const ThreadValues values = ThreadValuesFrom(host);
+  CheckWakeSize(ThreadCount, values, spine.BoneCount(), globals.BoneCounter, host.MemoryBudget());
+  std::vector<Thread> Threads = BuildThreads(ThreadCount, values, globals.BoneCounter);
+
+  host.SetCaption(kCreatingCaption);
+  const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
+  if (!frames.has_value()) {
+    throw RunCancelled{};
+  }
+  globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+
+  RunFrames(Threads, globals.FrameCount, values.Speed);
+
+  host.SetCaption(kWritingCaption);
+  spine.WriteOut(Threads, globals);
+  WriteSequence(Threads, globals);
+
+  host.SetCaption(kClosingCaption);
+  CloseDocument(globals);
+  host.SetCaption(kDoneCaption);
+}
+
+}  // namespace
+
+RunOutcome Command1_Click(RunHost& host, Globals& globals) {
+  const std::int32_t counterBefore = globals.BoneCounter;
+  // An unfinished document is dropped, so the target file stays as it was.
+  const auto abandon = [&] {
+    globals.OutputStream.reset();
+    globals.BoneCounter = counterBefore;
+    host.SetCaption(kIdleCaption);
+  };
+  try {
+    Generate(host, globals);
+    return RunOutcome::Written;
+  } catch (const RunCancelled&) {
+    abandon();
+    return RunOutcome::Cancelled;
+  } catch (const RunError& error) {
+    abandon();
+    host.ReportFailure(error.what());
+  } catch (const std::exception& error) {
+    abandon();
+    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+                             dynamic_cast<const std::length_error*>(&error) != nullptr;
+    host.ReportFailure(outOfMemory
+                           ? RunError(ErrorKind::TooLarge, "not enough memory for this run").what()
+                           : error.what());
+  }
+  return RunOutcome::Failed;
+}
+
+}  // namespace wakegen

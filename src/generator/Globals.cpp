@@ -1,0 +1,45 @@
+#include "generator/Globals.h"
+
+#include <limits>
+#include <string>
+
+#include "animation/TrackLoop.h"
+#include "generator/RunError.h"
+#include "generator/RunHost.h"
+
+namespace wakegen {
+
+void OpenDocument(RunHost& host, Globals& globals) {
+  if (globals.FileSystem == nullptr) {
+    globals.FileSystem = host.CreateFileSystem();
+  }
+  const std::optional<std::string> path = host.InputBox(kPathPrompt);
+  if (!path.has_value()) {
+    throw RunCancelled{};
+  }
+  if (path->empty()) {
+    throw RunError(ErrorKind::FileError, "no file path given");
+  }
+  globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
+  globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
+}
+
+void WriteSequence(std::vector<Thread>& Threads, Globals& globals) {
+  globals.OutputStream->WriteLine("sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { ",
+                                  globals.FrameCount, " }");
+  WriteTracks(Threads, *globals.OutputStream);
+}
+
+void CloseDocument(Globals& globals) {
+  globals.OutputStream->WriteLine("}");
+  globals.OutputStream->Close();
+}
+
+std::int32_t TakeBoneNumber(std::int32_t& BoneCounter) {
+  if (BoneCounter == std::numeric_limits<std::int32_t>::max()) {
+    throw RunError(ErrorKind::Overflow, "no bone number is left after 2147483646");
+  }
+  return BoneCounter++;
+}
+
+}  // namespace wakegen

@@ -1,0 +1,76 @@
+#include "generator/RunError.h"
+
+namespace wakegen {
+
+namespace {
+
+std::string WithKind(ErrorKind kind, const std::string& description) {
+  std::string message = description;
+  message += " (";
+  message += KindName(kind);
+  message += ')';
+  return message;
+}
+
+}  // namespace
+
+std::string_view KindName(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::TypeMismatch:
+      return "type mismatch";
+    case ErrorKind::Overflow:
+      return "overflow";
+    case ErrorKind::SubscriptOutOfRange:
+      return "subscript out of range";
+    case ErrorKind::FileError:
+      return "file error";
+    case ErrorKind::TooLarge:
+      return "too large";
+  }
+  return "failure";
+}
+
+RunError::RunError(ErrorKind kind, const std::string& description)
+    : std::runtime_error(WithKind(kind, description)), kind_(kind) {}
+
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kMaxShown = 40;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  const std::size_t shown = text.size() > kMaxShown ? kMaxShown : text.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 0x0F];
+    }
+  }
+  if (shown < text.size()) {
+    out += "...";
+  }
+  out += '"';
+  if (shown < text.size()) {
+    out += " (";
+    out += std::to_string(text.size());
+    out += " characters)";
+  }
+  return out;
+}
+
+void FailField(ErrorKind kind, std::string_view field, std::string_view text,
+               std::string_view what) {
+  std::string description(field);
+  description += ": ";
+  description += Quoted(text);
+  description += ' ';
+  description += what;
+  throw RunError(kind, description);
+}
+
+}  // namespace wakegen

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wakegen {
+
+// The kinds of failure a run can end with; each message ends with its kind in parentheses.
+enum class ErrorKind { TypeMismatch, Overflow, SubscriptOutOfRange, FileError, TooLarge };
+
+// The name of a kind as the messages show it, e.g. "type mismatch".
+std::string_view KindName(ErrorKind kind);
+
+// A failure that ends a run; what() is the whole message shown to the user.
+class RunError : public std::runtime_error {
+ public:
+  RunError(ErrorKind kind, const std::string& description);
+  ErrorKind Kind() const { return kind_; }
+
+ private:
+  ErrorKind kind_;
+};
+
+// Thrown when the user cancels a prompt: the run ends quietly.
+struct RunCancelled {};
+
+// A user's text as a message quotes it: in quotation marks, shortened when long, and with
+// anything but printable ASCII shown as \xNN so that no text can upset a terminal or a dialog.
+std::string Quoted(std::string_view text);
+
+// "<field>: "<text>" <what>" with the kind appended, e.g.
+// Spine Divisions: "abc" is not a number (type mismatch).
+[[noreturn]] void FailField(ErrorKind kind, std::string_view field, std::string_view text,
+                            std::string_view what);
+
+}  // namespace wakegen

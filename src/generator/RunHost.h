@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "generator/Fields.h"
+#include "generator/TextStream.h"
+
+namespace wakegen {
+
+// What a run needs of the program that starts it: the window, the command line or a test.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  // The current text of a parameter field.
+  virtual std::string FieldText(Field field) = 0;
+  // Shows the progress of the run, e.g. "Writing...".
+  virtual void SetCaption(std::string_view caption) = 0;
+  // A modal prompt with `message`; the typed text, or nothing when the user cancels.
+  virtual std::optional<std::string> InputBox(std::string_view message) = 0;
+  // Tells the user why the run failed; `message` names the kind, the field and the text.
+  virtual void ReportFailure(std::string_view message) = 0;
+  // The file system the documents are written to; asked for once, at the first run.
+  virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
+  // The memory a run may plan to use, in bytes; 0 when not known.
+  virtual std::uint64_t MemoryBudget() { return 0; }
+};
+
+}  // namespace wakegen

@@ -1,0 +1,55 @@
+#include "generator/RunSize.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "generator/RunError.h"
+#include "skeleton/Thread.h"
+
+namespace wakegen {
+
+namespace {
+
+// Per bone: its key angle, its number and its track; per thread: the object and three arrays.
+constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
+constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
+
+std::string Megabytes(double bytes) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+  return text;
+}
+
+}  // namespace
+
+double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {
+  return static_cast<double>(threads) *
+         (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);
+}
+
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget) {
+  const double needed = EstimateSkeletonBytes(threads, bonesPerThread);
+  if (budget == 0 || needed <= static_cast<double>(budget)) {
+    return;
+  }
+  throw RunError(ErrorKind::TooLarge,
+                 "the run needs about " + Megabytes(needed) + " of memory for " +
+                     std::to_string(threads) + " threads of " + std::to_string(bonesPerThread) +
+                     (bonesPerThread == 1 ? " bone" : " bones") + ", more than the " +
+                     Megabytes(static_cast<double>(budget)) + " this computer has");
+}
+
+void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+  if (bones <= kLargest - BoneCounter) {
+    return;
+  }
+  throw RunError(ErrorKind::Overflow, "the run needs " + std::to_string(bones) +
+                                          " bone numbers from " + std::to_string(BoneCounter) +
+                                          " on, more than there are below " +
+                                          std::to_string(kLargest));
+}
+
+}  // namespace wakegen

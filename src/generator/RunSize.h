@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+namespace wakegen {
+
+// Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
+// Computed in floating point so that absurd sizes stay comparable instead of wrapping.
+double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
+
+// Fails the run as too large when the skeleton would not fit into `budget` bytes (0: no limit).
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget);
+
+// Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
+// the counter past the largest 32-bit number.
+void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones);
+
+}  // namespace wakegen

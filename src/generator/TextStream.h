@@ -1,0 +1,85 @@
+#pragma once
+
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace wakegen {
+
+// Where the bytes of one document go. Nothing reaches the target path before Commit; a sink
+// destroyed without Commit leaves the target as it was.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // Appends bytes; throws RunError (file error) when they cannot be written.
+  virtual void Append(std::string_view bytes) = 0;
+  // Makes the written document the file at the target path; throws RunError on failure.
+  virtual void Commit() = 0;
+};
+
+// The output document: single-byte text written front to back, every line ended by CR LF.
+// Lines are built by appending their pieces straight into one buffer, which goes to the sink
+// in large blocks.
+class TextStream {
+ public:
+  explicit TextStream(std::unique_ptr<FileSink> sink);
+  TextStream(const TextStream&) = delete;
+  TextStream& operator=(const TextStream&) = delete;
+  ~TextStream();
+
+  // Writes the pieces, then the line end. Pieces are texts or integers (plain decimal).
+  template <typename... Pieces>
+  void WriteLine(const Pieces&... pieces) {
+    (Put(pieces), ...);
+    EndLine();
+  }
+
+  // Writes the pieces without a line end.
+  template <typename... Pieces>
+  void Write(const Pieces&... pieces) {
+    (Put(pieces), ...);
+  }
+
+  // Flushes what is buffered and commits the document; the stream is closed afterwards.
+  void Close();
+  bool IsOpen() const { return sink_ != nullptr; }
+
+  void Put(std::string_view text) { buffer_.append(text); }
+  void Put(const char* text) { buffer_.append(text); }
+  void Put(char c) { buffer_.push_back(c); }
+  template <std::integral Number>
+    requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
+  void Put(Number number) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    buffer_.append(digits, static_cast<std::size_t>(end - digits));
+  }
+  void EndLine() {
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kFlushSize) {
+      Flush();
+    }
+  }
+
+ private:
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  void Flush();
+
+  std::string buffer_;
+  std::unique_ptr<FileSink> sink_;
+};
+
+// Creates the output documents of the runs.
+class FileSystemObject {
+ public:
+  virtual ~FileSystemObject() = default;
+  // Creates or replaces the file at `path` (relative to the current directory when relative).
+  // The replacement takes effect when the stream is closed. Throws RunError (file error).
+  virtual std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                                     bool unicode) = 0;
+};
+
+}  // namespace wakegen

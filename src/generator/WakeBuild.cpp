@@ -1,0 +1,58 @@
+#include "generator/WakeBuild.h"
+
+#include "generator/Conversions.h"
+#include "generator/Fields.h"
+#include "generator/RunError.h"
+#include "generator/RunHost.h"
+#include "generator/RunSize.h"
+
+namespace wakegen {
+
+std::int32_t ThreadCountFrom(std::string_view spineLengthText) {
+  const std::string_view label = FieldLabel(Field::SpineLength);
+  const double doubled = StrictDouble(spineLengthText, label) * 2.0;
+  const std::int32_t ThreadCount = RoundToInt32(doubled, spineLengthText, label);
+  if (ThreadCount < 0) {
+    FailField(ErrorKind::SubscriptOutOfRange, label, spineLengthText,
+              "gives no threads (the last thread index would be " + std::to_string(ThreadCount) +
+                  ")");
+  }
+  return ThreadCount;
+}
+
+ThreadValues ThreadValuesFrom(RunHost& host) {
+  ThreadValues values;
+  values.Divisions = LeadingInteger(host.FieldText(Field::ThrDiv), FieldLabel(Field::ThrDiv));
+  values.Length = LeadingInteger(host.FieldText(Field::ThrLen), FieldLabel(Field::ThrLen));
+  values.Speed = LeadingInteger(host.FieldText(Field::Speed), FieldLabel(Field::Speed));
+  if (values.Divisions < 0) {
+    FailField(ErrorKind::SubscriptOutOfRange, FieldLabel(Field::ThrDiv),
+              host.FieldText(Field::ThrDiv), "gives a chain without bones");
+  }
+  return values;
+}
+
+void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
+                   std::int32_t BoneCounter, std::uint64_t memoryBudget) {
+  const std::int64_t threads = std::int64_t{ThreadCount} + 1;
+  const std::int64_t bonesPerThread = std::int64_t{values.Divisions} + 1;
+  CheckBoneNumbers(BoneCounter, threads * bonesPerThread + spineBones);
+  CheckSkeletonFits(threads, bonesPerThread, memoryBudget);
+}
+
+std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& values,
+                                 std::int32_t& BoneCounter) {
+  std::vector<Thread> Threads(static_cast<std::size_t>(ThreadCount) + 1);
+  for (Thread& thread : Threads) {
+    thread.Init(values.Divisions, values.Length, values.Speed, BoneCounter);
+  }
+  std::int32_t PairNumber = 0;
+  for (std::int64_t i = 0; i <= std::int64_t{ThreadCount} - 1; i += 2) {
+    ++PairNumber;
+    Threads[static_cast<std::size_t>(i)].AttachedTo = PairNumber;
+    Threads[static_cast<std::size_t>(i) + 1].AttachedTo = PairNumber;
+  }
+  return Threads;
+}
+
+}  // namespace wakegen

@@ -1,0 +1,54 @@
+#include "platform/MemoryFileSystem.h"
+
+#include <utility>
+
+#include "generator/RunError.h"
+
+namespace wakegen {
+
+namespace {
+
+[[noreturn]] void FailPath(const std::string& path, const std::string& reason) {
+  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path) + ": " + reason);
+}
+
+class MemorySink : public FileSink {
+ public:
+  MemorySink(std::shared_ptr<MemoryDisk> disk, std::string path)
+      : disk_(std::move(disk)), path_(std::move(path)) {
+    ++disk_->Unfinished;
+  }
+  ~MemorySink() override { --disk_->Unfinished; }
+  MemorySink(const MemorySink&) = delete;
+  MemorySink& operator=(const MemorySink&) = delete;
+
+  void Append(std::string_view bytes) override {
+    if (bytes.size() > disk_->SizeLimit - text_.size()) {
+      FailPath(path_, "File too large");
+    }
+    text_.append(bytes);
+  }
+
+  void Commit() override { disk_->Files[path_] = std::move(text_); }
+
+ private:
+  std::shared_ptr<MemoryDisk> disk_;
+  std::string path_;
+  std::string text_;
+};
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem(std::shared_ptr<MemoryDisk> disk) : disk_(std::move(disk)) {}
+
+std::unique_ptr<TextStream> MemoryFileSystem::CreateTextFile(const std::string& path,
+                                                             bool overwrite, bool unicode) {
+  (void)overwrite;
+  (void)unicode;
+  if (disk_->Unwritable.count(path) != 0) {
+    FailPath(path, "Permission denied");
+  }
+  return std::make_unique<TextStream>(std::make_unique<MemorySink>(disk_, path));
+}
+
+}  // namespace wakegen

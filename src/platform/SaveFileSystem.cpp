@@ -1,0 +1,65 @@
+#include "platform/SaveFileSystem.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "generator/RunError.h"
+
+namespace wakegen {
+
+namespace {
+
+[[noreturn]] void FailPath(const std::string& path, const QString& reason) {
+  throw RunError(ErrorKind::FileError,
+                 "cannot write " + Quoted(path) + ": " + reason.toLocal8Bit().toStdString());
+}
+
+class SaveFileSink : public FileSink {
+ public:
+  SaveFileSink(const std::string& path, const QString& name) : path_(path), file_(name) {
+    if (QFileInfo(name).isDir()) {
+      FailPath(path_, QStringLiteral("it is a folder"));
+    }
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+      FailPath(path_, file_.errorString());
+    }
+  }
+
+  void Append(std::string_view bytes) override {
+    const auto size = static_cast<qint64>(bytes.size());
+    errno = 0;
+    if (file_.write(bytes.data(), size) != size) {
+      // QSaveFile does not always keep the system's reason; errno still has it.
+      const int reason = errno;
+      FailPath(path_, reason != 0 ? QString::fromStdString(std::generic_category().message(reason))
+                                  : file_.errorString());
+    }
+  }
+
+  void Commit() override {
+    if (!file_.commit()) {
+      FailPath(path_, file_.errorString());
+    }
+  }
+
+ private:
+  std::string path_;
+  QSaveFile file_;  // destroyed uncommitted, it removes its temporary file
+};
+
+}  // namespace
+
+std::unique_ptr<TextStream> SaveFileSystem::CreateTextFile(const std::string& path, bool overwrite,
+                                                           bool unicode) {
+  // Documents are always replaced and always single-byte text.
+  (void)overwrite;
+  (void)unicode;
+  const QString name = QFile::decodeName(QByteArray::fromStdString(path));
+  return std::make_unique<TextStream>(std::make_unique<SaveFileSink>(path, name));
+}
+
+}  // namespace wakegen

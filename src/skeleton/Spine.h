@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace wakegen {
+
+struct Globals;
+class Thread;
+
+// The backbone of the wake; it writes the figure body, threads included.
+class Spine {
+ public:
+  // Stores the last spine index and the length of every spine bone; no check, no output.
+  void Init(std::int32_t Divisionz, std::int32_t Lengthz);
+  // Writes the spine bones, the mesh binding on the root bone and, under each spine bone, the
+  // chains of the threads attached to it; numbers the spine bones from BoneCounter on.
+  void WriteOut(const std::vector<Thread>& Children, Globals& globals) const;
+
+  // How many spine bones WriteOut writes (none for a negative SpineDivisions).
+  std::int64_t BoneCount() const { return SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1; }
+
+ private:
+  std::int32_t SpineDivisions = 0;
+  std::int32_t SpineLength = 0;
+};
+
+// The threads WriteOut places, in the order it writes them: by spine index, then by array index.
+std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,
+                                        std::int32_t lastSpineIndex);
+
+}  // namespace wakegen

@@ -1,0 +1,50 @@
+#include "skeleton/Thread.h"
+
+#include <string>
+
+#include "generator/Globals.h"
+#include "generator/RunError.h"
+#include "generator/TextStream.h"
+
+namespace wakegen {
+
+void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
+                  std::int32_t& BoneCounter) {
+  (void)Speed;
+  if (Divisionz < 0) {
+    throw RunError(ErrorKind::SubscriptOutOfRange,
+                   "a chain of " + std::to_string(Divisionz) + " divisions has no bones");
+  }
+  ChainDivisions = Divisionz;
+  BoneLength = Lengthz;
+  const auto bones = static_cast<std::size_t>(ChainDivisions) + 1;
+  KeyAngles.assign(bones, 0.0);
+  Tracks.assign(bones, Track{});
+  BoneNumbers.assign(bones, 0);
+  for (auto& number : BoneNumbers) {
+    number = TakeBoneNumber(BoneCounter);
+  }
+}
+
+void Thread::WriteThread(bool OtherDir, TextStream& out) const {
+  const std::size_t bones = KeyAngles.size();
+  for (std::size_t i = 0; i < bones; ++i) {
+    out.WriteLine("bone { \" bone ", BoneNumbers[i], "\"");
+    out.WriteLine("length { ", BoneLength, " }");
+    if (i == 0) {
+      out.WriteLine(OtherDir ? "orientation { (0 0 0.70711 -0.70711) }"
+                             : "orientation { (0 0 -0.70711 -0.70711) }");
+    }
+    out.WriteLine("influence { 0.25000 3 14 0.75000 3 14}");
+    out.WriteLine("dof { \"X\"  0  0  0");
+    out.WriteLine("unlimited { }");
+    out.WriteLine("}");
+  }
+  for (std::size_t i = 0; i < bones; ++i) {
+    out.WriteLine("}");
+  }
+}
+
+void Thread::WriteWeights(std::int32_t WhoAmI) const { (void)WhoAmI; }
+
+}  // namespace wakegen

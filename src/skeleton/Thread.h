@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "skeleton/Track.h"
+
+namespace wakegen {
+
+class TextStream;
+
+// One side chain of the wake: its bones and the wave that runs along them.
+class Thread {
+ public:
+  std::int32_t AttachedTo = 0;  // spine index of the bone this chain hangs under
+  bool WaveRunning = false;
+
+  // Sizes the chain to Divisionz + 1 bones and numbers them from BoneCounter on.
+  // Speed has no effect on the chain; the wave gets its speed from the frame loop.
+  void Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
+            std::int32_t& BoneCounter);
+
+  // Starts the wave: opens every bone's track and puts the bump at the chain's first bone.
+  void StartWave();
+  // One frame of a running wave: a step when Speed frames have passed since the last one.
+  void RunWave(std::int32_t ThisFrame, std::int32_t Speed);
+  // Writes one jointangle line per bone of the chain.
+  void WriteAnim(TextStream& out);
+  // Writes the chain's nested bone blocks; OtherDir turns the first bone to the other side.
+  void WriteThread(bool OtherDir, TextStream& out) const;
+  // Kept for the record of the class; nothing calls it and it does nothing.
+  void WriteWeights(std::int32_t WhoAmI) const;
+
+  std::int32_t Divisions() const { return ChainDivisions; }
+  std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
+  // The bump has left the chain: further steps add no keys.
+  bool WavePassed() const { return WaveFront >= ChainDivisions; }
+
+ private:
+  std::int32_t WaveFront = 0;  // chain bone that gets the bump's first angle at the next step
+  std::int32_t ChainDivisions = 0;
+  std::int32_t BoneLength = 0;
+  std::vector<double> KeyAngles;
+  std::vector<Track> Tracks;
+  std::vector<std::int32_t> BoneNumbers;
+  std::int32_t LastRunFrame = 0;
+};
+
+}  // namespace wakegen

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+
+namespace wakegen {
+namespace {
+
+TEST(CommandLine, TakesValuesAsTheyStandInBothForms) {
+  const CliOptions options = ParseCommandLine(
+      {"--frames", "-3", "--output=out put.an8", "--spine-length=2.5", "--speed", " 7 x",
+       "--first-bone", "262"});
+  EXPECT_EQ(options.Error, "");
+  EXPECT_EQ(*options.Frames, "-3");
+  EXPECT_EQ(*options.Output, "out put.an8");
+  EXPECT_EQ(options.Text(Field::SpineLength), "2.5");
+  EXPECT_EQ(options.Text(Field::Speed), " 7 x");
+  EXPECT_EQ(options.Text(Field::SpineDivs), "15");
+  EXPECT_EQ(options.Text(Field::ThrLen), "20");
+  EXPECT_EQ(options.FirstBone, 262);
+  EXPECT_EQ(*ParseCommandLine({"--frames=-3", "--output", "x"}).Frames, "-3");
+  EXPECT_EQ(ParseCommandLine({"--frames=", "--output", "x"}).Frames, "");
+}
+
+TEST(CommandLine, RejectsWhatItCannotUse) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--output", "x"}, "--frames is required"},
+      {{"--frames", "3"}, "--output is required"},
+      {{"--frames", "3", "--output", "x", "--colour", "red"}, "unknown option '--colour'"},
+      {{"--frames", "3", "--output"}, "option '--output' needs a value"},
+      {{"--frames", "3", "--output", "x", "stray"}, "unknown option 'stray'"},
+      {{"--frames", "3", "--output", "x", "--first-bone", "-1"},
+       "--first-bone takes a whole number from 0 to 2147483647, not '-1'"},
+      {{"--frames", "3", "--output", "x", "--first-bone", "2147483648"},
+       "--first-bone takes a whole number from 0 to 2147483647, not '2147483648'"},
+      {{"--frames", "3", "--output", "x", "--first-bone", "12abc"},
+       "--first-bone takes a whole number from 0 to 2147483647, not '12abc'"},
+  };
+  for (const auto& [args, error] : cases) {
+    EXPECT_EQ(ParseCommandLine(args).Error, error);
+  }
+}
+
+TEST(CommandLine, HelpAndVersionNeedNothingElse) {
+  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
+  EXPECT_NE(UsageText().find("--first-bone N"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wakegen

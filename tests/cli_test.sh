@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
+# usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
+set -u
+cli=$1
+golden=$2
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
+passed=0
+failed=0
+
+check() { # name, then a command that must succeed
+  local name=$1
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+  fi
+}
+
+# Runs the CLI; leaves its status in $rc and its stderr in $err.
+run() {
+  "$cli" "$@" >out.txt 2>err.txt
+  rc=$?
+  err=$(cat err.txt)
+}
+
+only_target_left() { # the folder holds exactly the expected files: no temporary file stays
+  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]
+}
+
+# Documents.
+run --frames 100 --output wake.an8
+check "default document" cmp -s wake.an8 "$golden/default.an8"
+check "default run prints nothing" test "$rc" = 0 -a ! -s out.txt -a ! -s err.txt
+run --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 --frames=3 --output ex.an8
+check "example document" cmp -s ex.an8 "$golden/example.an8"
+run --frames 100 --output second.an8 --first-bone 262
+check "first bone continues the numbering" grep -q '^bone { " bone 262"' second.an8
+run --frames -3 --output minus.an8
+check "negative frames" grep -q 'frames { -3 }' minus.an8
+
+# Failures: exit 1, one line naming kind, field and text, the old file kept, nothing else left.
+mkdir fail
+printf 'old\r\n' >fail/keep.an8
+cp fail/keep.an8 original.an8
+failure() { # expected stderr, then the options
+  local expected=$1
+  shift
+  run "$@" --output fail/keep.an8
+  check "exit 1: $expected" test "$rc" = 1
+  check "message: $expected" test "$err" = "wakegen-cli: $expected"
+  check "kept: $expected" cmp -s fail/keep.an8 original.an8
+  check "no leftovers: $expected" only_target_left fail "keep.an8 "
+}
+failure 'Length Between Divisions (spine): "abc" is not a number (type mismatch)' \
+  --spine-length abc --frames 10
+failure 'Length Between Divisions (spine): "1e300" is out of range (overflow)' \
+  --spine-length 1e300 --frames 10
+failure 'Length Between Divisions (spine): "-0.3" gives no threads (the last thread index would be -1) (subscript out of range)' \
+  --spine-length -0.3 --frames 10
+failure 'Spine Divisions: "x" is not a number (type mismatch)' --spine-divisions x --frames 10
+failure 'Thread Divisions: "-2" gives a chain without bones (subscript out of range)' \
+  --thread-divisions -2 --frames 10
+failure 'Speed (# frames/node): "9e99" is out of range (overflow)' --speed 9e99 --frames 10
+failure 'the frame count: "" is not a number (type mismatch)' --frames ''
+failure 'the frame count: "-1e10" is out of range (overflow)' --frames=-1e10
+failure 'the run needs 4100000057 bone numbers from 0 on, more than there are below 2147483647 (overflow)' \
+  --thread-divisions 100000000 --frames 10
+
+run --frames 10 --output ''
+check "empty path" test "$rc" = 1 -a "$err" = "wakegen-cli: no file path given (file error)"
+run --frames 10 --output missing/wake.an8
+check "missing folder fails" test "$rc" = 1
+check "missing folder message" grep -q '^wakegen-cli: cannot write "missing/wake.an8": .* (file error)$' err.txt
+check "missing folder stays missing" test ! -e missing
+mkdir folder.an8
+run --frames 10 --output folder.an8
+check "folder as path" test "$rc" = 1 -a "$err" = 'wakegen-cli: cannot write "folder.an8": it is a folder (file error)'
+if [ "$(id -u)" != 0 ]; then
+  mkdir locked && chmod 555 locked
+  run --frames 10 --output locked/wake.an8
+  check "read-only folder" test "$rc" = 1 -a -z "$(ls -A locked)"
+else
+  run --frames 10 --output /proc/wake.an8
+  check "unwritable place" test "$rc" = 1
+fi
+# The file size limit reached in the middle of a large document.
+(ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
+  --output fail/keep.an8 2>err.txt)
+rc=$?
+check "size limit: exit 1" test "$rc" = 1
+check "size limit: message" grep -q '^wakegen-cli: cannot write "fail/keep.an8": File too large (file error)$' err.txt
+check "size limit: kept" cmp -s fail/keep.an8 original.an8
+check "size limit: no leftovers" only_target_left fail "keep.an8 "
+
+# Usage errors: exit 2 and the usage text; nothing written.
+usage() {
+  run "$@"
+  check "usage exit: $*" test "$rc" = 2
+  check "usage text: $*" grep -q '^usage: wakegen-cli' err.txt
+}
+usage --output x.an8
+usage --frames 3
+usage --frames 3 --output x.an8 --bogus
+usage --frames 3 --output x.an8 --first-bone -4
+usage --frames
+check "usage wrote nothing" test ! -e x.an8
+run --help
+check "help" test "$rc" = 0 -a -s out.txt
+run --version
+check "version" grep -q '^wakegen-cli [0-9]' out.txt
+
+echo "cli: $passed passed, $failed failed"
+[ "$failed" = 0 ]

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "generator/GenerationRun.h"
+#include "platform/MemoryFileSystem.h"
+
+namespace wakegen::test {
+
+// A host that answers from a script: field texts, the two prompt answers, an in-memory disk.
+// It records the captions, the prompts and the failures a run shows.
+class ScriptedHost : public RunHost {
+ public:
+  ScriptedHost();
+
+  std::array<std::string, 5> Fields;
+  std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
+  std::optional<std::string> Frames = "10";
+  std::uint64_t Budget = 0;
+  std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
+
+  std::vector<std::string> Captions;
+  std::vector<std::string> Prompts;
+  std::vector<std::string> Failures;
+
+  void Set(Field field, std::string text) { Fields[static_cast<std::size_t>(field)] = std::move(text); }
+  // The document written at Path; fails the test when there is none.
+  const std::string& Document() const;
+
+  std::string FieldText(Field field) override;
+  void SetCaption(std::string_view caption) override;
+  std::optional<std::string> InputBox(std::string_view message) override;
+  void ReportFailure(std::string_view message) override;
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override;
+  std::uint64_t MemoryBudget() override { return Budget; }
+};
+
+// One run with the host's script in fresh globals; the document it wrote, or "" when none.
+std::string Generate(ScriptedHost& host, Globals& globals);
+
+// The lines of a document, without their CR LF ends.
+std::vector<std::string> Lines(const std::string& document);
+
+}  // namespace wakegen::test

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <concepts>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,28 +48,44 @@ class TextStream {
   void Close();
   bool IsOpen() const { return sink_ != nullptr; }
 
-  void Put(std::string_view text) { buffer_.append(text); }
-  void Put(const char* text) { buffer_.append(text); }
-  void Put(char c) { buffer_.push_back(c); }
+  // Literal pieces are copied with their length known when compiling.
+  template <std::size_t N>
+  void Put(const char (&text)[N]) {
+    std::memcpy(cursor_, text, N - 1);
+    cursor_ += N - 1;
+  }
+  void Put(std::string_view text) {
+    Reserve(text.size());
+    std::memcpy(cursor_, text.data(), text.size());
+    cursor_ += text.size();
+  }
+  void Put(char c) { *cursor_++ = c; }
   template <std::integral Number>
     requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
   void Put(Number number) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    buffer_.append(digits, static_cast<std::size_t>(end - digits));
+    cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
   }
   void EndLine() {
-    buffer_.append("\r\n", 2);
-    if (buffer_.size() >= kFlushSize) {
+    Put("\r\n");
+    if (cursor_ >= flushMark_) {
       Flush();
     }
   }
 
  private:
+  // The buffer goes to the sink once it holds kFlushSize bytes. Behind that mark lies room for
+  // the longest line, so literals and numbers are put without a check: no line comes near
+  // kLineRoom bytes, and longer texts make room for themselves.
   static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
+  static constexpr std::size_t kLineRoom = std::size_t{64} << 10;
+  static constexpr int kNumberSize = 24;
   void Flush();
+  void Reserve(std::size_t size);
 
-  std::string buffer_;
+  std::size_t capacity_ = kFlushSize + kLineRoom;
+  std::unique_ptr<char[]> buffer_;
+  char* cursor_;
+  char* flushMark_;
   std::unique_ptr<FileSink> sink_;
 };
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <system_error>
 
+#include <fcntl.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,6 +40,7 @@ class SaveFileSink : public FileSink {
       FailPath(path_, reason != 0 ? QString::fromStdString(std::generic_category().message(reason))
                                   : file_.errorString());
     }
+    StartWriteback(size);
   }
 
   void Commit() override {
@@ -47,6 +50,17 @@ class SaveFileSink : public FileSink {
   }
 
  private:
+  // Commit waits until the document is on the disk. Starting the disk's work on every block as
+  // it is written lets it overlap with making the next blocks, instead of all of it waiting
+  // for the end.
+  void StartWriteback(qint64 size) {
+#ifdef __linux__
+    ::sync_file_range(file_.handle(), written_, size, SYNC_FILE_RANGE_WRITE);
+#endif
+    written_ += size;
+  }
+
+  qint64 written_ = 0;
   std::string path_;
   QSaveFile file_;  // destroyed uncommitted, it removes its temporary file
 };

@@ -1,0 +1,103 @@
+// Time of the writers and the frame loops, with the document going nowhere, so that only the
+// program's own work is measured. Each plain-loop benchmark is the baseline of its fast one.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "animation/FrameLoop.h"
+#include "generator/GenerationRun.h"
+#include "generator/WakeBuild.h"
+
+namespace {
+
+using namespace wakegen;
+
+class CountingSink : public FileSink {
+ public:
+  explicit CountingSink(std::size_t& bytes) : bytes_(bytes) {}
+  void Append(std::string_view bytes) override { bytes_ += bytes.size(); }
+  void Commit() override {}
+
+ private:
+  std::size_t& bytes_;
+};
+
+class NowhereFileSystem : public FileSystemObject {
+ public:
+  std::size_t Bytes = 0;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string&, bool, bool) override {
+    return std::make_unique<TextStream>(std::make_unique<CountingSink>(Bytes));
+  }
+};
+
+struct Texts {
+  const char* SpineDivs;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* Speed;
+  const char* Frames;
+};
+constexpr Texts kLarge = {"500", "1000", "200", "1", "5000"};
+constexpr Texts kDefault = {"15", "20", "5", "5", "100"};
+
+class BenchHost : public RunHost {
+ public:
+  explicit BenchHost(const Texts& texts) : texts_(texts) {}
+  std::string FieldText(Field field) override {
+    switch (field) {
+      case Field::SpineDivs:
+        return texts_.SpineDivs;
+      case Field::SpineLength:
+        return texts_.SpineLength;
+      case Field::ThrDiv:
+        return texts_.ThrDiv;
+      case Field::ThrLen:
+        return "20";
+      case Field::Speed:
+        return texts_.Speed;
+    }
+    return "";
+  }
+  void SetCaption(std::string_view) override {}
+  std::optional<std::string> InputBox(std::string_view message) override {
+    return message == kPathPrompt ? "nowhere" : texts_.Frames;
+  }
+  void ReportFailure(std::string_view) override {}
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<NowhereFileSystem>();
+  }
+
+ private:
+  Texts texts_;
+};
+
+void WholeRun(benchmark::State& state, const Texts& texts) {
+  BenchHost host(texts);
+  Globals globals;
+  for (auto _ : state) {
+    globals.BoneCounter = 0;
+    Command1_Click(host, globals);
+  }
+  const auto bytes = static_cast<NowhereFileSystem&>(*globals.FileSystem).Bytes;
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(WholeRun, large_wake, kLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, default_texts, kDefault)->Unit(benchmark::kMicrosecond);
+
+template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>
+void Frames(benchmark::State& state) {
+  const auto frames = static_cast<std::int32_t>(state.range(0));
+  for (auto _ : state) {
+    std::int32_t counter = 0;
+    std::vector<Thread> threads = BuildThreads(200, {50, 20, 1}, counter);
+    Loop(threads, frames, 1);
+    benchmark::DoNotOptimize(threads.data());
+  }
+}
+BENCHMARK(Frames<RunFramesPlain>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Frames<RunFrames>)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include "generator/Globals.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace wakegen {
+
+// The generator's window: five parameter fields, a sixth that nothing reads, two help texts and
+// the Generate button. Every press runs one generation with the window's Globals, so the bone
+// numbering carries over from one run to the next while the window stays open.
+class Form1 : public QWidget {
+ public:
+  explicit Form1(QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // The run the Generate button starts; returns at once when a run is already under way.
+  void Command1_Click();
+
+  Globals& RunGlobals() { return globals_; }
+
+ private:
+  QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width,
+                   int height);
+  QLineEdit* AddField(const char* name, const QString& text, int top);
+  // Places a control by its rectangle in twips (1440 to the inch) at the screen's logical DPI.
+  void Place(QWidget* control, int left, int top, int width, int height) const;
+  int Pixels(int twips) const;
+  void FitFont();
+
+  Globals globals_;
+  bool running_ = false;
+  QPushButton* command1_ = nullptr;
+};
+
+}  // namespace wakegen

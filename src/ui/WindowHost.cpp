@@ -1,0 +1,73 @@
+#include "ui/WindowHost.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "platform/SaveFileSystem.h"
+#include "platform/System.h"
+
+namespace wakegen {
+
+namespace {
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const char* FieldName(Field field) {
+  switch (field) {
+    case Field::SpineDivs:
+      return "txtSpineDivs";
+    case Field::SpineLength:
+      return "txtSpineLength";
+    case Field::ThrDiv:
+      return "txtThrDiv";
+    case Field::ThrLen:
+      return "txtThrLen";
+    case Field::Speed:
+      return "txtSpeed";
+  }
+  return "";
+}
+
+}  // namespace
+
+WindowHost::WindowHost(QWidget& window, QPushButton& button) : window_(window), button_(button) {}
+
+std::string WindowHost::FieldText(Field field) {
+  const auto* box = window_.findChild<QLineEdit*>(QString::fromLatin1(FieldName(field)));
+  return box == nullptr ? std::string() : box->text().toStdString();
+}
+
+void WindowHost::SetCaption(std::string_view caption) {
+  button_.setText(FromView(caption));
+  // The run does not go back to the event loop between its steps: paint now.
+  button_.repaint();
+}
+
+std::optional<std::string> WindowHost::InputBox(std::string_view message) {
+  QInputDialog dialog(&window_);
+  dialog.setWindowTitle(QCoreApplication::applicationName());
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setLabelText(FromView(message));
+  dialog.setTextValue(QString());
+  if (dialog.exec() != QDialog::Accepted) {
+    return std::nullopt;
+  }
+  return dialog.textValue().toStdString();
+}
+
+void WindowHost::ReportFailure(std::string_view message) {
+  QMessageBox::critical(&window_, QCoreApplication::applicationName(), FromView(message));
+}
+
+std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
+  return std::make_unique<SaveFileSystem>();
+}
+
+std::uint64_t WindowHost::MemoryBudget() { return PhysicalMemoryBytes(); }
+
+}  // namespace wakegen

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "generator/RunHost.h"
+
+class QPushButton;
+class QWidget;
+
+namespace wakegen {
+
+// The window as the host of a run: its fields, the caption of its button, modal prompts and
+// an error box.
+class WindowHost : public RunHost {
+ public:
+  WindowHost(QWidget& window, QPushButton& button);
+
+  std::string FieldText(Field field) override;
+  void SetCaption(std::string_view caption) override;
+  std::optional<std::string> InputBox(std::string_view message) override;
+  void ReportFailure(std::string_view message) override;
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override;
+  std::uint64_t MemoryBudget() override;
+
+ private:
+  QWidget& window_;
+  QPushButton& button_;
+};
+
+}  // namespace wakegen

@@ -1,0 +1,239 @@
+// The window driven as a user drives it, on the offscreen platform: keys typed into the
+// fields, a click on Generate, the prompts answered by typing, error boxes read and closed.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <cmath>
+#include <deque>
+#include <optional>
+
+#include "ui/Form1.h"
+
+namespace {
+
+// What a user saw during one press of Generate.
+struct Seen {
+  QStringList Prompts;       // each prompt's message
+  QStringList CaptionsSeen;  // the Generate button's caption while each prompt was open
+  QStringList Errors;        // the text of each error box
+};
+
+// Answers the modal dialogs of a run from a script, as they come up: types the answer into a
+// prompt and presses Enter (nothing: Escape), reads an error box and closes it.
+class DialogScript {
+ public:
+  DialogScript() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+    timer_.start();
+  }
+
+  std::deque<std::optional<QString>> Answers;
+  QPushButton* Button = nullptr;
+  bool PressAgainInFirstPrompt = false;  // a second run must not start inside the first
+  Seen What;
+
+ private:
+  void Poll() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+      What.Prompts << prompt->labelText();
+      What.CaptionsSeen << (Button != nullptr ? Button->text() : QString());
+      if (PressAgainInFirstPrompt && What.Prompts.size() == 1) {
+        Button->click();
+      }
+      auto* edit = prompt->findChild<QLineEdit*>();
+      const std::optional<QString> answer = Answers.empty() ? std::nullopt : Answers.front();
+      if (!Answers.empty()) {
+        Answers.pop_front();
+      }
+      if (answer.has_value()) {
+        QTest::keyClicks(edit, *answer);
+        QTest::keyClick(edit, Qt::Key_Return);
+      } else {
+        QTest::keyClick(edit, Qt::Key_Escape);
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      What.Errors << box->text();
+      box->accept();
+    }
+  }
+
+  QTimer timer_;
+};
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class Form1Test : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<wakegen::Form1> form_;
+  std::unique_ptr<QTemporaryDir> dir_;  // a folder of its own for every test
+
+  template <typename T = QWidget>
+  T* Find(const char* name) {
+    auto* widget = form_->findChild<T*>(QString::fromLatin1(name));
+    if (widget == nullptr) {
+      qFatal("no widget %s", name);
+    }
+    return widget;
+  }
+  void Type(const char* field, const QString& text) {
+    auto* edit = Find<QLineEdit>(field);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+    if (edit->text() != text) {
+      qFatal("typing into %s failed", field);
+    }
+  }
+  // One press of Generate with the prompts answered from `answers`.
+  Seen Press(std::deque<std::optional<QString>> answers, bool pressAgain = false) {
+    DialogScript script;
+    script.PressAgainInFirstPrompt = pressAgain;
+    script.Answers = std::move(answers);
+    script.Button = Find<QPushButton>("Command1");
+    QTest::mouseClick(script.Button, Qt::LeftButton);
+    return script.What;
+  }
+  QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
+  static QByteArray Golden(const char* name) {
+    return ReadAll(QStringLiteral(WAKEGEN_GOLDEN_DIR "/") + QString::fromLatin1(name));
+  }
+
+ private slots:
+  void init() {
+    dir_ = std::make_unique<QTemporaryDir>();
+    form_ = std::make_unique<wakegen::Form1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    form_->activateWindow();
+  }
+  void cleanup() { form_.reset(); }
+
+  void showsTheInitialTextsAndCaptions() {
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    const std::pair<const char*, const char*> fields[] = {
+        {"txtSpineDivs", "15"}, {"txtSpineLength", "20"}, {"txtThrDiv", "5"},
+        {"txtThrLen", "20"},    {"txtSpeed", "5"},        {"Text6", "Not Now"}};
+    for (auto [name, text] : fields) {
+      QCOMPARE(Find<QLineEdit>(name)->text(), QString::fromLatin1(text));
+    }
+    const std::pair<const char*, const char*> labels[] = {
+        {"Label1", "Spine Divisions"}, {"Label2", "Length Between Divisions"},
+        {"Label3", "Thread Divisions"}, {"Label4", "Length Between Divisions"},
+        {"Label5", "Speed (# frames/node)"}, {"Label6", "Intesity"}};
+    for (auto [name, text] : labels) {
+      QCOMPARE(Find<QLabel>(name)->text(), QString::fromLatin1(text));
+      QVERIFY(Find<QLabel>(name)->alignment() & Qt::AlignRight);
+    }
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+    QVERIFY(Find<QLabel>("Label7")->text().startsWith(
+        QStringLiteral("To have smoother looking wakes, set the speed higher.  Anim8or")));
+    QVERIFY(Find<QLabel>("Label8")->text().contains(
+        QStringLiteral("skinned onto.  The best solution is to create a square n-gon")));
+    QVERIFY(Find<QLabel>("Label8")->wordWrap());
+    QCOMPARE(form_->palette().color(QPalette::Window), QColor(Qt::white));
+  }
+
+  void tabWalksTheFieldsToTheButton() {
+    QTRY_COMPARE(QApplication::focusWidget(), Find("txtSpineDivs"));
+    const char* order[] = {"txtSpineLength", "txtThrDiv", "txtThrLen", "txtSpeed", "Text6",
+                           "Command1"};
+    for (const char* name : order) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+    }
+  }
+
+  void placesControlsInTwips() {
+    const double perTwip = form_->logicalDpiX() / 1440.0;
+    const auto px = [perTwip](int twips) { return static_cast<int>(std::lround(twips * perTwip)); };
+    QCOMPARE(form_->size(), QSize(px(10395), px(6015)));
+    QCOMPARE(Find("Label1")->geometry(), QRect(px(1440), px(360), px(1215), px(255)));
+    QCOMPARE(Find("txtSpeed")->geometry(), QRect(px(2760), px(2040), px(1695), px(285)));
+    QCOMPARE(Find("Command1")->geometry(), QRect(px(2760), px(2760), px(1695), px(255)));
+    QCOMPARE(Find("Label8")->geometry(), QRect(px(4560), px(1080), px(5655), px(735)));
+    if (form_->logicalDpiX() == 96) {
+      QCOMPARE(Find("Label7")->geometry(), QRect(304, 8, 377, 49));
+    }
+    // A picture of the window beside the test program, to look at the layout.
+    form_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("form1.png"));
+  }
+
+  void generatesTheDefaultDocumentAndNumbersOn() {
+    Type("txtSpineDivs", QStringLiteral("15"));
+    Type("txtSpeed", QStringLiteral("5"));
+    const QString path = Path("wake.an8");
+    Seen first = Press({path, QStringLiteral("100")}, true);
+    QCOMPARE(first.Prompts, (QStringList{"Input a FilePath Please.", "How Many Frames?"}));
+    QCOMPARE(first.CaptionsSeen, (QStringList{"Generate", "Creating..."}));
+    QVERIFY(first.Errors.isEmpty());
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Done!"));
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
+
+    Seen second = Press({path, QStringLiteral("100")});
+    QCOMPARE(second.CaptionsSeen.first(), QStringLiteral("Done!"));
+    const QByteArray again = ReadAll(path);
+    QVERIFY(again.contains("\r\njointangle { \" bone 262\" \"X\" track {"));
+    QVERIFY(!again.contains("\" bone 261\" \"X\""));
+    QCOMPARE(form_->RunGlobals().BoneCounter, 524);
+  }
+
+  void cancelledPromptsWriteNothing() {
+    const QString path = Path("kept.an8");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
+      std::deque<std::optional<QString>> answers = {path, QStringLiteral("100")};
+      answers[static_cast<std::size_t>(cancelAt)] = std::nullopt;
+      Seen script = Press(answers);
+      QCOMPARE(script.Prompts.size(), cancelAt + 1);
+      QVERIFY(script.Errors.isEmpty());
+      QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+      QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+      QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"kept.an8"});
+    }
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
+  }
+
+  void badFieldShowsTheErrorAndTheWindowGoesOn() {
+    const QString path = Path("bad.an8");
+    Type("txtSpineDivs", QStringLiteral("abc"));
+    Seen bad = Press({path, QStringLiteral("100")});
+    QCOMPARE(bad.Errors,
+             QStringList{QStringLiteral("Spine Divisions: \"abc\" is not a number (type mismatch)")});
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{});
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+
+    Type("txtSpineDivs", QStringLiteral("15"));
+    for (const QString& intensity : {QString(), QStringLiteral("full blast 99")}) {
+      Type("Text6", intensity);
+      form_->RunGlobals().BoneCounter = 0;
+      Seen good = Press({path, QStringLiteral("100")});
+      QVERIFY(good.Errors.isEmpty());
+      QVERIFY(ReadAll(path) == Golden("default.an8"));
+    }
+  }
+};
+
+QTEST_MAIN(Form1Test)
+#include "Form1Test.moc"

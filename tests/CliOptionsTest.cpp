@@ -9,9 +9,9 @@ namespace wakegen {
 namespace {
 
 TEST(CommandLine, TakesValuesAsTheyStandInBothForms) {
-  const CliOptions options = ParseCommandLine(
-      {"--frames", "-3", "--output=out put.an8", "--spine-length=2.5", "--speed", " 7 x",
-       "--first-bone", "262"});
+  const CliOptions options =
+      ParseCommandLine({"--frames", "-3", "--output=out put.an8", "--spine-length=2.5", "--speed",
+                        " 7 x", "--first-bone", "262"});
   EXPECT_EQ(options.Error, "");
   EXPECT_EQ(*options.Frames, "-3");
   EXPECT_EQ(*options.Output, "out put.an8");

@@ -22,7 +22,8 @@ TEST(Run, WritesTheSmallExampleByteForByte) {
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example.an8"), test::Generate(host, globals)));
   EXPECT_EQ(globals.BoneCounter, 8);
-  EXPECT_EQ(host.Prompts, (std::vector<std::string>{"Input a FilePath Please.", "How Many Frames?"}));
+  EXPECT_EQ(host.Prompts,
+            (std::vector<std::string>{"Input a FilePath Please.", "How Many Frames?"}));
   EXPECT_EQ(host.Captions,
             (std::vector<std::string>{"Creating...", "Writing...", "Closing File...", "Done!"}));
 }
@@ -53,8 +54,8 @@ TEST(Run, DefaultTextsMakeTheDefaultWake) {
   EXPECT_EQ(spineBones.back(), "261");
   EXPECT_EQ(weights, 247u);
   EXPECT_EQ(lines[248], "weightedby { \" bone 246\" }");
-  EXPECT_EQ(chains, 31u);        // pairs 1 to 15 and thread 40 on the root bone
-  EXPECT_EQ(tracks, 40u * 6);    // the 20 pairs all start within 100 frames
+  EXPECT_EQ(chains, 31u);                         // pairs 1 to 15 and thread 40 on the root bone
+  EXPECT_EQ(tracks, 40u * 6);                     // the 20 pairs all start within 100 frames
   EXPECT_EQ(lines[250], "bone { \" bone 240\"");  // thread 40 first, under the root bone
 
   // The next run in the same program numbers on from 262.
@@ -138,41 +139,113 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
 
 const std::string kSpineLength = "Length Between Divisions (spine): ";
 const Failure kFailures[] = {
-    {"SpineLengthNotANumber", Field::SpineLength, "abc", {}, {},
-     kSpineLength + "\"abc\" is not a number (type mismatch)", 0},
-    {"SpineLengthDoubledOutOfRange", Field::SpineLength, "1073741824", {}, {},
-     kSpineLength + "\"1073741824\" is out of range (overflow)", 0},
-    {"SpineLengthGivesNoThreads", Field::SpineLength, "-0.3", {}, {},
+    {"SpineLengthNotANumber",
+     Field::SpineLength,
+     "abc",
+     {},
+     {},
+     kSpineLength + "\"abc\" is not a number (type mismatch)",
+     0},
+    {"SpineLengthDoubledOutOfRange",
+     Field::SpineLength,
+     "1073741824",
+     {},
+     {},
+     kSpineLength + "\"1073741824\" is out of range (overflow)",
+     0},
+    {"SpineLengthGivesNoThreads",
+     Field::SpineLength,
+     "-0.3",
+     {},
+     {},
      kSpineLength + "\"-0.3\" gives no threads (the last thread index would be -1) "
-                    "(subscript out of range)", 0},
+                    "(subscript out of range)",
+     0},
     {"PathEmpty", Field::SpineDivs, "", {}, "", "no file path given (file error)", 1},
-    {"PathUnwritable", Field::SpineDivs, "", {}, "locked/wake.an8",
-     "cannot write \"locked/wake.an8\": Permission denied (file error)", 1},
-    {"SpineDivisionsNotANumber", Field::SpineDivs, "abc", {}, {},
-     "Spine Divisions: \"abc\" is not a number (type mismatch)", 1},
-    {"SpineDivisionsOutOfRange", Field::SpineDivs, "1e10", {}, {},
-     "Spine Divisions: \"1e10\" is out of range (overflow)", 1},
-    {"ThreadLengthOutOfRange", Field::ThrLen, "99999999999 long", {}, {},
-     "Length Between Divisions (thread): \"99999999999 long\" is out of range (overflow)", 1},
-    {"SpeedOutOfRange", Field::Speed, "-3e9", {}, {},
-     "Speed (# frames/node): \"-3e9\" is out of range (overflow)", 1},
-    {"ThreadDivisionsNegative", Field::ThrDiv, "-1", {}, {},
-     "Thread Divisions: \"-1\" gives a chain without bones (subscript out of range)", 1},
-    {"BoneNumbersRunOut", Field::ThrDiv, "100000000", {}, {},
+    {"PathUnwritable",
+     Field::SpineDivs,
+     "",
+     {},
+     "locked/wake.an8",
+     "cannot write \"locked/wake.an8\": Permission denied (file error)",
+     1},
+    {"SpineDivisionsNotANumber",
+     Field::SpineDivs,
+     "abc",
+     {},
+     {},
+     "Spine Divisions: \"abc\" is not a number (type mismatch)",
+     1},
+    {"SpineDivisionsOutOfRange",
+     Field::SpineDivs,
+     "1e10",
+     {},
+     {},
+     "Spine Divisions: \"1e10\" is out of range (overflow)",
+     1},
+    {"ThreadLengthOutOfRange",
+     Field::ThrLen,
+     "99999999999 long",
+     {},
+     {},
+     "Length Between Divisions (thread): \"99999999999 long\" is out of range (overflow)",
+     1},
+    {"SpeedOutOfRange",
+     Field::Speed,
+     "-3e9",
+     {},
+     {},
+     "Speed (# frames/node): \"-3e9\" is out of range (overflow)",
+     1},
+    {"ThreadDivisionsNegative",
+     Field::ThrDiv,
+     "-1",
+     {},
+     {},
+     "Thread Divisions: \"-1\" gives a chain without bones (subscript out of range)",
+     1},
+    {"BoneNumbersRunOut",
+     Field::ThrDiv,
+     "100000000",
+     {},
+     {},
      "the run needs 4100000057 bone numbers from 77 on, more than there are below 2147483647 "
-     "(overflow)", 1},
-    {"FramesEmpty", Field::SpineDivs, "", "", {},
-     "the frame count: \"\" is not a number (type mismatch)", 2},
-    {"FramesNotANumber", Field::SpineDivs, "", "ten", {},
-     "the frame count: \"ten\" is not a number (type mismatch)", 2},
-    {"FramesOutOfRange", Field::SpineDivs, "", "2147483648", {},
-     "the frame count: \"2147483648\" is out of range (overflow)", 2},
-    {"WriteFails", Field::SpineDivs, "", {}, {},
-     "cannot write \"wake.an8\": File too large (file error)", 2},
+     "(overflow)",
+     1},
+    {"FramesEmpty",
+     Field::SpineDivs,
+     "",
+     "",
+     {},
+     "the frame count: \"\" is not a number (type mismatch)",
+     2},
+    {"FramesNotANumber",
+     Field::SpineDivs,
+     "",
+     "ten",
+     {},
+     "the frame count: \"ten\" is not a number (type mismatch)",
+     2},
+    {"FramesOutOfRange",
+     Field::SpineDivs,
+     "",
+     "2147483648",
+     {},
+     "the frame count: \"2147483648\" is out of range (overflow)",
+     2},
+    {"WriteFails",
+     Field::SpineDivs,
+     "",
+     {},
+     {},
+     "cannot write \"wake.an8\": File too large (file error)",
+     2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureTest, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<Failure>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<Failure>& info) {
+                           return info.param.Name;
+                         });
 
 TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   ScriptedHost host;
@@ -182,7 +255,7 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_TRUE(host.Failures[0].starts_with("the run needs about ")) << host.Failures[0];
-  EXPECT_NE(host.Failures[0].find("200000001 threads of 1 bone, more than the 25770 MB"),
+  EXPECT_NE(host.Failures[0].find("200000001 threads of 1 bone, more than the 25770 MB available"),
             std::string::npos)
       << host.Failures[0];
   EXPECT_TRUE(host.Failures[0].ends_with("(too large)"));

@@ -32,11 +32,21 @@ TEST(ThreadChain, WritesNestedBoneBlocks) {
   std::int32_t counter = 6;
   Thread thread;
   thread.Init(1, 20, 5, counter);
-  const std::vector<std::string> expected = {
-      "bone { \" bone 6\"", "length { 20 }", "orientation { (0 0 -0.70711 -0.70711) }",
-      "influence { 0.25000 3 14 0.75000 3 14}", "dof { \"X\"  0  0  0", "unlimited { }", "}",
-      "bone { \" bone 7\"", "length { 20 }", "influence { 0.25000 3 14 0.75000 3 14}",
-      "dof { \"X\"  0  0  0", "unlimited { }", "}", "}", "}"};
+  const std::vector<std::string> expected = {"bone { \" bone 6\"",
+                                             "length { 20 }",
+                                             "orientation { (0 0 -0.70711 -0.70711) }",
+                                             "influence { 0.25000 3 14 0.75000 3 14}",
+                                             "dof { \"X\"  0  0  0",
+                                             "unlimited { }",
+                                             "}",
+                                             "bone { \" bone 7\"",
+                                             "length { 20 }",
+                                             "influence { 0.25000 3 14 0.75000 3 14}",
+                                             "dof { \"X\"  0  0  0",
+                                             "unlimited { }",
+                                             "}",
+                                             "}",
+                                             "}"};
   EXPECT_EQ(Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); }), expected);
   EXPECT_EQ(counter, 8);
 }
@@ -140,7 +150,8 @@ std::vector<std::string> ChainStarts(const std::vector<std::string>& lines) {
   std::vector<std::string> starts;
   for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
     if (lines[i + 2].starts_with("orientation")) {
-      starts.push_back(lines[i] + (lines[i + 2].find("-0.70711 -") != std::string::npos ? " F" : " T"));
+      starts.push_back(lines[i] +
+                       (lines[i + 2].find("-0.70711 -") != std::string::npos ? " F" : " T"));
     }
   }
   return starts;
@@ -160,9 +171,9 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
     g.BoneCounter = counter;
     spine.WriteOut(threads, g);
   });
-  const std::vector<std::string> expected = {
-      "bone { \" bone 2\" F", "bone { \" bone 0\" F", "bone { \" bone 1\" T",
-      "bone { \" bone 6\" T", "bone { \" bone 3\" F", "bone { \" bone 4\" T"};
+  const std::vector<std::string> expected = {"bone { \" bone 2\" F", "bone { \" bone 0\" F",
+                                             "bone { \" bone 1\" T", "bone { \" bone 6\" T",
+                                             "bone { \" bone 3\" F", "bone { \" bone 4\" T"};
   EXPECT_EQ(ChainStarts(lines), expected);
   // Each chain follows its spine bone's line: the root dof line, spine 8, spine 9.
   std::vector<std::string> owners;
@@ -176,9 +187,9 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
       owners.push_back(owner);
     }
   }
-  EXPECT_EQ(owners, (std::vector<std::string>{"root", "bone { \"spine 8\"",
-                                               "bone { \"spine 8\"", "bone { \"spine 8\"",
-                                               "bone { \"spine 9\"", "bone { \"spine 9\""}));
+  EXPECT_EQ(owners, (std::vector<std::string>{"root", "bone { \"spine 8\"", "bone { \"spine 8\"",
+                                              "bone { \"spine 8\"", "bone { \"spine 9\"",
+                                              "bone { \"spine 9\""}));
 }
 
 TEST(SpineBody, WeightLinesPastSixteenBits) {

@@ -45,10 +45,10 @@ TEST(Waves, WorkedExampleAtSpeedOne) {
             "\"?\"} floatkey { 4 20 \"?\"} floatkey { 5 0 \"?\"}}}");
   EXPECT_EQ(sequence[6], "jointangle { \" bone 5\" \"X\" track {}}");
   // Thread 1 has thread 0's keys; thread 2 the same one frame later.
-  EXPECT_EQ(sequence[10], "jointangle { \" bone 9\" \"X\" track { floatkey { 2 20 \"?\"} floatkey "
-                          "{ 3 -40 \"?\"} floatkey { 4 20 \"?\"} floatkey { 5 0 \"?\"}}}");
-  EXPECT_EQ(sequence[13],
-            "jointangle { \" bone 12\" \"X\" track { floatkey { 3 0 \"?\"}}}");
+  EXPECT_EQ(sequence[10],
+            "jointangle { \" bone 9\" \"X\" track { floatkey { 2 20 \"?\"} floatkey "
+            "{ 3 -40 \"?\"} floatkey { 4 20 \"?\"} floatkey { 5 0 \"?\"}}}");
+  EXPECT_EQ(sequence[13], "jointangle { \" bone 12\" \"X\" track { floatkey { 3 0 \"?\"}}}");
   EXPECT_EQ(sequence[16],
             "jointangle { \" bone 15\" \"X\" track { floatkey { 3 20 \"?\"} floatkey { 4 -40 "
             "\"?\"} floatkey { 5 20 \"?\"} floatkey { 6 0 \"?\"}}}");
@@ -92,14 +92,16 @@ class ScheduleTest : public testing::TestWithParam<Schedule> {};
 
 TEST_P(ScheduleTest, FastLoopWritesWhatThePlainLoopWrites) {
   const Schedule& s = GetParam();
-  const std::string plain = TracksAfter(RunFramesPlain, s.ThreadCount, s.Divisions, s.Frames, s.Speed);
+  const std::string plain =
+      TracksAfter(RunFramesPlain, s.ThreadCount, s.Divisions, s.Frames, s.Speed);
   const std::string fast = TracksAfter(RunFrames, s.ThreadCount, s.Divisions, s.Frames, s.Speed);
   EXPECT_EQ(fast, plain);
   const auto lines = Lines(plain);
   EXPECT_EQ(lines.size(), s.TrackLines);
   std::size_t keys = 0;
   for (const auto& line : lines) {
-    for (auto at = line.find("floatkey"); at != std::string::npos; at = line.find("floatkey", at + 1)) {
+    for (auto at = line.find("floatkey"); at != std::string::npos;
+         at = line.find("floatkey", at + 1)) {
       ++keys;
     }
   }
@@ -126,7 +128,9 @@ const Schedule kSchedules[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScheduleTest, testing::ValuesIn(kSchedules),
-                         [](const testing::TestParamInfo<Schedule>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<Schedule>& info) {
+                           return info.param.Name;
+                         });
 
 TEST(Waves, FramesAfterTheLastKeyChangeNothing) {
   EXPECT_EQ(TracksAfter(RunFrames, 40, 5, 2147483647, 1), TracksAfter(RunFrames, 40, 5, 1000, 1));

@@ -97,6 +97,35 @@ check "size limit: message" grep -q '^wakegen-cli: cannot write "fail/keep.an8":
 check "size limit: kept" cmp -s fail/keep.an8 original.an8
 check "size limit: no leftovers" only_target_left fail "keep.an8 "
 
+# Too large for memory: refused before the path is asked for; and with a lower address-space
+# limit, refused against that limit (the sanitizers' shadow memory cannot live under one).
+run --spine-length 100000000 --frames 10 --output big.an8
+check "too large: exit 1" test "$rc" = 1
+check "too large: message" grep -q '^wakegen-cli: the run needs about .* MB of memory for 200000001 threads of 1 bone, more than the .* MB available (too large)$' err.txt
+if ! ldd "$cli" | grep -q libasan; then
+  (ulimit -v 400000 && "$cli" --spine-length 1000000 --frames 10 --output big.an8 2>err.txt)
+  rc=$?
+  check "address-space limit: exit 1" test "$rc" = 1
+  check "address-space limit: message" grep -q '(too large)$' err.txt
+  # Runs that pass the estimate but still run out of memory fail cleanly, never crash.
+  ran_out=0
+  for length in 20000 40000 60000 80000; do
+    (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 10 \
+      --output big.an8 2>err.txt)
+    rc=$?
+    if [ "$rc" = 1 ]; then
+      check "out of memory $length: message" grep -q '(too large)$' err.txt
+      check "out of memory $length: no file" test ! -e big.an8
+      grep -q 'not enough memory' err.txt && ran_out=1
+    else
+      check "out of memory $length: written or failed, never crashed" test "$rc" = 0
+    fi
+    rm -f big.an8
+  done
+  check "a run ran out of memory" test "$ran_out" = 1
+fi
+check "too large wrote nothing" test ! -e big.an8
+
 # Usage errors: exit 2 and the usage text; nothing written.
 usage() {
   run "$@"

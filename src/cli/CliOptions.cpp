@@ -11,8 +11,10 @@ constexpr struct {
   std::string_view Name;
   Field FieldName;
 } kFieldOptions[] = {
-    {"--spine-divisions", Field::SpineDivs}, {"--spine-length", Field::SpineLength},
-    {"--thread-divisions", Field::ThrDiv},   {"--thread-length", Field::ThrLen},
+    {"--spine-divisions", Field::SpineDivs},
+    {"--spine-length", Field::SpineLength},
+    {"--thread-divisions", Field::ThrDiv},
+    {"--thread-length", Field::ThrLen},
     {"--speed", Field::Speed},
 };
 
@@ -78,8 +80,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.Error.empty() && firstBone.has_value() &&
       !ParseFirstBone(*firstBone, options.FirstBone)) {
-    options.Error = "--first-bone takes a whole number from 0 to 2147483647, not '" +
-                    *firstBone + "'";
+    options.Error =
+        "--first-bone takes a whole number from 0 to 2147483647, not '" + *firstBone + "'";
   }
   if (options.Error.empty() && !options.Help && !options.Version) {
     if (!options.Frames.has_value()) {

@@ -28,7 +28,7 @@ class CliHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<SaveFileSystem>();
   }
-  std::uint64_t MemoryBudget() override { return PhysicalMemoryBytes(); }
+  std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
 
  private:
   const CliOptions& options_;

@@ -94,8 +94,8 @@ double ValueOf(std::string_view number) {
   const std::string_view unsigned_part =
       (number[0] == '+' || number[0] == '-') ? number.substr(1) : number;
   double value = 0.0;
-  const auto result = std::from_chars(unsigned_part.data(),
-                                      unsigned_part.data() + unsigned_part.size(), value);
+  const auto result =
+      std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     value = IsHuge(number) ? std::numeric_limits<double>::infinity() : 0.0;
   }

@@ -14,14 +14,14 @@ struct FieldInfo {
   std::string_view Default;
 };
 inline constexpr FieldInfo kFields[] = {
-    {"Spine Divisions", "15"},
-    {"Length Between Divisions (spine)", "20"},
-    {"Thread Divisions", "5"},
-    {"Length Between Divisions (thread)", "20"},
+    {"Spine Divisions", "15"},      {"Length Between Divisions (spine)", "20"},
+    {"Thread Divisions", "5"},      {"Length Between Divisions (thread)", "20"},
     {"Speed (# frames/node)", "5"},
 };
 
-constexpr std::string_view FieldLabel(Field field) { return kFields[static_cast<int>(field)].Label; }
+constexpr std::string_view FieldLabel(Field field) {
+  return kFields[static_cast<int>(field)].Label;
+}
 constexpr std::string_view DefaultText(Field field) {
   return kFields[static_cast<int>(field)].Default;
 }

@@ -33,11 +33,10 @@ std::string_view KindName(ErrorKind kind) {
 RunError::RunError(ErrorKind kind, const std::string& description)
     : std::runtime_error(WithKind(kind, description)), kind_(kind) {}
 
-std::string Quoted(std::string_view text) {
-  constexpr std::size_t kMaxShown = 40;
+std::string Quoted(std::string_view text, std::size_t maxShown) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "\"";
-  const std::size_t shown = text.size() > kMaxShown ? kMaxShown : text.size();
+  const std::size_t shown = text.size() > maxShown ? maxShown : text.size();
   for (std::size_t i = 0; i < shown; ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '"' || c == '\\') {

@@ -25,9 +25,11 @@ class RunError : public std::runtime_error {
 // Thrown when the user cancels a prompt: the run ends quietly.
 struct RunCancelled {};
 
-// A user's text as a message quotes it: in quotation marks, shortened when long, and with
-// anything but printable ASCII shown as \xNN so that no text can upset a terminal or a dialog.
-std::string Quoted(std::string_view text);
+// A user's text as a message quotes it: in quotation marks, shortened past `maxShown`
+// characters, and with anything but printable ASCII shown as \xNN so that no text can upset a
+// terminal or a dialog. Paths are quoted whole (kWholePath).
+inline constexpr std::size_t kWholePath = 4096;
+std::string Quoted(std::string_view text, std::size_t maxShown = 40);
 
 // "<field>: "<text>" <what>" with the kind appended, e.g.
 // Spine Divisions: "abc" is not a number (type mismatch).

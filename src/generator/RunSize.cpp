@@ -38,7 +38,7 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::u
                  "the run needs about " + Megabytes(needed) + " of memory for " +
                      std::to_string(threads) + " threads of " + std::to_string(bonesPerThread) +
                      (bonesPerThread == 1 ? " bone" : " bones") + ", more than the " +
-                     Megabytes(static_cast<double>(budget)) + " this computer has");
+                     Megabytes(static_cast<double>(budget)) + " available");
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {

@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <concepts>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -61,8 +61,7 @@ class TextStream {
   }
   void Put(char c) { *cursor_++ = c; }
   template <std::integral Number>
-    requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
-  void Put(Number number) {
+  requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
     cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
   }
   void EndLine() {

@@ -13,9 +13,9 @@ std::int32_t ThreadCountFrom(std::string_view spineLengthText) {
   const double doubled = StrictDouble(spineLengthText, label) * 2.0;
   const std::int32_t ThreadCount = RoundToInt32(doubled, spineLengthText, label);
   if (ThreadCount < 0) {
-    FailField(ErrorKind::SubscriptOutOfRange, label, spineLengthText,
-              "gives no threads (the last thread index would be " + std::to_string(ThreadCount) +
-                  ")");
+    FailField(
+        ErrorKind::SubscriptOutOfRange, label, spineLengthText,
+        "gives no threads (the last thread index would be " + std::to_string(ThreadCount) + ")");
   }
   return ThreadCount;
 }

@@ -9,7 +9,7 @@ namespace wakegen {
 namespace {
 
 [[noreturn]] void FailPath(const std::string& path, const std::string& reason) {
-  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path) + ": " + reason);
+  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " + reason);
 }
 
 class MemorySink : public FileSink {

@@ -16,7 +16,7 @@ struct MemoryDisk {
   std::map<std::string, std::string> Files;  // documents that were closed complete
   std::set<std::string> Unwritable;          // paths at which no file can be created
   std::size_t SizeLimit = std::numeric_limits<std::size_t>::max();  // a longer document fails
-  int Unfinished = 0;                        // documents open and not yet closed
+  int Unfinished = 0;  // documents open and not yet closed
 };
 
 // Documents in memory, for tests and previews; behaves like SaveFileSystem.

@@ -1,13 +1,12 @@
 #include "platform/SaveFileSystem.h"
 
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <system_error>
 
 #include "generator/RunError.h"
 
@@ -16,8 +15,8 @@ namespace wakegen {
 namespace {
 
 [[noreturn]] void FailPath(const std::string& path, const QString& reason) {
-  throw RunError(ErrorKind::FileError,
-                 "cannot write " + Quoted(path) + ": " + reason.toLocal8Bit().toStdString());
+  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " +
+                                           reason.toLocal8Bit().toStdString());
 }
 
 class SaveFileSink : public FileSink {

@@ -4,8 +4,9 @@
 
 namespace wakegen {
 
-// The physical memory of this computer in bytes; 0 when it cannot be told.
-std::uint64_t PhysicalMemoryBytes();
+// The memory a run may plan to use, in bytes: the physical memory of this computer, or the
+// process's address-space limit when that is lower; 0 when neither can be told.
+std::uint64_t MemoryBudgetBytes();
 
 // A write past the file size limit then fails with an error the run reports, instead of the
 // signal ending the program and leaving a temporary file behind.

@@ -18,7 +18,9 @@ class Spine {
   void WriteOut(const std::vector<Thread>& Children, Globals& globals) const;
 
   // How many spine bones WriteOut writes (none for a negative SpineDivisions).
-  std::int64_t BoneCount() const { return SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1; }
+  std::int64_t BoneCount() const {
+    return SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1;
+  }
 
  private:
   std::int32_t SpineDivisions = 0;

@@ -1,8 +1,8 @@
 #include "ui/Form1.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFontMetrics>
 #include <QPalette>
 #include <QPushButton>
 #include <cmath>
@@ -57,8 +57,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   Place(command1_, kFieldLeft, 2760, kFieldWidth, 255);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
-  for (auto [name, text, top] : {std::tuple{"Label7", kSpeedHelp, 120},
-                                 std::tuple{"Label8", kSkinHelp, 1080}}) {
+  for (auto [name, text, top] :
+       {std::tuple{"Label7", kSpeedHelp, 120}, std::tuple{"Label8", kSkinHelp, 1080}}) {
     QLabel* help = AddLabel(name, QString::fromLatin1(text), 4560, top, 5655, 735);
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
@@ -75,8 +75,8 @@ void Form1::FitFont() {
     const QFontMetrics metrics(candidate);
     for (const QLabel* label : findChildren<QLabel*>()) {
       const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
-      const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 100000), flags,
-                                                label->text());
+      const QRect needed =
+          metrics.boundingRect(QRect(0, 0, label->width(), 100000), flags, label->text());
       if (needed.width() > label->width() || needed.height() > label->height()) {
         return false;
       }

@@ -32,8 +32,8 @@ testing::AssertionResult SameDocument(const std::string& expected, const std::st
                                 : text.substr(start, end == std::string::npos ? end : end - start);
   };
   return testing::AssertionFailure()
-         << "documents differ at line " << line << " (byte " << i << ")\n  expected: "
-         << testing::PrintToString(lineAt(expected))
+         << "documents differ at line " << line << " (byte " << i
+         << ")\n  expected: " << testing::PrintToString(lineAt(expected))
          << "\n  actual:   " << testing::PrintToString(lineAt(actual))
          << "\n  sizes: " << expected.size() << " vs " << actual.size();
 }

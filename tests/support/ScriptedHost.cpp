@@ -5,8 +5,8 @@
 namespace wakegen::test {
 
 ScriptedHost::ScriptedHost() {
-  for (Field field : {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::ThrLen,
-                      Field::Speed}) {
+  for (Field field :
+       {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::ThrLen, Field::Speed}) {
     Set(field, std::string(DefaultText(field)));
   }
 }
@@ -21,9 +21,7 @@ const std::string& ScriptedHost::Document() const {
   return found->second;
 }
 
-std::string ScriptedHost::FieldText(Field field) {
-  return Fields[static_cast<std::size_t>(field)];
-}
+std::string ScriptedHost::FieldText(Field field) { return Fields[static_cast<std::size_t>(field)]; }
 
 void ScriptedHost::SetCaption(std::string_view caption) { Captions.emplace_back(caption); }
 

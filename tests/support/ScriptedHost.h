@@ -28,7 +28,9 @@ class ScriptedHost : public RunHost {
   std::vector<std::string> Prompts;
   std::vector<std::string> Failures;
 
-  void Set(Field field, std::string text) { Fields[static_cast<std::size_t>(field)] = std::move(text); }
+  void Set(Field field, std::string text) {
+    Fields[static_cast<std::size_t>(field)] = std::move(text);
+  }
   // The document written at Path; fails the test when there is none.
   const std::string& Document() const;
 

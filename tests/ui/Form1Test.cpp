@@ -110,6 +110,19 @@ class Form1Test : public QObject {
     QTest::mouseClick(script.Button, Qt::LeftButton);
     return script.What;
   }
+  static const char* DefaultFor(const QString& field) {
+    const std::pair<const char*, const char*> defaults[] = {{"txtSpineDivs", "15"},
+                                                            {"txtSpineLength", "20"},
+                                                            {"txtThrDiv", "5"},
+                                                            {"txtThrLen", "20"},
+                                                            {"txtSpeed", "5"}};
+    for (auto [name, text] : defaults) {
+      if (field == QLatin1String(name)) {
+        return text;
+      }
+    }
+    return "";
+  }
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
   static QByteArray Golden(const char* name) {
     return ReadAll(QStringLiteral(WAKEGEN_GOLDEN_DIR "/") + QString::fromLatin1(name));
@@ -134,8 +147,8 @@ class Form1Test : public QObject {
       QCOMPARE(Find<QLineEdit>(name)->text(), QString::fromLatin1(text));
     }
     const std::pair<const char*, const char*> labels[] = {
-        {"Label1", "Spine Divisions"}, {"Label2", "Length Between Divisions"},
-        {"Label3", "Thread Divisions"}, {"Label4", "Length Between Divisions"},
+        {"Label1", "Spine Divisions"},       {"Label2", "Length Between Divisions"},
+        {"Label3", "Thread Divisions"},      {"Label4", "Length Between Divisions"},
         {"Label5", "Speed (# frames/node)"}, {"Label6", "Intesity"}};
     for (auto [name, text] : labels) {
       QCOMPARE(Find<QLabel>(name)->text(), QString::fromLatin1(text));
@@ -152,8 +165,8 @@ class Form1Test : public QObject {
 
   void tabWalksTheFieldsToTheButton() {
     QTRY_COMPARE(QApplication::focusWidget(), Find("txtSpineDivs"));
-    const char* order[] = {"txtSpineLength", "txtThrDiv", "txtThrLen", "txtSpeed", "Text6",
-                           "Command1"};
+    const char* order[] = {"txtSpineLength", "txtThrDiv", "txtThrLen",
+                           "txtSpeed",       "Text6",     "Command1"};
     for (const char* name : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
@@ -214,12 +227,115 @@ class Form1Test : public QObject {
     QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 
+  void failedRunsLeaveEverythingAsItWas_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("path");  // a name in the test's folder
+    QTest::addColumn<QString>("frames");
+    QTest::addColumn<QString>("message");
+    const QString spineLength = QStringLiteral("Length Between Divisions (spine): ");
+    QTest::newRow("spine length not a number")
+        << "txtSpineLength"
+        << "abc"
+        << "wake.an8"
+        << "100" << spineLength + "\"abc\" is not a number (type mismatch)";
+    QTest::newRow("spine length doubled out of range")
+        << "txtSpineLength"
+        << "1073741824"
+        << "wake.an8"
+        << "100" << spineLength + "\"1073741824\" is out of range (overflow)";
+    QTest::newRow("spine length gives no threads")
+        << "txtSpineLength"
+        << "-0.3"
+        << "wake.an8"
+        << "100"
+        << spineLength +
+               "\"-0.3\" gives no threads (the last thread index would be -1) "
+               "(subscript out of range)";
+    QTest::newRow("empty path") << "Text6"
+                                << "x"
+                                << ""
+                                << "100"
+                                << "no file path given (file error)";
+    QTest::newRow("missing folder")
+        << "Text6"
+        << "x"
+        << "missing/wake.an8"
+        << "100"
+        << "cannot write \"DIR/missing/wake.an8\": No such file or directory (file error)";
+    QTest::newRow("spine divisions out of range")
+        << "txtSpineDivs"
+        << "3e9"
+        << "wake.an8"
+        << "100"
+        << "Spine Divisions: \"3e9\" is out of range (overflow)";
+    QTest::newRow("thread divisions negative")
+        << "txtThrDiv"
+        << "-1"
+        << "wake.an8"
+        << "100"
+        << "Thread Divisions: \"-1\" gives a chain without bones (subscript out of range)";
+    QTest::newRow("thread length out of range")
+        << "txtThrLen"
+        << "1e10"
+        << "wake.an8"
+        << "100"
+        << "Length Between Divisions (thread): \"1e10\" is out of range (overflow)";
+    QTest::newRow("frames empty") << "Text6"
+                                  << "x"
+                                  << "wake.an8"
+                                  << ""
+                                  << "the frame count: \"\" is not a number (type mismatch)";
+    QTest::newRow("frames not a number")
+        << "Text6"
+        << "x"
+        << "wake.an8"
+        << "ten"
+        << "the frame count: \"ten\" is not a number (type mismatch)";
+    QTest::newRow("frames out of range")
+        << "Text6"
+        << "x"
+        << "wake.an8"
+        << "2147483648"
+        << "the frame count: \"2147483648\" is out of range (overflow)";
+  }
+
+  void failedRunsLeaveEverythingAsItWas() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, path);
+    QFETCH(QString, frames);
+    QFETCH(QString, message);
+    const QString target = path.isEmpty() ? QString() : Path(path.toLatin1().constData());
+    QFile old(Path("wake.an8"));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    Type(field.toLatin1().constData(), text);
+
+    const Seen failed = Press({target, frames});
+    QCOMPARE(failed.Errors, QStringList{message.replace(QStringLiteral("DIR"), dir_->path())});
+    QCOMPARE(ReadAll(Path("wake.an8")), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"wake.an8"});
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
+
+    // Put right, the next run writes the document the failed one never began.
+    Type(field.toLatin1().constData(),
+         field == "Text6" ? QStringLiteral("Not Now") : QString::fromLatin1(DefaultFor(field)));
+    const Seen next = Press({Path("wake.an8"), QStringLiteral("100")});
+    QVERIFY(next.Errors.isEmpty());
+    QVERIFY(ReadAll(Path("wake.an8")) == Golden("default.an8"));
+  }
+
   void badFieldShowsTheErrorAndTheWindowGoesOn() {
     const QString path = Path("bad.an8");
     Type("txtSpineDivs", QStringLiteral("abc"));
     Seen bad = Press({path, QStringLiteral("100")});
-    QCOMPARE(bad.Errors,
-             QStringList{QStringLiteral("Spine Divisions: \"abc\" is not a number (type mismatch)")});
+    QCOMPARE(
+        bad.Errors,
+        QStringList{QStringLiteral("Spine Divisions: \"abc\" is not a number (type mismatch)")});
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{});
     QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));

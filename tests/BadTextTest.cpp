@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "generator/GenerationRun.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+using test::ScriptedHost;
+
+// What a run makes of a text: a document, or a failure of one kind.
+enum class Outcome { Written, TypeMismatch, Overflow, TooLarge, FileError };
+
+const char* SuffixOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::TypeMismatch:
+      return "(type mismatch)";
+    case Outcome::Overflow:
+      return "(overflow)";
+    case Outcome::TooLarge:
+      return "(too large)";
+    case Outcome::FileError:
+      return "(file error)";
+    case Outcome::Written:
+      break;
+  }
+  return "";
+}
+
+// The places a text can be typed: the five fields, then the answer to "How Many Frames?".
+constexpr int kPlaces = 6;
+constexpr Field kFieldsInOrder[] = {Field::SpineDivs, Field::SpineLength, Field::ThrDiv,
+                                    Field::ThrLen, Field::Speed};
+
+struct BadText {
+  const char* Name;
+  std::string Text;
+  std::array<Outcome, kPlaces> Outcomes;  // spine divs, spine length, thr div, thr len, speed,
+                                          // frames
+};
+
+class BadTextTest : public testing::TestWithParam<BadText> {};
+
+TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
+  const BadText& bad = GetParam();
+  for (int place = 0; place < kPlaces; ++place) {
+    SCOPED_TRACE(place);
+    ScriptedHost host;
+    host.Budget = std::uint64_t{256} << 20;
+    host.Disk->SizeLimit = std::size_t{16} << 20;
+    if (place < 5) {
+      host.Set(kFieldsInOrder[place], bad.Text);
+    } else {
+      host.Frames = bad.Text;
+    }
+    Globals globals;
+    globals.BoneCounter = 3;
+    const RunOutcome outcome = Command1_Click(host, globals);
+    const Outcome expected = bad.Outcomes[static_cast<std::size_t>(place)];
+    if (expected == Outcome::Written) {
+      EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
+      continue;
+    }
+    EXPECT_EQ(outcome, RunOutcome::Failed);
+    ASSERT_EQ(host.Failures.size(), 1u);
+    EXPECT_TRUE(host.Failures[0].ends_with(SuffixOf(expected))) << host.Failures[0];
+    EXPECT_LT(host.Failures[0].size(), 200u) << "a message quotes a long text shortened";
+    EXPECT_TRUE(host.Disk->Files.empty());
+    EXPECT_EQ(host.Disk->Unfinished, 0);
+    EXPECT_EQ(globals.BoneCounter, 3);
+  }
+}
+
+constexpr Outcome W = Outcome::Written;
+constexpr Outcome TM = Outcome::TypeMismatch;
+constexpr Outcome OF = Outcome::Overflow;
+constexpr Outcome TL = Outcome::TooLarge;
+constexpr Outcome FE = Outcome::FileError;
+
+const BadText kBadTexts[] = {
+    {"Empty", "", {TM, TM, W, W, W, TM}},
+    {"BlanksOnly", "   ", {TM, TM, W, W, W, TM}},
+    {"Word", "abc", {TM, TM, W, W, W, TM}},
+    {"Huge", "1e400", {OF, OF, OF, OF, OF, OF}},
+    {"HugeNegative", "-1e400", {OF, OF, OF, OF, OF, OF}},
+    {"NotANumber", "nan", {TM, TM, W, W, W, TM}},
+    {"Infinity", "inf", {TM, TM, W, W, W, TM}},
+    // A billion spine bones outgrow the disk; two billion threads the memory; 41 billion
+    // thread bones the bone numbers.
+    {"Billion", "1e9", {FE, TL, OF, W, W, W}},
+    {"CHex", "0x10", {TM, TM, W, W, W, TM}},
+    {"BasicHex", "&H10", {TM, TM, W, W, W, TM}},
+    {"DoubleMinus", "--5", {TM, TM, W, W, W, TM}},
+    {"TrailingMinus", "5-", {TM, TM, W, W, W, TM}},
+    {"MegabyteOfDigits", std::string(1 << 20, '4'), {OF, OF, OF, OF, OF, OF}},
+    {"NonAscii",
+     "\xE2\x80\x94\xC3\xA9"
+     "5",
+     {TM, TM, W, W, W, TM}},
+    {"EmbeddedNul",
+     std::string("6\0"
+                 "7",
+                 3),
+     {TM, TM, W, W, W, TM}},
+    {"ControlCharacters", "\x1b[31m7", {TM, TM, W, W, W, TM}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, BadTextTest, testing::ValuesIn(kBadTexts),
+                         [](const testing::TestParamInfo<BadText>& info) {
+                           return info.param.Name;
+                         });
+
+}  // namespace
+}  // namespace wakegen

@@ -45,6 +45,9 @@ TEST(CommandLine, RejectsWhatItCannotUse) {
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  const CliOptions summary = ParseCommandLine({"--summary", "--speed", "2"});
+  EXPECT_TRUE(summary.Summary);
+  EXPECT_EQ(summary.Error, "");
   EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
   EXPECT_NE(UsageText().find("--first-bone N"), std::string::npos);
 }

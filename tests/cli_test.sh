@@ -138,6 +138,11 @@ usage --frames 3 --output x.an8 --bogus
 usage --frames 3 --output x.an8 --first-bone -4
 usage --frames
 check "usage wrote nothing" test ! -e x.an8
+# The summary: printed, nothing written; a bad text fails as the run would.
+run --summary
+check "summary" test "$rc" = 0 -a "$(cat out.txt)" = "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45"
+run --summary --spine-divisions abc
+check "summary failure" test "$rc" = 1 -a "$err" = 'wakegen-cli: Spine Divisions: "abc" is not a number (type mismatch)'
 run --help
 check "help" test "$rc" = 0 -a -s out.txt
 run --version

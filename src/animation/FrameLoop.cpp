@@ -26,8 +26,7 @@ void RunFrames(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32
     Thread& second = Threads[static_cast<std::size_t>(2 * p + 1)];
     first.StartWave();
     second.StartWave();
-    const std::int64_t start = schedule.FirstStart + p;
-    for (std::int64_t frame = start + 1; frame <= FrameCount && !first.WavePassed();
+    for (std::int64_t frame = StepFrame(schedule, p, 0); frame <= FrameCount && !first.WavePassed();
          frame += schedule.Interval) {
       first.RunWave(static_cast<std::int32_t>(frame), Speed);
       second.RunWave(static_cast<std::int32_t>(frame), Speed);

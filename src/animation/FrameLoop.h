@@ -28,4 +28,10 @@ struct WaveSchedule {
 };
 WaveSchedule ScheduleWaves(std::int64_t threads, std::int32_t FrameCount, std::int32_t Speed);
 
+// The frame of step j of pair p (WaveFront is j at that step; pair p starts the frame before
+// its step 0).
+constexpr std::int64_t StepFrame(const WaveSchedule& schedule, std::int64_t p, std::int64_t j) {
+  return schedule.FirstStart + p + 1 + j * schedule.Interval;
+}
+
 }  // namespace wakegen

@@ -61,6 +61,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Version = true;
       continue;
     }
+    if (arg == "--summary") {
+      options.Summary = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     std::string firstBoneText;
@@ -83,7 +87,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     options.Error =
         "--first-bone takes a whole number from 0 to 2147483647, not '" + *firstBone + "'";
   }
-  if (options.Error.empty() && !options.Help && !options.Version) {
+  if (options.Error.empty() && !options.Help && !options.Version && !options.Summary) {
     if (!options.Frames.has_value()) {
       options.Error = "--frames is required";
     } else if (!options.Output.has_value()) {
@@ -97,6 +101,7 @@ std::string UsageText() {
   return "usage: wakegen-cli --frames TEXT --output PATH [--spine-divisions TEXT]\n"
          "                   [--spine-length TEXT] [--thread-divisions TEXT]\n"
          "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N]\n"
+         "       wakegen-cli --summary [field options] [--first-bone N]\n"
          "\n"
          "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
          "Each TEXT is read exactly as the window reads what is typed into it.\n"
@@ -111,6 +116,8 @@ std::string UsageText() {
          "  --speed TEXT             Speed (# frames/node) (default 5)\n"
          "  --first-bone N           number of the first bone (default 0), to continue the\n"
          "                           numbering of an earlier file\n"
+         "  --summary                print what the run would make (threads, pairs, placed\n"
+         "                           chains, bones, the frame of the last key); write nothing\n"
          "  --help                   show this text\n"
          "  --version                show the version\n"
          "\n"

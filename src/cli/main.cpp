@@ -5,6 +5,8 @@
 
 #include "cli/CliOptions.h"
 #include "generator/GenerationRun.h"
+#include "generator/RunError.h"
+#include "generator/WakeSummary.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"
 
@@ -51,8 +53,17 @@ int main(int argc, char** argv) {
     std::puts("wakegen-cli " WAKEGEN_VERSION);
     return 0;
   }
+  CliHost host(options);
+  if (options.Summary) {
+    try {
+      std::puts(SummaryText(Summarize(host, options.FirstBone)).c_str());
+      return 0;
+    } catch (const RunError& error) {
+      host.ReportFailure(error.what());
+      return 1;
+    }
+  }
   Globals globals;
   globals.BoneCounter = options.FirstBone;
-  CliHost host(options);
   return Command1_Click(host, globals) == RunOutcome::Written ? 0 : 1;
 }

@@ -46,13 +46,15 @@ std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& v
   for (Thread& thread : Threads) {
     thread.Init(values.Divisions, values.Length, values.Speed, BoneCounter);
   }
-  std::int32_t PairNumber = 0;
-  for (std::int64_t i = 0; i <= std::int64_t{ThreadCount} - 1; i += 2) {
-    ++PairNumber;
-    Threads[static_cast<std::size_t>(i)].AttachedTo = PairNumber;
-    Threads[static_cast<std::size_t>(i) + 1].AttachedTo = PairNumber;
+  for (std::size_t i = 0; i < Threads.size(); ++i) {
+    Threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), ThreadCount);
   }
   return Threads;
+}
+
+std::int32_t PairNumberOf(std::int64_t index, std::int32_t ThreadCount) {
+  const std::int64_t firstOfPair = index - index % 2;
+  return firstOfPair + 1 <= ThreadCount ? static_cast<std::int32_t>(index / 2 + 1) : 0;
 }
 
 }  // namespace wakegen

@@ -27,6 +27,10 @@ ThreadValues ThreadValuesFrom(RunHost& host);
 void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
                    std::int32_t BoneCounter, std::uint64_t memoryBudget);
 
+// The pair number of thread `index`: threads 0-1 are pair 1, 2-3 pair 2, and so on while both
+// threads of the pair exist; an unpaired last thread gets 0.
+std::int32_t PairNumberOf(std::int64_t index, std::int32_t ThreadCount);
+
 // The thread array: ThreadCount + 1 threads numbered in index order, paired 0-1, 2-3, ... with
 // the pair numbers 1, 2, ... in AttachedTo; an unpaired last thread keeps 0.
 std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& values,

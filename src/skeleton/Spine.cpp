@@ -17,7 +17,7 @@ std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,
                                         std::int32_t lastSpineIndex) {
   std::vector<std::size_t> order;
   for (std::size_t j = 0; j < Children.size(); ++j) {
-    if (Children[j].AttachedTo >= 0 && Children[j].AttachedTo <= lastSpineIndex) {
+    if (IsPlaced(Children[j].AttachedTo, lastSpineIndex)) {
       order.push_back(j);
     }
   }

@@ -27,6 +27,11 @@ class Spine {
   std::int32_t SpineLength = 0;
 };
 
+// Whether a thread attached to spine index AttachedTo hangs in a spine of lastSpineIndex + 1 bones.
+constexpr bool IsPlaced(std::int32_t AttachedTo, std::int32_t lastSpineIndex) {
+  return AttachedTo >= 0 && AttachedTo <= lastSpineIndex;
+}
+
 // The threads WriteOut places, in the order it writes them: by spine index, then by array index.
 std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,
                                         std::int32_t lastSpineIndex);

@@ -1,0 +1,87 @@
+#include "generator/WakeSummary.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "animation/FrameLoop.h"
+#include "generator/Conversions.h"
+#include "generator/RunHost.h"
+#include "generator/RunSize.h"
+#include "generator/WakeBuild.h"
+#include "skeleton/Spine.h"
+
+namespace wakegen {
+
+namespace {
+
+// The frame of the last key any wave sets when the frames never run out before it can: the
+// last key of a pair is at step ChainDivisions - 1, unless the largest frame count cuts it.
+std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values) {
+  constexpr std::int32_t kLongest = std::numeric_limits<std::int32_t>::max();
+  const WaveSchedule schedule = ScheduleWaves(threads, kLongest, values.Speed);
+  std::optional<std::int64_t> last;
+  for (std::int64_t p = schedule.Pairs - 1; p >= 0 && values.Divisions > 0; --p) {
+    const std::int64_t firstStep = StepFrame(schedule, p, 0);
+    if (firstStep > kLongest) {
+      continue;
+    }
+    const std::int64_t steps =
+        std::min<std::int64_t>(values.Divisions, (kLongest - firstStep) / schedule.Interval + 1);
+    last = std::max(last.value_or(0), StepFrame(schedule, p, steps - 1));
+    if (steps == values.Divisions) {
+      break;  // earlier pairs end earlier
+    }
+  }
+  return last;
+}
+
+}  // namespace
+
+WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
+  const std::int32_t ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
+  CheckSkeletonFits(std::int64_t{ThreadCount} + 1, 1, host.MemoryBudget());
+  const std::int32_t SpineDivisions =
+      StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
+  const std::int32_t SpineLength =
+      StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
+  const ThreadValues values = ThreadValuesFrom(host);
+
+  WakeSummary summary;
+  summary.Threads = std::int64_t{ThreadCount} + 1;
+  summary.SpineBones = SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1;
+  CheckWakeSize(ThreadCount, values, summary.SpineBones, BoneCounter, host.MemoryBudget());
+  summary.BonesPerThread = std::int64_t{values.Divisions} + 1;
+  summary.Bones = summary.Threads * summary.BonesPerThread + summary.SpineBones;
+  summary.SpineLength = SpineLength;
+  summary.ThreadLength = values.Length;
+  if (summary.SpineBones <= kMaxDrawnSpineBones) {
+    summary.ChainsUnder.assign(static_cast<std::size_t>(summary.SpineBones), 0);
+  }
+  for (std::int64_t i = 0; i < summary.Threads; ++i) {
+    const std::int32_t pair = PairNumberOf(i, ThreadCount);
+    summary.Pairs = std::max<std::int64_t>(summary.Pairs, pair);
+    summary.Unpaired = summary.Unpaired || pair == 0;
+    if (IsPlaced(pair, SpineDivisions)) {
+      ++summary.Placed;
+      if (!summary.ChainsUnder.empty()) {
+        ++summary.ChainsUnder[static_cast<std::size_t>(pair)];
+      }
+    }
+  }
+  summary.LastKeyFrame = LastKeyFrame(summary.Threads, values);
+  return summary;
+}
+
+std::string SummaryText(const WakeSummary& s) {
+  std::string text =
+      std::to_string(s.Threads) + (s.Threads == 1 ? " thread (" : " threads (") +
+      std::to_string(s.Pairs) + (s.Pairs == 1 ? " pair" : " pairs") +
+      (s.Unpaired ? " + 1), " : "), ") + std::to_string(s.Placed) + " placed on " +
+      std::to_string(s.SpineBones) + (s.SpineBones == 1 ? " spine bone, " : " spine bones, ") +
+      std::to_string(s.Threads - s.Placed) + " not placed; " + std::to_string(s.Bones) + " bones; ";
+  text += s.LastKeyFrame.has_value() ? "last key at frame " + std::to_string(*s.LastKeyFrame)
+                                     : "no wave sets a key";
+  return text;
+}
+
+}  // namespace wakegen

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wakegen {
+
+class RunHost;
+
+// The wake that a run with the host's current field texts would make, found without a prompt,
+// a file or a bone number taken.
+struct WakeSummary {
+  std::int64_t Threads = 0;
+  std::int64_t Pairs = 0;
+  bool Unpaired = false;    // the last thread belongs to no pair
+  std::int64_t Placed = 0;  // threads whose chains stand in the figure
+  std::int64_t SpineBones = 0;
+  std::int64_t BonesPerThread = 0;
+  std::int64_t Bones = 0;
+  std::int32_t SpineLength = 0;
+  std::int32_t ThreadLength = 0;
+  std::optional<std::int64_t> LastKeyFrame;  // none when no wave can set a key
+  // For each spine bone, how many chains hang from it: the first turns to one side, the others
+  // to the other. Left empty when the spine is too long to draw.
+  std::vector<std::int64_t> ChainsUnder;
+};
+
+// Spines longer than this are summarised but not drawn.
+inline constexpr std::int64_t kMaxDrawnSpineBones = 4096;
+
+// Reads the fields as a run does and fails as the run would (RunError), in the same order;
+// BoneCounter is where the run would start numbering.
+WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter);
+
+// One line for people, e.g.
+// "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key
+// at frame 45".
+std::string SummaryText(const WakeSummary& summary);
+
+}  // namespace wakegen

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "generator/GenerationRun.h"
+#include "generator/RunError.h"
+#include "generator/WakeSummary.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+using test::Lines;
+using test::ScriptedHost;
+
+TEST(Summary, DescribesTheDefaultWake) {
+  ScriptedHost host;
+  const WakeSummary summary = Summarize(host, 0);
+  EXPECT_EQ(SummaryText(summary),
+            "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
+            "last key at frame 45");
+  EXPECT_TRUE(host.Prompts.empty());
+  EXPECT_TRUE(host.Disk->Files.empty());
+  ASSERT_EQ(summary.ChainsUnder.size(), 16u);
+  EXPECT_EQ(summary.ChainsUnder[0], 1);  // thread 40, unpaired
+  EXPECT_EQ(summary.ChainsUnder[15], 2);
+}
+
+struct Texts {
+  const char* Name;
+  const char* SpineDivs;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* Speed;
+};
+
+class SummaryAgreesTest : public testing::TestWithParam<Texts> {};
+
+// The summary against a document generated with frames enough for every wave.
+TEST_P(SummaryAgreesTest, WithTheDocument) {
+  const Texts& t = GetParam();
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, t.SpineDivs);
+  host.Set(Field::SpineLength, t.SpineLength);
+  host.Set(Field::ThrDiv, t.ThrDiv);
+  host.Set(Field::Speed, t.Speed);
+  host.Frames = "2147483647";
+  Globals globals;
+  globals.BoneCounter = 10;
+  const WakeSummary summary = Summarize(host, globals.BoneCounter);
+  const auto lines = Lines(test::Generate(host, globals));
+  ASSERT_FALSE(lines.empty());
+
+  std::int64_t chains = 0;
+  std::int64_t lastKey = -1;
+  for (const auto& line : lines) {
+    chains += line.starts_with("orientation") ? 1 : 0;
+    for (auto at = line.find("floatkey { "); at != std::string::npos;
+         at = line.find("floatkey { ", at + 1)) {
+      lastKey = std::max<std::int64_t>(lastKey, std::stoll(line.substr(at + 11)));
+    }
+  }
+  EXPECT_EQ(chains, summary.Placed);
+  EXPECT_EQ(globals.BoneCounter - 10, summary.Bones);
+  EXPECT_EQ(lastKey, summary.LastKeyFrame.value_or(-1));
+  std::int64_t drawn = 0;
+  for (const auto n : summary.ChainsUnder) {
+    drawn += n;
+  }
+  EXPECT_EQ(drawn, summary.Placed);
+}
+
+const Texts kTexts[] = {
+    {"Defaults", "15", "20", "5", "5"},
+    {"MorePairsThanSpineBones", "3", "10", "7", "1"},
+    {"MoreSpineBonesThanPairs", "30", "4", "2", "0"},
+    {"OddThreadCount", "5", "2.5", "3", "2"},
+    {"OneThread", "4", "0.25", "6", "1"},
+    {"NoSpine", "-1", "3", "4", "3"},
+    {"SingleBoneChains", "2", "3", "0", "1"},
+    {"NegativeSpeed", "6", "5", "9", "-7"},
+    {"SlowWaves", "2", "2", "40", "1000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),
+                         [](const testing::TestParamInfo<Texts>& info) { return info.param.Name; });
+
+TEST(Summary, FailsAsTheRunWould) {
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, "abc");
+  host.Set(Field::ThrDiv, "-1");
+  try {
+    Summarize(host, 0);
+    FAIL();
+  } catch (const RunError& error) {
+    EXPECT_STREQ(error.what(), "Spine Divisions: \"abc\" is not a number (type mismatch)");
+  }
+  Globals globals;
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");
+}
+
+TEST(Summary, HugeSpeedLeavesKeysPastTheLastFrameOut) {
+  ScriptedHost host;
+  host.Set(Field::Speed, "2147483000");
+  const WakeSummary summary = Summarize(host, 0);
+  // Pair 0 starts in frame 2147483000 and steps once, in the frame after; nothing later fits.
+  EXPECT_EQ(summary.LastKeyFrame, 2147483000 + 19 + 1);
+}
+
+}  // namespace
+}  // namespace wakegen

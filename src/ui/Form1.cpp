@@ -5,9 +5,13 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimer>
 #include <cmath>
 
 #include "generator/GenerationRun.h"
+#include "generator/RunError.h"
+#include "generator/WakeSummary.h"
+#include "ui/WakePreview.h"
 #include "ui/WindowHost.h"
 
 namespace wakegen {
@@ -64,7 +68,38 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     help->setWordWrap(true);
   }
   FitFont();
+  AddPreview();
   first->setFocus();
+}
+
+void Form1::AddPreview() {
+  summary_ = new QLabel(this);
+  summary_->setObjectName(QStringLiteral("Summary"));
+  summary_->setWordWrap(true);
+  summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Place(summary_, 240, 3120, 9915, 480);
+  preview_ = new WakePreview(this);
+  Place(preview_, 240, 3600, 9915, 2295);
+  summaryTimer_ = new QTimer(this);
+  summaryTimer_->setSingleShot(true);
+  summaryTimer_->setInterval(0);
+  connect(summaryTimer_, &QTimer::timeout, this, [this] { UpdateSummary(); });
+  for (QLineEdit* field : findChildren<QLineEdit*>()) {
+    connect(field, &QLineEdit::textChanged, summaryTimer_, qOverload<>(&QTimer::start));
+  }
+  UpdateSummary();
+}
+
+void Form1::UpdateSummary() {
+  WindowHost host(*this, *command1_);
+  try {
+    const WakeSummary summary = Summarize(host, globals_.BoneCounter);
+    summary_->setText(QString::fromStdString(SummaryText(summary)));
+    preview_->Show(summary);
+  } catch (const RunError& error) {
+    summary_->setText(QString::fromUtf8(error.what()));
+    preview_->Show(std::nullopt);
+  }
 }
 
 void Form1::FitFont() {
@@ -102,6 +137,7 @@ void Form1::Command1_Click() {
   WindowHost host(*this, *command1_);
   wakegen::Command1_Click(host, globals_);
   running_ = false;
+  UpdateSummary();  // the numbering went on
 }
 
 QLabel* Form1::AddLabel(const char* name, const QString& caption, int left, int top, int width,

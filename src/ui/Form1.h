@@ -5,6 +5,7 @@
 #include "generator/Globals.h"
 
 class QLabel;
+class QTimer;
 class QLineEdit;
 class QPushButton;
 
@@ -23,6 +24,9 @@ class Form1 : public QWidget {
 
   Globals& RunGlobals() { return globals_; }
 
+  // Shows what a run with the current texts would make, or why it would fail.
+  void UpdateSummary();
+
  private:
   QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width,
                    int height);
@@ -31,10 +35,14 @@ class Form1 : public QWidget {
   void Place(QWidget* control, int left, int top, int width, int height) const;
   int Pixels(int twips) const;
   void FitFont();
+  void AddPreview();
 
   Globals globals_;
   bool running_ = false;
   QPushButton* command1_ = nullptr;
+  QLabel* summary_ = nullptr;
+  class WakePreview* preview_ = nullptr;
+  QTimer* summaryTimer_ = nullptr;  // one update after a burst of typing
 };
 
 }  // namespace wakegen

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "ui/Form1.h"
+#include "ui/WakePreview.h"
 
 namespace {
 
@@ -327,6 +328,40 @@ class Form1Test : public QObject {
     const Seen next = Press({Path("wake.an8"), QStringLiteral("100")});
     QVERIFY(next.Errors.isEmpty());
     QVERIFY(ReadAll(Path("wake.an8")) == Golden("default.an8"));
+  }
+
+  void summaryAndDrawingFollowTheTexts() {
+    auto* summary = Find<QLabel>("Summary");
+    auto* preview = Find<wakegen::WakePreview>("Preview");
+    QCOMPARE(summary->text(),
+             QStringLiteral("41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not "
+                            "placed; 262 bones; last key at frame 45"));
+    QCOMPARE(preview->DrawnChains(), 31);
+
+    Type("txtSpineDivs", QStringLiteral("3"));
+    QTRY_COMPARE(summary->text(),
+                 QStringLiteral("41 threads (20 pairs + 1), 7 placed on 4 spine bones, 34 not "
+                                "placed; 250 bones; last key at frame 45"));
+    QCOMPARE(preview->DrawnChains(), 7);
+
+    Type("txtThrDiv", QStringLiteral("-2"));
+    QTRY_COMPARE(summary->text(), QStringLiteral("Thread Divisions: \"-2\" gives a chain without "
+                                                 "bones (subscript out of range)"));
+    QCOMPARE(preview->DrawnChains(), 0);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);  // no dialog for a preview
+
+    Type("txtThrDiv", QStringLiteral("5"));
+    Type("txtSpineDivs", QStringLiteral("15"));
+    QTRY_COMPARE(preview->DrawnChains(), 31);
+    form_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("form1-preview.png"));
+    // The preview lives below the seed's controls and the window keeps its size.
+    QVERIFY(preview->geometry().top() > Find("Command1")->geometry().bottom());
+    QVERIFY(form_->rect().contains(preview->geometry()));
+
+    // After a run the summary follows the numbering on.
+    const QString path = Path("wake.an8");
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 
   void badFieldShowsTheErrorAndTheWindowGoesOn() {

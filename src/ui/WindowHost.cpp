@@ -17,28 +17,13 @@ QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const char* FieldName(Field field) {
-  switch (field) {
-    case Field::SpineDivs:
-      return "txtSpineDivs";
-    case Field::SpineLength:
-      return "txtSpineLength";
-    case Field::ThrDiv:
-      return "txtThrDiv";
-    case Field::ThrLen:
-      return "txtThrLen";
-    case Field::Speed:
-      return "txtSpeed";
-  }
-  return "";
-}
-
 }  // namespace
 
 WindowHost::WindowHost(QWidget& window, QPushButton& button) : window_(window), button_(button) {}
 
 std::string WindowHost::FieldText(Field field) {
-  const auto* box = window_.findChild<QLineEdit*>(QString::fromLatin1(FieldName(field)));
+  const std::string_view name = kFields[static_cast<int>(field)].Control;
+  const auto* box = window_.findChild<QLineEdit*>(FromView(name));
   return box == nullptr ? std::string() : box->text().toStdString();
 }
 

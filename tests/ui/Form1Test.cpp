@@ -15,6 +15,7 @@
 #include <deque>
 #include <optional>
 
+#include "generator/Fields.h"
 #include "ui/Form1.h"
 #include "ui/WakePreview.h"
 
@@ -111,18 +112,13 @@ class Form1Test : public QObject {
     QTest::mouseClick(script.Button, Qt::LeftButton);
     return script.What;
   }
-  static const char* DefaultFor(const QString& field) {
-    const std::pair<const char*, const char*> defaults[] = {{"txtSpineDivs", "15"},
-                                                            {"txtSpineLength", "20"},
-                                                            {"txtThrDiv", "5"},
-                                                            {"txtThrLen", "20"},
-                                                            {"txtSpeed", "5"}};
-    for (auto [name, text] : defaults) {
-      if (field == QLatin1String(name)) {
-        return text;
+  static QString DefaultFor(const QString& field) {
+    for (const auto& info : wakegen::kFields) {
+      if (field == QLatin1String(info.Control.data(), static_cast<qsizetype>(info.Control.size()))) {
+        return QString::fromLatin1(info.Default.data(), static_cast<qsizetype>(info.Default.size()));
       }
     }
-    return "";
+    return QStringLiteral("Not Now");  // Text6
   }
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
   static QByteArray Golden(const char* name) {
@@ -323,8 +319,7 @@ class Form1Test : public QObject {
     QCOMPARE(form_->RunGlobals().BoneCounter, 0);
 
     // Put right, the next run writes the document the failed one never began.
-    Type(field.toLatin1().constData(),
-         field == "Text6" ? QStringLiteral("Not Now") : QString::fromLatin1(DefaultFor(field)));
+    Type(field.toLatin1().constData(), DefaultFor(field));
     const Seen next = Press({Path("wake.an8"), QStringLiteral("100")});
     QVERIFY(next.Errors.isEmpty());
     QVERIFY(ReadAll(Path("wake.an8")) == Golden("default.an8"));

@@ -114,8 +114,10 @@ class Form1Test : public QObject {
   }
   static QString DefaultFor(const QString& field) {
     for (const auto& info : wakegen::kFields) {
-      if (field == QLatin1String(info.Control.data(), static_cast<qsizetype>(info.Control.size()))) {
-        return QString::fromLatin1(info.Default.data(), static_cast<qsizetype>(info.Default.size()));
+      if (field ==
+          QLatin1String(info.Control.data(), static_cast<qsizetype>(info.Control.size()))) {
+        return QString::fromLatin1(info.Default.data(),
+                                   static_cast<qsizetype>(info.Default.size()));
       }
     }
     return QStringLiteral("Not Now");  // Text6

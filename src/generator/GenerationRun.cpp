@@ -6,7 +6,6 @@
 #include "animation/FrameLoop.h"
 #include "generator/Conversions.h"
 #include "generator/RunError.h"
-#include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
 
@@ -15,19 +14,10 @@ namespace wakegen {
 namespace {
 
 void Generate(RunHost& host, Globals& globals) {
-  const std::int32_t ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
-  // Even the smallest chains must fit before the path is asked for.
-  CheckSkeletonFits(std::int64_t{ThreadCount} + 1, 1, host.MemoryBudget());
-
-  OpenDocument(host, globals);
-
+  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
   Spine spine;
-  spine.Init(StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs)),
-             StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength)));
-
-  const ThreadValues values = ThreadValuesFrom(host);
-  CheckWakeSize(ThreadCount, values, spine.BoneCount(), globals.BoneCounter, host.MemoryBudget());
-  std::vector<Thread> Threads = BuildThreads(ThreadCount, values, globals.BoneCounter);
+  spine.Init(plan.SpineDivisions, plan.SpineLength);
+  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   host.SetCaption(kCreatingCaption);
   const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
@@ -36,7 +26,7 @@ void Generate(RunHost& host, Globals& globals) {
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
 
-  RunFrames(Threads, globals.FrameCount, values.Speed);
+  RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
 
   host.SetCaption(kWritingCaption);
   spine.WriteOut(Threads, globals);

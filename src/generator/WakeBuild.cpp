@@ -40,6 +40,22 @@ void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::in
   CheckSkeletonFits(threads, bonesPerThread, memoryBudget);
 }
 
+WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
+  WakePlan plan;
+  plan.ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
+  CheckSkeletonFits(std::int64_t{plan.ThreadCount} + 1, 1, host.MemoryBudget());
+  askPath();
+  plan.SpineDivisions =
+      StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
+  plan.SpineLength =
+      StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
+  plan.Values = ThreadValuesFrom(host);
+  const std::int64_t spineBones =
+      plan.SpineDivisions < 0 ? 0 : std::int64_t{plan.SpineDivisions} + 1;
+  CheckWakeSize(plan.ThreadCount, plan.Values, spineBones, BoneCounter, host.MemoryBudget());
+  return plan;
+}
+
 std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& values,
                                  std::int32_t& BoneCounter) {
   std::vector<Thread> Threads(static_cast<std::size_t>(ThreadCount) + 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,20 @@ ThreadValues ThreadValuesFrom(RunHost& host);
 // with `spineBones`, and fit into the host's memory; fails before anything is allocated.
 void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
                    std::int32_t BoneCounter, std::uint64_t memoryBudget);
+
+// Everything a run reads from the fields, checked.
+struct WakePlan {
+  std::int32_t ThreadCount = 0;
+  std::int32_t SpineDivisions = 0;
+  std::int32_t SpineLength = 0;
+  ThreadValues Values;
+};
+
+// Reads and checks the fields in the order of the run, which fails at the first bad one:
+// the spine length as the thread count, whether even the smallest chains fit, then (after
+// `askPath`, where the run shows its path prompt) the spine's two values and the thread values,
+// and whether the whole wake can be numbered from BoneCounter on and fits the memory.
+WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath);
 
 // The pair number of thread `index`: threads 0-1 are pair 1, 2-3 pair 2, and so on while both
 // threads of the pair exist; an unpaired last thread gets 0.

@@ -4,9 +4,7 @@
 #include <limits>
 
 #include "animation/FrameLoop.h"
-#include "generator/Conversions.h"
 #include "generator/RunHost.h"
-#include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
 
@@ -38,21 +36,17 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
 }  // namespace
 
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
-  const std::int32_t ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
-  CheckSkeletonFits(std::int64_t{ThreadCount} + 1, 1, host.MemoryBudget());
-  const std::int32_t SpineDivisions =
-      StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
-  const std::int32_t SpineLength =
-      StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
-  const ThreadValues values = ThreadValuesFrom(host);
+  const WakePlan plan = PlanWake(host, BoneCounter, [] {});
+  const std::int32_t ThreadCount = plan.ThreadCount;
+  const std::int32_t SpineDivisions = plan.SpineDivisions;
+  const ThreadValues& values = plan.Values;
 
   WakeSummary summary;
   summary.Threads = std::int64_t{ThreadCount} + 1;
   summary.SpineBones = SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1;
-  CheckWakeSize(ThreadCount, values, summary.SpineBones, BoneCounter, host.MemoryBudget());
   summary.BonesPerThread = std::int64_t{values.Divisions} + 1;
   summary.Bones = summary.Threads * summary.BonesPerThread + summary.SpineBones;
-  summary.SpineLength = SpineLength;
+  summary.SpineLength = plan.SpineLength;
   summary.ThreadLength = values.Length;
   if (summary.SpineBones <= kMaxDrawnSpineBones) {
     summary.ChainsUnder.assign(static_cast<std::size_t>(summary.SpineBones), 0);

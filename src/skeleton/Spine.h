@@ -17,11 +17,6 @@ class Spine {
   // chains of the threads attached to it; numbers the spine bones from BoneCounter on.
   void WriteOut(const std::vector<Thread>& Children, Globals& globals) const;
 
-  // How many spine bones WriteOut writes (none for a negative SpineDivisions).
-  std::int64_t BoneCount() const {
-    return SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1;
-  }
-
  private:
   std::int32_t SpineDivisions = 0;
   std::int32_t SpineLength = 0;

@@ -12,7 +12,9 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cli=$PWD/build/release/src/wakegen-cli
 work=$(mktemp -d "${TMPDIR:-/tmp}/wakegen-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+shm=$work
+[ -d /dev/shm ] && shm=$(mktemp -d /dev/shm/wakegen-bench.XXXXXX)
+trap 'rm -rf "$work" "$shm"' EXIT
 large=(--spine-divisions 500 --spine-length 1000 --thread-divisions 200 --thread-length 20
   --speed 1 --frames 5000)
 
@@ -42,8 +44,11 @@ large_kb=$(cat "$work/peak")
 size=$(stat -c %s "$work/large.an8")
 t_cp=$(median "$work/copy.an8" cp "$work/large.an8" "$work/copy.an8")
 t_cp_sync=$(median "$work/copy.an8" bash -c "cp '$work/large.an8' '$work/copy.an8' && sync '$work/copy.an8'")
-t_1000=$(median "$work/short.an8" "$cli" --frames 1000 --output "$work/short.an8")
-t_2g=$(median "$work/long.an8" "$cli" --frames 2000000000 --output "$work/long.an8")
+# The frame-count pair writes small files: in memory where the machine has /dev/shm, so that
+# the disk's flushes do not drown the difference, and with three times the runs.
+runs=$((runs * 3))
+t_1000=$(median "$shm/short.an8" "$cli" --frames 1000 --output "$shm/short.an8")
+t_2g=$(median "$shm/long.an8" "$cli" --frames 2000000000 --output "$shm/long.an8")
 
 echo "large wake: $size bytes, $(wc -l <"$work/large.an8") lines"
 echo "  wakegen-cli ${t_large} s, cp ${t_cp} s, cp + sync ${t_cp_sync} s"

@@ -46,7 +46,6 @@ class TextStream {
 
   // Flushes what is buffered and commits the document; the stream is closed afterwards.
   void Close();
-  bool IsOpen() const { return sink_ != nullptr; }
 
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>
@@ -59,7 +58,6 @@ class TextStream {
     std::memcpy(cursor_, text.data(), text.size());
     cursor_ += text.size();
   }
-  void Put(char c) { *cursor_++ = c; }
   template <std::integral Number>
   requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
     cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;

@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void FailPath(const std::string& path, const QString& reason) {
   throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " +
-                                           reason.toLocal8Bit().toStdString());
+                                           reason.toUtf8().toStdString());
 }
 
 class SaveFileSink : public FileSink {

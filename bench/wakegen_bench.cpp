@@ -18,6 +18,7 @@ class CountingSink : public FileSink {
   explicit CountingSink(std::size_t& bytes) : bytes_(bytes) {}
   void Append(std::string_view bytes) override { bytes_ += bytes.size(); }
   void Commit() override {}
+  void EnsureRoom(std::uint64_t) override {}
 
  private:
   std::size_t& bytes_;

@@ -51,6 +51,7 @@ TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
     ScriptedHost host;
     host.Budget = std::uint64_t{256} << 20;
     host.Disk->SizeLimit = std::size_t{16} << 20;
+    host.Disk->FreeBytes = std::uint64_t{16} << 20;
     if (place < 5) {
       host.Set(kFieldsInOrder[place], bad.Text);
     } else {
@@ -88,9 +89,9 @@ const BadText kBadTexts[] = {
     {"HugeNegative", "-1e400", {OF, OF, OF, OF, OF, OF}},
     {"NotANumber", "nan", {TM, TM, W, W, W, TM}},
     {"Infinity", "inf", {TM, TM, W, W, W, TM}},
-    // A billion spine bones outgrow the disk; two billion threads the memory; 41 billion
+    // A billion spine bones outgrow the disk, two billion threads the memory, 41 billion
     // thread bones the bone numbers.
-    {"Billion", "1e9", {FE, TL, OF, W, W, W}},
+    {"Billion", "1e9", {TL, TL, OF, W, W, W}},
     {"CHex", "0x10", {TM, TM, W, W, W, TM}},
     {"BasicHex", "&H10", {TM, TM, W, W, W, TM}},
     {"DoubleMinus", "--5", {TM, TM, W, W, W, TM}},

@@ -114,6 +114,9 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   host.Disk->Files[host.Path.value_or("")] = "old";
   host.Disk->Unwritable.insert("locked/wake.an8");
   host.Disk->SizeLimit = f.Name == std::string("WriteFails") ? 5000 : host.Disk->SizeLimit;
+  if (f.Name == std::string("DiskTooSmall")) {
+    host.Disk->FreeBytes = 20000;
+  }
   Globals globals;
   globals.BoneCounter = 77;
 
@@ -133,6 +136,7 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   next.Frames = "100";
   globals.FileSystem.reset();
   next.Disk->SizeLimit = std::numeric_limits<std::size_t>::max();
+  next.Disk->FreeBytes.reset();
   ASSERT_EQ(Command1_Click(next, globals), RunOutcome::Written);
   EXPECT_EQ(Lines(next.Document())[1].substr(0, 19), "bone { \"spine 323\" ");
 }
@@ -239,6 +243,14 @@ const Failure kFailures[] = {
      {},
      {},
      "cannot write \"wake.an8\": File too large (file error)",
+     2},
+    {"DiskTooSmall",
+     Field::SpineDivs,
+     "",
+     {},
+     {},
+     "the document needs at least 33120 bytes, more than the 20000 bytes free for \"wake.an8\" "
+     "(too large)",
      2},
 };
 

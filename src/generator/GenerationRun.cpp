@@ -6,6 +6,7 @@
 #include "animation/FrameLoop.h"
 #include "generator/Conversions.h"
 #include "generator/RunError.h"
+#include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
 
@@ -27,6 +28,10 @@ void Generate(RunHost& host, Globals& globals) {
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+
+  // A document that cannot fit on the disk fails now, not after filling it.
+  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
 
   host.SetCaption(kWritingCaption);
   spine.WriteOut(Threads, globals);

@@ -1,5 +1,7 @@
 #include "generator/RunError.h"
 
+#include <cstdio>
+
 namespace wakegen {
 
 namespace {
@@ -60,6 +62,22 @@ std::string Quoted(std::string_view text, std::size_t maxShown) {
     out += " characters)";
   }
   return out;
+}
+
+std::string Megabytes(double bytes) {
+  char text[64];
+  if (bytes < 1e6) {
+    std::snprintf(text, sizeof text, "%.0f bytes", bytes);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
+  }
+  return text;
+}
+
+void FailNoRoom(std::string_view path, double needed, double free) {
+  throw RunError(ErrorKind::TooLarge, "the document needs at least " + Megabytes(needed) +
+                                          ", more than the " + Megabytes(free) + " free for " +
+                                          Quoted(path, kWholePath));
 }
 
 void FailField(ErrorKind kind, std::string_view field, std::string_view text,

@@ -31,6 +31,12 @@ struct RunCancelled {};
 inline constexpr std::size_t kWholePath = 4096;
 std::string Quoted(std::string_view text, std::size_t maxShown = 40);
 
+// A size for people, e.g. "262 MB", or "800 bytes" below a megabyte.
+std::string Megabytes(double bytes);
+
+// Fails the run as too large: a document of at least `needed` bytes, `free` bytes free at `path`.
+[[noreturn]] void FailNoRoom(std::string_view path, double needed, double free);
+
 // "<field>: "<text>" <what>" with the kind appended, e.g.
 // Spine Divisions: "abc" is not a number (type mismatch).
 [[noreturn]] void FailField(ErrorKind kind, std::string_view field, std::string_view text,

@@ -1,11 +1,10 @@
 #include "generator/RunSize.h"
 
-#include <cinttypes>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "generator/RunError.h"
+#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -16,13 +15,25 @@ namespace {
 constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
 constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
 
-std::string Megabytes(double bytes) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
-  return text;
-}
-
 }  // namespace
+
+double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
+                          std::int32_t BoneCounter) {
+  // The shortest each line can be, numbers of one digit and line ends included.
+  constexpr double kSpineBone = 66;    // its bone line and its closing line
+  constexpr double kWeight = 26;       // a weight line of the root bone
+  constexpr double kPlacedBone = 112;  // a bone block of a placed chain and its closing line
+  constexpr double kTrack = 39;        // a track line without keys
+  double bones = 0;
+  for (const Thread& thread : Threads) {
+    const double chain = static_cast<double>(thread.Divisions()) + 1;
+    bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kPlacedBone : 0;
+    bones += thread.WaveRunning ? chain * kTrack : 0;
+  }
+  const double spineBones = SpineDivisions < 0 ? 0 : static_cast<double>(SpineDivisions) + 1;
+  const double weights = SpineDivisions < 0 ? 0 : static_cast<double>(BoneCounter) + 1;
+  return bones + spineBones * kSpineBone + weights * kWeight;
+}
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {
   return static_cast<double>(threads) *

@@ -19,6 +19,8 @@ class FileSink {
   virtual void Append(std::string_view bytes) = 0;
   // Makes the written document the file at the target path; throws RunError on failure.
   virtual void Commit() = 0;
+  // Fails the run as too large when `bytes` more would not fit where the document goes.
+  virtual void EnsureRoom(std::uint64_t bytes) = 0;
 };
 
 // The output document: single-byte text written front to back, every line ended by CR LF.
@@ -46,6 +48,8 @@ class TextStream {
 
   // Flushes what is buffered and commits the document; the stream is closed afterwards.
   void Close();
+  // Fails the run as too large when `bytes` more would not fit where the document goes.
+  void EnsureRoom(std::uint64_t bytes) { sink_->EnsureRoom(bytes); }
 
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>

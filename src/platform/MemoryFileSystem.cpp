@@ -31,6 +31,12 @@ class MemorySink : public FileSink {
 
   void Commit() override { disk_->Files[path_] = std::move(text_); }
 
+  void EnsureRoom(std::uint64_t bytes) override {
+    if (disk_->FreeBytes.has_value() && bytes > *disk_->FreeBytes) {
+      FailNoRoom(path_, static_cast<double>(bytes), static_cast<double>(*disk_->FreeBytes));
+    }
+  }
+
  private:
   std::shared_ptr<MemoryDisk> disk_;
   std::string path_;

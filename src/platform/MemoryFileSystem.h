@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -16,7 +17,8 @@ struct MemoryDisk {
   std::map<std::string, std::string> Files;  // documents that were closed complete
   std::set<std::string> Unwritable;          // paths at which no file can be created
   std::size_t SizeLimit = std::numeric_limits<std::size_t>::max();  // a longer document fails
-  int Unfinished = 0;  // documents open and not yet closed
+  std::optional<std::uint64_t> FreeBytes;  // room for documents; nothing: not known
+  int Unfinished = 0;                      // documents open and not yet closed
 };
 
 // Documents in memory, for tests and previews; behaves like SaveFileSystem.

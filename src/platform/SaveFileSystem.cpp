@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <cerrno>
 #include <system_error>
 
@@ -15,8 +16,8 @@ namespace wakegen {
 namespace {
 
 [[noreturn]] void FailPath(const std::string& path, const QString& reason) {
-  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " +
-                                           reason.toUtf8().toStdString());
+  throw RunError(ErrorKind::FileError,
+                 "cannot write " + Quoted(path, kWholePath) + ": " + reason.toUtf8().toStdString());
 }
 
 class SaveFileSink : public FileSink {
@@ -45,6 +46,14 @@ class SaveFileSink : public FileSink {
   void Commit() override {
     if (!file_.commit()) {
       FailPath(path_, file_.errorString());
+    }
+  }
+
+  void EnsureRoom(std::uint64_t bytes) override {
+    const QStorageInfo disk(QFileInfo(file_.fileName()).absolutePath());
+    const qint64 free = disk.isValid() ? disk.bytesAvailable() : -1;
+    if (free >= 0 && bytes > static_cast<std::uint64_t>(free)) {
+      FailNoRoom(path_, static_cast<double>(bytes), static_cast<double>(free));
     }
   }
 

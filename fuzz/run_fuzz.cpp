@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto disk = std::make_shared<MemoryDisk>();
   disk->SizeLimit = 1 << 20;
+  disk->FreeBytes = 1 << 20;
   FuzzHost host(std::move(parts), disk);
   Globals globals;
   globals.BoneCounter = 5;

@@ -65,6 +65,17 @@ TEST(Run, DefaultTextsMakeTheDefaultWake) {
   EXPECT_EQ(globals.BoneCounter, 524);
 }
 
+TEST(Run, NegativeFrameCountWritesNoTracks) {
+  ScriptedHost host;
+  host.Frames = "-3";
+  Globals globals;
+  const auto lines = Lines(test::Generate(host, globals));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2],
+            "sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { -3 }");
+  EXPECT_EQ(lines.back(), "}");
+}
+
 TEST(Run, CancelledPromptsEndQuietly) {
   for (const bool atPath : {true, false}) {
     ScriptedHost host;

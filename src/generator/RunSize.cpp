@@ -30,8 +30,9 @@ double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Spine
     bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kPlacedBone : 0;
     bones += thread.WaveRunning ? chain * kTrack : 0;
   }
-  const double spineBones = SpineDivisions < 0 ? 0 : static_cast<double>(SpineDivisions) + 1;
-  const double weights = SpineDivisions < 0 ? 0 : static_cast<double>(BoneCounter) + 1;
+  const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
+  // The root bone, when there is one, carries a weight line for every number up to its own.
+  const double weights = spineBones == 0 ? 0 : static_cast<double>(BoneCounter) + 1;
   return bones + spineBones * kSpineBone + weights * kWeight;
 }
 

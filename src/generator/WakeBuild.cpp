@@ -5,6 +5,7 @@
 #include "generator/RunError.h"
 #include "generator/RunHost.h"
 #include "generator/RunSize.h"
+#include "skeleton/Spine.h"
 
 namespace wakegen {
 
@@ -50,9 +51,8 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<v
   plan.SpineLength =
       StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
   plan.Values = ThreadValuesFrom(host);
-  const std::int64_t spineBones =
-      plan.SpineDivisions < 0 ? 0 : std::int64_t{plan.SpineDivisions} + 1;
-  CheckWakeSize(plan.ThreadCount, plan.Values, spineBones, BoneCounter, host.MemoryBudget());
+  CheckWakeSize(plan.ThreadCount, plan.Values, SpineBoneCount(plan.SpineDivisions), BoneCounter,
+                host.MemoryBudget());
   return plan;
 }
 

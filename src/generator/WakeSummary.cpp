@@ -43,7 +43,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
 
   WakeSummary summary;
   summary.Threads = std::int64_t{ThreadCount} + 1;
-  summary.SpineBones = SpineDivisions < 0 ? 0 : std::int64_t{SpineDivisions} + 1;
+  summary.SpineBones = SpineBoneCount(SpineDivisions);
   summary.BonesPerThread = std::int64_t{values.Divisions} + 1;
   summary.Bones = summary.Threads * summary.BonesPerThread + summary.SpineBones;
   summary.SpineLength = plan.SpineLength;

@@ -22,6 +22,11 @@ class Spine {
   std::int32_t SpineLength = 0;
 };
 
+// How many bones a spine with the last spine index lastSpineIndex has; none when it is negative.
+constexpr std::int64_t SpineBoneCount(std::int32_t lastSpineIndex) {
+  return lastSpineIndex < 0 ? 0 : std::int64_t{lastSpineIndex} + 1;
+}
+
 // Whether a thread attached to spine index AttachedTo hangs in a spine of lastSpineIndex + 1 bones.
 constexpr bool IsPlaced(std::int32_t AttachedTo, std::int32_t lastSpineIndex) {
   return AttachedTo >= 0 && AttachedTo <= lastSpineIndex;

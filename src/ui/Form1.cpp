@@ -44,15 +44,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
   AddLabel("Label1", QStringLiteral("Spine Divisions"), 1440, 360, 1215, 255);
-  QLineEdit* first = AddField("txtSpineDivs", QStringLiteral("15"), 360);
+  QLineEdit* first = AddField(Field::SpineDivs, 360);
   AddLabel("Label2", QStringLiteral("Length Between Divisions"), 720, 720, 1935, 255);
-  AddField("txtSpineLength", QStringLiteral("20"), 720);
+  AddField(Field::SpineLength, 720);
   AddLabel("Label3", QStringLiteral("Thread Divisions"), 1320, 1200, 1335, 255);
-  AddField("txtThrDiv", QStringLiteral("5"), 1200);
+  AddField(Field::ThrDiv, 1200);
   AddLabel("Label4", QStringLiteral("Length Between Divisions"), 720, 1560, 1935, 255);
-  AddField("txtThrLen", QStringLiteral("20"), 1560);
+  AddField(Field::ThrLen, 1560);
   AddLabel("Label5", QStringLiteral("Speed (# frames/node)"), 840, 2040, 1815, 255);
-  AddField("txtSpeed", QStringLiteral("5"), 2040);
+  AddField(Field::Speed, 2040);
   AddLabel("Label6", QStringLiteral("Intesity"), 2040, 2400, 615, 255);
   AddField("Text6", QStringLiteral("Not Now"), 2400);
 
@@ -154,6 +154,14 @@ QLineEdit* Form1::AddField(const char* name, const QString& text, int top) {
   field->setObjectName(QString::fromLatin1(name));
   Place(field, kFieldLeft, top, kFieldWidth, kFieldHeight);
   return field;
+}
+
+QLineEdit* Form1::AddField(Field field, int top) {
+  const FieldInfo& info = kFields[static_cast<int>(field)];
+  // The table's texts are literals, so Control ends in a NUL like any C string.
+  return AddField(
+      info.Control.data(),
+      QString::fromLatin1(info.Default.data(), static_cast<qsizetype>(info.Default.size())), top);
 }
 
 void Form1::Place(QWidget* control, int left, int top, int width, int height) const {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "generator/Fields.h"
 #include "generator/Globals.h"
 
 class QLabel;
@@ -31,6 +32,8 @@ class Form1 : public QWidget {
   QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width,
                    int height);
   QLineEdit* AddField(const char* name, const QString& text, int top);
+  // A parameter field, with the name and initial text the run knows it by.
+  QLineEdit* AddField(Field field, int top);
   // Places a control by its rectangle in twips (1440 to the inch) at the screen's logical DPI.
   void Place(QWidget* control, int left, int top, int width, int height) const;
   int Pixels(int twips) const;

@@ -110,8 +110,8 @@ const BadText kBadTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, BadTextTest, testing::ValuesIn(kBadTexts),
-                         [](const testing::TestParamInfo<BadText>& info) {
-                           return info.param.Name;
+                         [](const testing::TestParamInfo<BadText>& param) {
+                           return param.param.Name;
                          });
 
 }  // namespace

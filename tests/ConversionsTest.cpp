@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "document/RunError.h"
 #include "generator/Conversions.h"
-#include "generator/RunError.h"
 
 namespace wakegen {
 namespace {
@@ -127,7 +127,9 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConversionTest, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<Case>& param) {
+                           return param.param.Name;
+                         });
 
 TEST(FailureMessage, NamesFieldTextAndKind) {
   try {

@@ -42,9 +42,9 @@ TEST(Run, DefaultTextsMakeTheDefaultWake) {
   std::size_t chains = 0;
   std::size_t tracks = 0;
   for (const auto& line : lines) {
-    weights += line.starts_with("weightedby") ? 1 : 0;
-    chains += line.starts_with("orientation") ? 1 : 0;
-    tracks += line.starts_with("jointangle") ? 1 : 0;
+    weights += line.starts_with("weightedby") ? 1U : 0U;
+    chains += line.starts_with("orientation") ? 1U : 0U;
+    tracks += line.starts_with("jointangle") ? 1U : 0U;
     if (line.starts_with("bone { \"spine ")) {
       spineBones.push_back(line.substr(14, line.find('"', 14) - 14));
     }
@@ -266,8 +266,8 @@ const Failure kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureTest, testing::ValuesIn(kFailures),
-                         [](const testing::TestParamInfo<Failure>& info) {
-                           return info.param.Name;
+                         [](const testing::TestParamInfo<Failure>& param) {
+                           return param.param.Name;
                          });
 
 TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {

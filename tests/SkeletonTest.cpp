@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "document/RunError.h"
 #include "generator/Globals.h"
-#include "generator/RunError.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -111,7 +111,7 @@ TEST(SpineBody, WritesRootBindingAndSpineBones) {
   std::int32_t after = 0;
   const auto lines = Written([&](Globals& g) {
     g.BoneCounter = 2;
-    spine.WriteOut(none, g);
+    spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
   });
   const std::vector<std::string> expected = {
@@ -138,7 +138,7 @@ TEST(SpineBody, NegativeDivisionsWriteOnlyTheFigureClose) {
   std::int32_t after = -1;
   const auto lines = Written([&](Globals& g) {
     g.BoneCounter = 3;
-    spine.WriteOut(threads, g);
+    spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
   });
   EXPECT_EQ(lines, std::vector<std::string>{"}"});
@@ -169,7 +169,7 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
   }
   const auto lines = Written([&](Globals& g) {
     g.BoneCounter = counter;
-    spine.WriteOut(threads, g);
+    spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
   });
   const std::vector<std::string> expected = {"bone { \" bone 2\" F", "bone { \" bone 0\" F",
                                              "bone { \" bone 1\" T", "bone { \" bone 6\" T",
@@ -198,7 +198,7 @@ TEST(SpineBody, WeightLinesPastSixteenBits) {
   std::vector<Thread> none;
   const auto lines = Written([&](Globals& g) {
     g.BoneCounter = 40000;
-    spine.WriteOut(none, g);
+    spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
   });
   ASSERT_EQ(lines.size(), 1u + 40001 + 1 + 2);
   EXPECT_EQ(lines[40001], "weightedby { \" bone 40000\" }");

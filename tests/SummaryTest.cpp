@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "document/RunError.h"
 #include "generator/GenerationRun.h"
-#include "generator/RunError.h"
 #include "generator/WakeSummary.h"
 #include "support/ScriptedHost.h"
 
@@ -84,7 +84,9 @@ const Texts kTexts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),
-                         [](const testing::TestParamInfo<Texts>& info) { return info.param.Name; });
+                         [](const testing::TestParamInfo<Texts>& param) {
+                           return param.param.Name;
+                         });
 
 TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;

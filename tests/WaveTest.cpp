@@ -128,8 +128,8 @@ const Schedule kSchedules[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScheduleTest, testing::ValuesIn(kSchedules),
-                         [](const testing::TestParamInfo<Schedule>& info) {
-                           return info.param.Name;
+                         [](const testing::TestParamInfo<Schedule>& param) {
+                           return param.param.Name;
                          });
 
 TEST(Waves, FramesAfterTheLastKeyChangeNothing) {

@@ -5,7 +5,7 @@
 
 #include "cli/CliOptions.h"
 #include "generator/GenerationRun.h"
-#include "generator/RunError.h"
+#include "document/RunError.h"
 #include "generator/WakeSummary.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "generator/RunError.h"
+#include "document/RunError.h"
 
 namespace wakegen {
 
@@ -78,7 +78,7 @@ bool IsHuge(std::string_view number) {
   if (i < number.size()) {  // the exponent
     ++i;
     const bool negative = number[i] == '-';
-    i += (number[i] == '+' || number[i] == '-') ? 1 : 0;
+    i += (number[i] == '+' || number[i] == '-') ? 1U : 0U;
     constexpr long long kCap = 1'000'000'000'000LL;
     for (; i < number.size(); ++i) {
       exponent = exponent > kCap ? exponent : exponent * 10 + (number[i] - '0');

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "animation/FrameLoop.h"
+#include "document/RunError.h"
 #include "generator/Conversions.h"
-#include "generator/RunError.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
@@ -34,7 +34,7 @@ void Generate(RunHost& host, Globals& globals) {
       LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
 
   host.SetCaption(kWritingCaption);
-  spine.WriteOut(Threads, globals);
+  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/Globals.h"
+#include "generator/DocumentProcedures.h"
 #include "generator/RunHost.h"
 
 namespace wakegen {

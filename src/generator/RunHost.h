@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "document/FileSystemObject.h"
 #include "generator/Fields.h"
-#include "generator/TextStream.h"
 
 namespace wakegen {
 

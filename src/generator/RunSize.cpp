@@ -3,7 +3,7 @@
 #include <limits>
 #include <string>
 
-#include "generator/RunError.h"
+#include "document/RunError.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 

@@ -1,8 +1,8 @@
 #include "generator/WakeBuild.h"
 
+#include "document/RunError.h"
 #include "generator/Conversions.h"
 #include "generator/Fields.h"
-#include "generator/RunError.h"
 #include "generator/RunHost.h"
 #include "generator/RunSize.h"
 #include "skeleton/Spine.h"

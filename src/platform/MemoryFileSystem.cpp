@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "generator/RunError.h"
+#include "document/RunError.h"
 
 namespace wakegen {
 

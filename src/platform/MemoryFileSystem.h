@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "generator/TextStream.h"
+#include "document/FileSystemObject.h"
 
 namespace wakegen {
 

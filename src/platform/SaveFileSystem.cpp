@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "generator/RunError.h"
+#include "document/RunError.h"
 
 namespace wakegen {
 

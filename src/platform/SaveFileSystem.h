@@ -1,6 +1,6 @@
 #pragma once
 
-#include "generator/TextStream.h"
+#include "document/FileSystemObject.h"
 
 namespace wakegen {
 

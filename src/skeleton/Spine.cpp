@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "generator/Globals.h"
-#include "generator/TextStream.h"
+#include "document/BoneNumbers.h"
+#include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -27,28 +27,28 @@ std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,
   return order;
 }
 
-void Spine::WriteOut(const std::vector<Thread>& Children, Globals& globals) const {
-  TextStream& out = *globals.OutputStream;
+void Spine::WriteOut(const std::vector<Thread>& Children, TextStream& out,
+                     std::int32_t& BoneCounter) const {
   const std::int32_t last = SpineDivisions;
   const std::vector<std::size_t> order = PlacementOrder(Children, last);
   auto next = order.begin();
   for (std::int64_t i = 0; i <= last; ++i) {
     if (i == 0) {
-      out.WriteLine("bone { \"spine ", globals.BoneCounter, "\" length { ", SpineLength,
+      out.WriteLine("bone { \"spine ", BoneCounter, "\" length { ", SpineLength,
                     " } influence { 0.25000 3 20 0.75000 3 20}  namedobject { \"object01\"name "
                     "{ \"namedobject01\" } base { origin { (0 0 0) } } ");
       // The mesh is weighted by every bone number up to the root bone's own.
-      const std::int64_t lastWeight = globals.BoneCounter;
+      const std::int64_t lastWeight = BoneCounter;
       for (std::int64_t n = 0; n <= lastWeight; ++n) {
         out.WriteLine("weightedby { \" bone ", n, "\" }");
       }
       out.Write("} ");
       out.WriteLine("dof { \"X\"  0  0  0 unlimited { } }");
     } else {
-      out.WriteLine("bone { \"spine ", globals.BoneCounter, "\" length { ", SpineLength,
+      out.WriteLine("bone { \"spine ", BoneCounter, "\" length { ", SpineLength,
                     " } dof { \"X\"  0  0  0 unlimited { } }");
     }
-    TakeBoneNumber(globals.BoneCounter);
+    TakeBoneNumber(BoneCounter);
     // The first chain under a spine bone turns one way, all later ones the other.
     bool otherDir = false;
     for (; next != order.end() && Children[*next].AttachedTo == i; ++next) {

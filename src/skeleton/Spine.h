@@ -5,7 +5,7 @@
 
 namespace wakegen {
 
-struct Globals;
+class TextStream;
 class Thread;
 
 // The backbone of the wake; it writes the figure body, threads included.
@@ -15,7 +15,8 @@ class Spine {
   void Init(std::int32_t Divisionz, std::int32_t Lengthz);
   // Writes the spine bones, the mesh binding on the root bone and, under each spine bone, the
   // chains of the threads attached to it; numbers the spine bones from BoneCounter on.
-  void WriteOut(const std::vector<Thread>& Children, Globals& globals) const;
+  void WriteOut(const std::vector<Thread>& Children, TextStream& out,
+                std::int32_t& BoneCounter) const;
 
  private:
   std::int32_t SpineDivisions = 0;

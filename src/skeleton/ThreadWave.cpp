@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "generator/TextStream.h"
+#include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
 // The wave methods of Thread: a bump of five joint angles that moves one bone further from
@@ -53,7 +53,7 @@ void Thread::WriteAnim(TextStream& out) {
   for (std::size_t i = 0; i < Tracks.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
     const Track& track = Tracks[i];
-    for (int k = 0; k < track.Count; ++k) {
+    for (std::size_t k = 0; k < track.Count; ++k) {
       out.Write(" floatkey { ", track.Frames[k], " ", track.Angles[k], " \"?\"}");
     }
     out.WriteLine("}}");

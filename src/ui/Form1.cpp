@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "generator/GenerationRun.h"
-#include "generator/RunError.h"
+#include "document/RunError.h"
 #include "generator/WakeSummary.h"
 #include "ui/WakePreview.h"
 #include "ui/WindowHost.h"

@@ -8,20 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace wakegen {
+#include "document/FileSink.h"
 
-// Where the bytes of one document go. Nothing reaches the target path before Commit; a sink
-// destroyed without Commit leaves the target as it was.
-class FileSink {
- public:
-  virtual ~FileSink() = default;
-  // Appends bytes; throws RunError (file error) when they cannot be written.
-  virtual void Append(std::string_view bytes) = 0;
-  // Makes the written document the file at the target path; throws RunError on failure.
-  virtual void Commit() = 0;
-  // Fails the run as too large when `bytes` more would not fit where the document goes.
-  virtual void EnsureRoom(std::uint64_t bytes) = 0;
-};
+namespace wakegen {
 
 // The output document: single-byte text written front to back, every line ended by CR LF.
 // Lines are built by appending their pieces straight into one buffer, which goes to the sink
@@ -88,16 +77,6 @@ class TextStream {
   char* cursor_;
   char* flushMark_;
   std::unique_ptr<FileSink> sink_;
-};
-
-// Creates the output documents of the runs.
-class FileSystemObject {
- public:
-  virtual ~FileSystemObject() = default;
-  // Creates or replaces the file at `path` (relative to the current directory when relative).
-  // The replacement takes effect when the stream is closed. Throws RunError (file error).
-  virtual std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                                     bool unicode) = 0;
 };
 
 }  // namespace wakegen

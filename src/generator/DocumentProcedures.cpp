@@ -1,10 +1,9 @@
-#include "generator/Globals.h"
+#include "generator/DocumentProcedures.h"
 
-#include <limits>
 #include <string>
 
 #include "animation/TrackLoop.h"
-#include "generator/RunError.h"
+#include "document/RunError.h"
 #include "generator/RunHost.h"
 
 namespace wakegen {
@@ -33,13 +32,6 @@ void WriteSequence(std::vector<Thread>& Threads, Globals& globals) {
 void CloseDocument(Globals& globals) {
   globals.OutputStream->WriteLine("}");
   globals.OutputStream->Close();
-}
-
-std::int32_t TakeBoneNumber(std::int32_t& BoneCounter) {
-  if (BoneCounter == std::numeric_limits<std::int32_t>::max()) {
-    throw RunError(ErrorKind::Overflow, "no bone number is left after 2147483646");
-  }
-  return BoneCounter++;
 }
 
 }  // namespace wakegen

@@ -1,4 +1,4 @@
-#include "generator/TextStream.h"
+#include "document/TextStream.h"
 
 #include <utility>
 

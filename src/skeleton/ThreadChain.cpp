@@ -1,10 +1,9 @@
-#include "skeleton/Thread.h"
-
 #include <string>
 
-#include "generator/Globals.h"
-#include "generator/RunError.h"
-#include "generator/TextStream.h"
+#include "document/BoneNumbers.h"
+#include "document/RunError.h"
+#include "document/TextStream.h"
+#include "skeleton/Thread.h"
 
 namespace wakegen {
 

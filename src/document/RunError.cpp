@@ -1,4 +1,4 @@
-#include "generator/RunError.h"
+#include "document/RunError.h"
 
 #include <cstdio>
 

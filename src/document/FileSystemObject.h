@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "document/TextStream.h"
+
+namespace wakegen {
+
+// Creates the output documents of the runs.
+class FileSystemObject {
+ public:
+  virtual ~FileSystemObject() = default;
+  // Creates or replaces the file at `path` (relative to the current directory when relative).
+  // The replacement takes effect when the stream is closed. Throws RunError (file error).
+  virtual std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                                     bool unicode) = 0;
+};
+
+}  // namespace wakegen

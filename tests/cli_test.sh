@@ -107,10 +107,11 @@ if ! ldd "$cli" | grep -q libasan; then
   rc=$?
   check "address-space limit: exit 1" test "$rc" = 1
   check "address-space limit: message" grep -q '(too large)$' err.txt
-  # Runs that pass the estimate but still run out of memory fail cleanly, never crash.
+  # Runs that pass the estimate but still run out of memory fail cleanly, never crash. The
+  # frames start every wave, so that every chain's keys are made (on the frame loop's thread).
   ran_out=0
   for length in 20000 40000 60000 80000; do
-    (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 10 \
+    (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 100000 \
       --output big.an8 2>err.txt)
     rc=$?
     if [ "$rc" = 1 ]; then

@@ -1,7 +1,9 @@
 #include "generator/GenerationRun.h"
 
+#include <exception>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "animation/FrameLoop.h"
 #include "document/RunError.h"
@@ -27,14 +29,31 @@ void Generate(RunHost& host, Globals& globals) {
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
 
-  RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
-
   // A document that cannot fit on the disk fails now, not after filling it.
+  const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
+                                              globals.FrameCount, plan.Values.Speed);
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, 2 * schedule.Pairs)));
 
   host.SetCaption(kWritingCaption);
-  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  // The frames set only the waves' keys and the figure reads only the chains' bones, so the
+  // frames run on a thread of their own while the figure is written. The thread is joined
+  // before the tracks are written, or when the figure fails; its failure (memory for the
+  // keys) is the run's.
+  std::exception_ptr framesFailure;
+  {
+    const std::jthread frameLoop([&] {
+      try {
+        RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+      } catch (...) {
+        framesFailure = std::current_exception();
+      }
+    });
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  }
+  if (framesFailure != nullptr) {
+    std::rethrow_exception(framesFailure);
+  }
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

@@ -16,17 +16,17 @@ void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Spe
   }
   ChainDivisions = Divisionz;
   BoneLength = Lengthz;
-  const auto bones = static_cast<std::size_t>(ChainDivisions) + 1;
-  KeyAngles.assign(bones, 0.0);
-  Tracks.assign(bones, Track{});
-  BoneNumbers.assign(bones, 0);
+  // The keys are made when the wave starts: a chain is written before its wave has run.
+  KeyAngles.clear();
+  Tracks.clear();
+  BoneNumbers.assign(static_cast<std::size_t>(ChainDivisions) + 1, 0);
   for (auto& number : BoneNumbers) {
     number = TakeBoneNumber(BoneCounter);
   }
 }
 
 void Thread::WriteThread(bool OtherDir, TextStream& out) const {
-  const std::size_t bones = KeyAngles.size();
+  const std::size_t bones = BoneNumbers.size();
   for (std::size_t i = 0; i < bones; ++i) {
     out.WriteLine("bone { \" bone ", BoneNumbers[i], "\"");
     out.WriteLine("length { ", BoneLength, " }");

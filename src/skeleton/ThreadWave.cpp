@@ -16,10 +16,8 @@ constexpr double kBump[kBumpLength] = {0, 20, -40, 20, 0};
 }  // namespace
 
 void Thread::StartWave() {
-  for (std::size_t i = 0; i < KeyAngles.size(); ++i) {
-    KeyAngles[i] = 0;
-    Tracks[i] = Track{};
-  }
+  KeyAngles.assign(BoneNumbers.size(), 0.0);
+  Tracks.assign(BoneNumbers.size(), Track{});
   WaveFront = 0;
   WaveRunning = true;
 }
@@ -50,9 +48,10 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
 }
 
 void Thread::WriteAnim(TextStream& out) {
-  for (std::size_t i = 0; i < Tracks.size(); ++i) {
+  static constexpr Track kNoKeys{};
+  for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    const Track& track = Tracks[i];
+    const Track& track = i < Tracks.size() ? Tracks[i] : kNoKeys;
     for (std::size_t k = 0; k < track.Count; ++k) {
       out.Write(" floatkey { ", track.Frames[k], " ", track.Angles[k], " \"?\"}");
     }

@@ -1,0 +1,94 @@
+// The run makes its keys while the figure is written and writes on a thread of its own; its
+// documents must be those of the same steps taken one after the other.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "animation/FrameLoop.h"
+#include "generator/Conversions.h"
+#include "generator/DocumentProcedures.h"
+#include "generator/WakeBuild.h"
+#include "skeleton/Spine.h"
+#include "support/Golden.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+struct Wake {
+  const char* Name;
+  const char* SpineDivs;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* Speed;
+  const char* Frames;
+};
+
+test::ScriptedHost HostFor(const Wake& wake) {
+  test::ScriptedHost host;
+  host.Set(Field::SpineDivs, wake.SpineDivs);
+  host.Set(Field::SpineLength, wake.SpineLength);
+  host.Set(Field::ThrDiv, wake.ThrDiv);
+  host.Set(Field::Speed, wake.Speed);
+  host.Frames = wake.Frames;
+  return host;
+}
+
+// The document of the run's steps taken one at a time: every frame with the plain loop, and
+// only then the figure and the tracks.
+std::string OneStepAtATime(const Wake& wake) {
+  test::ScriptedHost host = HostFor(wake);
+  Globals globals;
+  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  Spine spine;
+  spine.Init(plan.SpineDivisions, plan.SpineLength);
+  std::vector<Thread> threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
+  globals.FrameCount = StrictInteger(wake.Frames, "frames");
+  RunFramesPlain(threads, globals.FrameCount, plan.Values.Speed);
+  spine.WriteOut(threads, *globals.OutputStream, globals.BoneCounter);
+  WriteSequence(threads, globals);
+  CloseDocument(globals);
+  return host.Document();
+}
+
+class OverlapRun : public testing::TestWithParam<Wake> {};
+
+TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
+  test::ScriptedHost host = HostFor(GetParam());
+  Globals globals;
+  const std::string document = test::Generate(host, globals);
+  EXPECT_TRUE(test::SameDocument(OneStepAtATime(GetParam()), document));
+}
+
+// Rows from one block to many, waves cut short by the last frame, chains that hang nowhere.
+const Wake kWakes[] = {
+    {"DefaultTexts", "15", "20", "5", "5", "100"},
+    {"SeveralBlocks", "100", "200", "50", "1", "1000"},
+    {"WavesCutShort", "50", "100", "100", "2", "60"},
+    {"ChainsBeyondTheSpine", "3", "100", "20", "1", "500"},
+    {"SlowWaves", "10", "50", "30", "7", "2000"},
+    {"NoFrames", "10", "20", "10", "1", "-5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlapRun, testing::ValuesIn(kWakes),
+                         [](const testing::TestParamInfo<Wake>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+TEST(OverlapRun, WriteFailingMidDocumentKeepsTheOldFile) {
+  test::ScriptedHost host = HostFor(kWakes[1]);
+  host.Disk->Files[*host.Path] = "old";
+  host.Disk->SizeLimit = 1 << 20;  // the document is several times larger
+  Globals globals;
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_EQ(host.Failures[0], "cannot write \"wake.an8\": File too large (file error)");
+  EXPECT_EQ(host.Disk->Files.at(*host.Path), "old");
+  EXPECT_EQ(host.Disk->Files.size(), 1u);
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(globals.BoneCounter, 0);
+  EXPECT_EQ(globals.OutputStream, nullptr);
+}
+
+}  // namespace
+}  // namespace wakegen

@@ -64,6 +64,8 @@ TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
 const Wake kWakes[] = {
     {"DefaultTexts", "15", "20", "5", "5", "100"},
     {"SeveralBlocks", "100", "200", "50", "1", "1000"},
+    // Large enough for the frames to run beside the figure.
+    {"FramesBesideTheFigure", "200", "400", "60", "1", "2000"},
     {"WavesCutShort", "50", "100", "100", "2", "60"},
     {"ChainsBeyondTheSpine", "3", "100", "20", "1", "500"},
     {"SlowWaves", "10", "50", "30", "7", "2000"},

@@ -16,6 +16,36 @@ namespace wakegen {
 
 namespace {
 
+// Below this many bytes of document, a thread for the frames costs more time than it saves.
+constexpr double kFramesBesideFrom = 4 << 20;
+
+// Runs the frames and writes the figure body. With `beside`, the frames run on a thread of their
+// own while the figure is written: the frames set only the waves' keys and the figure reads
+// only the chains' bones. The thread is joined before this returns, also when the figure
+// fails; a failure of the frames (no memory for the keys) is the run's.
+void FramesAndFigure(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
+                     Globals& globals, bool beside) {
+  if (!beside) {
+    RunFrames(Threads, globals.FrameCount, Speed);
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+    return;
+  }
+  std::exception_ptr framesFailure;
+  {
+    const std::jthread frameLoop([&] {
+      try {
+        RunFrames(Threads, globals.FrameCount, Speed);
+      } catch (...) {
+        framesFailure = std::current_exception();
+      }
+    });
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  }
+  if (framesFailure != nullptr) {
+    std::rethrow_exception(framesFailure);
+  }
+}
+
 void Generate(RunHost& host, Globals& globals) {
   const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
   Spine spine;
@@ -32,28 +62,12 @@ void Generate(RunHost& host, Globals& globals) {
   // A document that cannot fit on the disk fails now, not after filling it.
   const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
                                               globals.FrameCount, plan.Values.Speed);
-  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, 2 * schedule.Pairs)));
+  const double leastBytes =
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, 2 * schedule.Pairs);
+  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes));
 
   host.SetCaption(kWritingCaption);
-  // The frames set only the waves' keys and the figure reads only the chains' bones, so the
-  // frames run on a thread of their own while the figure is written. The thread is joined
-  // before the tracks are written, or when the figure fails; its failure (memory for the
-  // keys) is the run's.
-  std::exception_ptr framesFailure;
-  {
-    const std::jthread frameLoop([&] {
-      try {
-        RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
-      } catch (...) {
-        framesFailure = std::current_exception();
-      }
-    });
-    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
-  }
-  if (framesFailure != nullptr) {
-    std::rethrow_exception(framesFailure);
-  }
+  FramesAndFigure(Threads, spine, plan.Values.Speed, globals, leastBytes >= kFramesBesideFrom);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

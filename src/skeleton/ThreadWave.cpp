@@ -13,6 +13,25 @@ namespace {
 constexpr int kBumpLength = 5;
 constexpr double kBump[kBumpLength] = {0, 20, -40, 20, 0};
 
+// Writes the end of a key after its frame: the angle and the closing text. The bump's angles
+// are copied as ready-made text, since the keys hold most of the document's numbers; any
+// other angle is rendered like every number.
+void PutKeyEnd(TextStream& out, std::int16_t angle) {
+  switch (angle) {
+    case 0:
+      out.Put(" 0 \"?\"}");
+      break;
+    case 20:
+      out.Put(" 20 \"?\"}");
+      break;
+    case -40:
+      out.Put(" -40 \"?\"}");
+      break;
+    default:
+      out.Write(" ", angle, " \"?\"}");
+  }
+}
+
 }  // namespace
 
 void Thread::StartWave() {
@@ -53,7 +72,8 @@ void Thread::WriteAnim(TextStream& out) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
     const Track& track = i < Tracks.size() ? Tracks[i] : kNoKeys;
     for (std::size_t k = 0; k < track.Count; ++k) {
-      out.Write(" floatkey { ", track.Frames[k], " ", track.Angles[k], " \"?\"}");
+      out.Write(" floatkey { ", track.Frames[k]);
+      PutKeyEnd(out, track.Angles[k]);
     }
     out.WriteLine("}}");
   }

@@ -1,59 +1,177 @@
 #!/usr/bin/env bash
-# Whole-process figures of wakegen-cli against baselines measured in the same run:
-#   large wake: time against cp of the same file (and against cp followed by a sync of the
-#   copy, which makes the copy as durable as the document), peak memory against the file size;
-#   frame count: --frames 2000000000 against --frames 1000 with the default texts.
-# usage: bench/compare.sh [RUNS]   (median of RUNS runs each, default 5)
+# Whole-process figures of wakegen-cli against baselines measured in the same run, printed as a
+# Markdown table (the one the README shows). Every pair is timed alternately, A B A B ..., so
+# that the machine's load drifts alike for both, and each figure is a median.
+#
+# usage: bench/compare.sh [RUNS]     RUNS runs of each command (default 5; the ~1 GB wake
+#                                    takes BIG_RUNS, default 3; the small documents 3 x RUNS)
+#   BASELINE=<commit>  the build the default document is timed against (default: d1c8656, the
+#                      last commit that wrote the document in the run's own thread)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
+big_runs=${BIG_RUNS:-3}
+baseline=${BASELINE:-d1c8656}
 script/bootstrap
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cli=$PWD/build/release/src/wakegen-cli
-work=$(mktemp -d "${TMPDIR:-/tmp}/wakegen-bench.XXXXXX")
-shm=$work
-[ -d /dev/shm ] && shm=$(mktemp -d /dev/shm/wakegen-bench.XXXXXX)
-trap 'rm -rf "$work" "$shm"' EXIT
-large=(--spine-divisions 500 --spine-length 1000 --thread-divisions 200 --thread-length 20
-  --speed 1 --frames 5000)
 
-# Median elapsed seconds of a command run $runs times; the target is removed before each run
-# and the page cache of earlier runs is written out first, so every run starts alike.
-# Leaves the peak resident memory (KB) of the last run in $work/peak.
-median() {
+# The baseline's sources, built once into build/bench-base (again when BASELINE changes).
+base_cli=
+if base_rev=$(git rev-parse --verify --quiet "$baseline^{commit}"); then
+  base_dir=$PWD/build/bench-base
+  if [ "$(cat "$base_dir/rev" 2>/dev/null)" != "$base_rev" ]; then
+    rm -rf "$base_dir"
+    mkdir -p "$base_dir/src"
+    git archive "$base_rev" | tar -x -C "$base_dir/src"
+    (cd "$base_dir/src" && cmake --preset release >/dev/null &&
+      cmake --build --preset release --target wakegen-cli >/dev/null)
+    echo "$base_rev" >"$base_dir/rev"
+  fi
+  base_cli=$base_dir/src/build/release/src/wakegen-cli
+fi
+
+disk=$(mktemp -d "${TMPDIR:-/tmp}/wakegen-bench.XXXXXX")
+shm=
+[ -d /dev/shm ] && shm=$(mktemp -d /dev/shm/wakegen-bench.XXXXXX)
+trap 'rm -rf "$disk" ${shm:+"$shm"}' EXIT
+
+# Seconds one run of a command takes. The target is removed first and the page cache of
+# earlier runs written out, so that every run starts alike; the peak resident memory (KB) of
+# the run is left in $disk/peak.
+once() {
   local target=$1
   shift
-  local times=()
-  for _ in $(seq "$runs"); do
-    rm -f "$target"
-    sync
-    local start end
-    start=$(date +%s%N)
-    /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null
-    end=$(date +%s%N)
-    times+=("$(awk -v ns="$((end - start))" 'BEGIN { printf "%.4f", ns / 1e9 }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p"
+  rm -f "$target"
+  sync
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%M' -o "$disk/peak" "$@" >/dev/null
+  end=$(date +%s%N)
+  awk -v ns="$((end - start))" 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+ms() { awk -v s="$1" 'BEGIN { printf (s < 0.1 ? "%.1f ms" : "%.0f ms"), s * 1000 }'; }
+mb() { awk -v kb="$1" 'BEGIN { printf "%.1f MB", kb * 1024 / 1e6 }'; }
+room_mb() { df -Pm "$1" | awk 'NR == 2 { print $4 }'; }
 
-t_large=$(median "$work/large.an8" "$cli" "${large[@]}" --output "$work/large.an8")
-large_kb=$(cat "$work/peak")
-"$cli" "${large[@]}" --output "$work/large.an8"
-size=$(stat -c %s "$work/large.an8")
-t_cp=$(median "$work/copy.an8" cp "$work/large.an8" "$work/copy.an8")
-t_cp_sync=$(median "$work/copy.an8" bash -c "cp '$work/large.an8' '$work/copy.an8' && sync '$work/copy.an8'")
-# The frame-count pair writes small files: in memory where the machine has /dev/shm, so that
-# the disk's flushes do not drown the difference, and with three times the runs.
-runs=$((runs * 3))
-t_1000=$(median "$shm/short.an8" "$cli" --frames 1000 --output "$shm/short.an8")
-t_2g=$(median "$shm/long.an8" "$cli" --frames 2000000000 --output "$shm/long.an8")
+# Times a_cmd (into a_target) and b_cmd (into b_target) alternately, $1 times each; sets a_time,
+# b_time and a_peak (KB, a's last run).
+pair() {
+  local a=() b=()
+  for _ in $(seq "$1"); do
+    a+=("$(once "$a_target" "${a_cmd[@]}")")
+    a_peak=$(cat "$disk/peak")
+    b+=("$(once "$b_target" "${b_cmd[@]}")")
+  done
+  a_time=$(median "${a[@]}")
+  b_time=$(median "${b[@]}")
+}
 
-echo "large wake: $size bytes, $(wc -l <"$work/large.an8") lines"
-echo "  wakegen-cli ${t_large} s, cp ${t_cp} s, cp + sync ${t_cp_sync} s"
-echo "  time / cp:        $(ratio "$t_large" "$t_cp")   (target at most 2)"
-echo "  time / cp + sync: $(ratio "$t_large" "$t_cp_sync")"
-echo "  peak memory ${large_kb} KB; peak / document size: $(ratio "$((large_kb * 1024))" "$size")   (target below 1)"
-echo "frame count, default texts: --frames 1000 ${t_1000} s, --frames 2000000000 ${t_2g} s"
-echo "  ratio: $(ratio "$t_2g" "$t_1000")   (target at most 1.2)"
+rows=()
+row() { rows+=("| $1 | $2 | $3 | $4 | $5 | $6 |"); }
+notes=()
+
+# Times a wake of the texts in $wake[@] in the folder $1 against cp of its bytes there; with
+# "sync" as $2, against cp followed by a sync of the copy (the document is saved durably).
+# Leaves the document's size in $size and the lines in $lines.
+wake_against_copy() {
+  local where=$1 durable=${2:-}
+  "$cli" "${wake[@]}" --output "$where/source.an8"
+  size=$(stat -c %s "$where/source.an8")
+  lines=$(wc -l <"$where/source.an8")
+  a_target=$where/out.an8
+  a_cmd=("$cli" "${wake[@]}" --output "$where/out.an8")
+  b_target=$where/copy.an8
+  if [ -n "$durable" ]; then
+    b_cmd=(bash -c "cp '$where/source.an8' '$where/copy.an8' && sync '$where/copy.an8'")
+  else
+    b_cmd=(cp "$where/source.an8" "$where/copy.an8")
+  fi
+  pair "$wake_runs"
+  rm -f "$where/source.an8" "$where/out.an8" "$where/copy.an8"
+}
+
+# The .an8 document: the large wake, a wake ten times larger, the default document.
+large=(--spine-divisions 500 --spine-length 1000 --thread-divisions 200 --thread-length 20
+  --speed 1 --frames 5000)
+huge=(--spine-divisions 5000 --spine-length 10000 --thread-divisions 200 --thread-length 20
+  --speed 1 --frames 50000)
+
+wake=("${large[@]}")
+wake_runs=$runs
+if [ -n "$shm" ]; then
+  wake_against_copy "$shm"
+  row 1 "large wake into a tmpfs" "$(ms "$a_time")" "\`cp\` $(ms "$b_time")" \
+    "$(ratio "$a_time" "$b_time")" "≤ 1.2"
+  row 4 "large wake, peak memory" "$(mb "$a_peak")" "document $(mb $((size / 1024)))" \
+    "$(ratio "$((a_peak * 1024))" "$size")" "< 0.3"
+else
+  notes+=("rows 1 and 4: no /dev/shm on this machine")
+fi
+wake_against_copy "$disk" sync
+row 2 "large wake on disk" "$(ms "$a_time")" "\`cp\` + \`sync\` $(ms "$b_time")" \
+  "$(ratio "$a_time" "$b_time")" "≤ 1.05"
+large_size=$size
+large_lines=$lines
+
+# About 1 GB: every count of the large wake ten times. Each place needs room for two copies.
+wake=("${huge[@]}")
+wake_runs=$big_runs
+size=0
+need=$((large_size * 10 * 25 / 10 / 1000000))
+if [ -n "$shm" ] && [ "$(room_mb "$shm")" -gt "$need" ]; then
+  wake_against_copy "$shm"
+  row 3 "wake ten times larger into a tmpfs" "$(ms "$a_time")" "\`cp\` $(ms "$b_time")" \
+    "$(ratio "$a_time" "$b_time")" "≤ 1.2"
+  row 3 "wake ten times larger, peak memory" "$(mb "$a_peak")" \
+    "document $(mb $((size / 1024)))" "$(ratio "$((a_peak * 1024))" "$size")" "< 0.1"
+else
+  notes+=("row 3 (tmpfs): skipped, less than $need MB free in /dev/shm")
+fi
+if [ "$(room_mb "$disk")" -gt "$need" ]; then
+  wake_against_copy "$disk" sync
+  row 3 "wake ten times larger on disk" "$(ms "$a_time")" "\`cp\` + \`sync\` $(ms "$b_time")" \
+    "$(ratio "$a_time" "$b_time")" "≤ 1.05"
+else
+  notes+=("row 3 (disk): skipped, less than $need MB free in $disk")
+fi
+huge_size=$size
+
+# Small documents are written in memory where the machine has /dev/shm, so that the disk's
+# flushes do not drown the difference, and with three times the runs.
+small=${shm:-$disk}
+if [ -n "$base_cli" ]; then
+  a_target=$small/new.an8
+  a_cmd=("$cli" --frames 100 --output "$small/new.an8")
+  b_target=$small/base.an8
+  b_cmd=("$base_cli" --frames 100 --output "$small/base.an8")
+  pair $((runs * 3))
+  row 5 "default document, whole process" "$(ms "$a_time")" \
+    "${baseline} build $(ms "$b_time")" "$(ratio "$a_time" "$b_time")" "≤ 1 (no slower)"
+else
+  notes+=("row 5: the baseline commit $baseline is not in this clone")
+fi
+
+# The frame count costs nothing: the default texts with --frames 2000000000 against 1000.
+a_target=$small/long.an8
+a_cmd=("$cli" --frames 2000000000 --output "$small/long.an8")
+b_target=$small/short.an8
+b_cmd=("$cli" --frames 1000 --output "$small/short.an8")
+pair $((runs * 3))
+row - "default texts, \`--frames 2000000000\`" "$(ms "$a_time")" "\`--frames 1000\` $(ms "$b_time")" \
+  "$(ratio "$a_time" "$b_time")" "≤ 1.2"
+
+# Further rows go above this line, each through row().
+
+echo "wakegen-cli $(git rev-parse --short HEAD), $(nproc) cores, medians of $runs runs" \
+  "($big_runs for the ~1 GB wake, $((runs * 3)) for the small documents)"
+echo "large wake: ${large[*]}: $large_size bytes, $large_lines lines"
+echo "ten times larger: ${huge[*]}: $huge_size bytes"
+echo
+echo "| # | case | wakegen-cli | baseline | ratio | target |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
+[ ${#notes[@]} -eq 0 ] || printf '\nnote: %s\n' "${notes[@]}"

@@ -103,7 +103,7 @@ run --spine-length 100000000 --frames 10 --output big.an8
 check "too large: exit 1" test "$rc" = 1
 check "too large: message" grep -q '^wakegen-cli: the run needs about .* MB of memory for 200000001 threads of 1 bone, more than the .* MB available (too large)$' err.txt
 if ! ldd "$cli" | grep -q libasan; then
-  (ulimit -v 400000 && "$cli" --spine-length 1000000 --frames 10 --output big.an8 2>err.txt)
+  (ulimit -v 400000 && "$cli" --spine-length 10000000 --frames 10 --output big.an8 2>err.txt)
   rc=$?
   check "address-space limit: exit 1" test "$rc" = 1
   check "address-space limit: message" grep -q '(too large)$' err.txt

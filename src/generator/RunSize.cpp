@@ -11,9 +11,10 @@ namespace wakegen {
 
 namespace {
 
-// Per bone: its key angle, its number and its track; per thread: the object and three arrays.
-constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
-constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
+// Per bone: its number and the frame of the step whose front it was; per thread: the object and
+// its two arrays.
+constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
+constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
 
 }  // namespace
 

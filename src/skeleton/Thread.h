@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "skeleton/Track.h"
-
 namespace wakegen {
 
 class TextStream;
@@ -40,8 +38,9 @@ class Thread {
   std::int32_t WaveFront = 0;  // chain bone that gets the bump's first angle at the next step
   std::int32_t ChainDivisions = 0;
   std::int32_t BoneLength = 0;
-  std::vector<double> KeyAngles;
-  std::vector<Track> Tracks;
+  // The frame of every step that set keys, in order. Step s puts the bump on bones s to s + 4,
+  // so these frames are all the keys of the chain's tracks: nothing is kept per key.
+  std::vector<std::int32_t> StepFrames;
   std::vector<std::int32_t> BoneNumbers;
   std::int32_t LastRunFrame = 0;
 };

@@ -16,9 +16,7 @@ void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Spe
   }
   ChainDivisions = Divisionz;
   BoneLength = Lengthz;
-  // The keys are made when the wave starts: a chain is written before its wave has run.
-  KeyAngles.clear();
-  Tracks.clear();
+  StepFrames.clear();
   BoneNumbers.assign(static_cast<std::size_t>(ChainDivisions) + 1, 0);
   for (auto& number : BoneNumbers) {
     number = TakeBoneNumber(BoneCounter);

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "document/TextStream.h"
 #include "skeleton/Thread.h"
@@ -11,32 +14,26 @@ namespace wakegen {
 namespace {
 
 constexpr int kBumpLength = 5;
-constexpr double kBump[kBumpLength] = {0, 20, -40, 20, 0};
+constexpr std::int16_t kBump[kBumpLength] = {0, 20, -40, 20, 0};
 
-// Writes the end of a key after its frame: the angle and the closing text. The bump's angles
-// are copied as ready-made text, since the keys hold most of the document's numbers; any
-// other angle is rendered like every number.
-void PutKeyEnd(TextStream& out, std::int16_t angle) {
-  switch (angle) {
-    case 0:
-      out.Put(" 0 \"?\"}");
-      break;
-    case 20:
-      out.Put(" 20 \"?\"}");
-      break;
-    case -40:
-      out.Put(" -40 \"?\"}");
-      break;
-    default:
-      out.Write(" ", angle, " \"?\"}");
-  }
+// The text of a key after its frame, for each angle of the bump. Made once and copied, since
+// the keys hold most of the document's numbers.
+const std::array<std::string, kBumpLength>& KeyEnds() {
+  static const std::array<std::string, kBumpLength> ends = [] {
+    std::array<std::string, kBumpLength> texts;
+    for (int k = 0; k < kBumpLength; ++k) {
+      texts[static_cast<std::size_t>(k)] = " " + std::to_string(kBump[k]) + " \"?\"}";
+    }
+    return texts;
+  }();
+  return ends;
 }
 
 }  // namespace
 
 void Thread::StartWave() {
-  KeyAngles.assign(BoneNumbers.size(), 0.0);
-  Tracks.assign(BoneNumbers.size(), Track{});
+  StepFrames.clear();
+  StepFrames.reserve(static_cast<std::size_t>(ChainDivisions));
   WaveFront = 0;
   WaveRunning = true;
 }
@@ -45,20 +42,10 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   if (std::int64_t{ThisFrame} - LastRunFrame < Speed) {
     return;
   }
-  // The last bone of the chain (index ChainDivisions) never gets a key.
-  const std::int64_t front = WaveFront;
-  for (int k = 0; k < kBumpLength; ++k) {
-    if (front + k < ChainDivisions) {
-      KeyAngles[static_cast<std::size_t>(front + k)] = kBump[k];
-    }
-  }
-  for (std::int64_t i = front; i < front + kBumpLength; ++i) {
-    if (i < ChainDivisions && Tracks[static_cast<std::size_t>(i)].Count < Track::kMaxKeys) {
-      Track& track = Tracks[static_cast<std::size_t>(i)];
-      track.Frames[track.Count] = ThisFrame;
-      track.Angles[track.Count] = static_cast<std::int16_t>(KeyAngles[static_cast<std::size_t>(i)]);
-      ++track.Count;
-    }
+  // The step puts the bump on bones WaveFront to WaveFront + 4; the last bone of the chain
+  // (index ChainDivisions) never gets a key, so a step past it leaves nothing to write.
+  if (WaveFront < ChainDivisions) {
+    StepFrames.push_back(ThisFrame);
   }
   if (WaveFront < INT32_MAX) {
     ++WaveFront;
@@ -67,13 +54,17 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
 }
 
 void Thread::WriteAnim(TextStream& out) {
-  static constexpr Track kNoKeys{};
+  const auto& keyEnds = KeyEnds();
+  const auto steps = static_cast<std::int64_t>(StepFrames.size());
   for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    const Track& track = i < Tracks.size() ? Tracks[i] : kNoKeys;
-    for (std::size_t k = 0; k < track.Count; ++k) {
-      out.Write(" floatkey { ", track.Frames[k]);
-      PutKeyEnd(out, track.Angles[k]);
+    // Step s had the wave front at bone s, so bone i got the bump's angle i - s from each of
+    // the steps i - 4 to i that were taken.
+    const auto bone = static_cast<std::int64_t>(i);
+    const std::int64_t last = bone < ChainDivisions ? std::min(bone, steps - 1) : -1;
+    for (std::int64_t s = std::max<std::int64_t>(bone - (kBumpLength - 1), 0); s <= last; ++s) {
+      out.Write(" floatkey { ", StepFrames[static_cast<std::size_t>(s)]);
+      out.Write(keyEnds[static_cast<std::size_t>(bone - s)]);
     }
     out.WriteLine("}}");
   }

@@ -27,17 +27,19 @@ struct SinkLog {
 };
 
 // Keeps what it is given; fails its `failAt`-th Append (counting from 1) the way a full disk
-// does, and takes `delay` over every Append, like a slow disk.
+// does, and takes `stall` over its first Append, like a disk that is busy for a moment.
 class RecordingSink : public FileSink {
  public:
-  RecordingSink(std::shared_ptr<SinkLog> log, std::size_t failAt, std::chrono::milliseconds delay)
-      : log_(std::move(log)), failAt_(failAt), delay_(delay) {}
+  RecordingSink(std::shared_ptr<SinkLog> log, std::size_t failAt, std::chrono::milliseconds stall)
+      : log_(std::move(log)), failAt_(failAt), stall_(stall) {}
   ~RecordingSink() override { log_->Destroyed = true; }
   RecordingSink(const RecordingSink&) = delete;
   RecordingSink& operator=(const RecordingSink&) = delete;
 
   void Append(std::string_view bytes) override {
-    std::this_thread::sleep_for(delay_);
+    if (log_->Appends == 0) {
+      std::this_thread::sleep_for(stall_);
+    }
     if (++log_->Appends == failAt_) {
       throw RunError(ErrorKind::FileError, kNoRoom);
     }
@@ -49,13 +51,13 @@ class RecordingSink : public FileSink {
  private:
   std::shared_ptr<SinkLog> log_;
   std::size_t failAt_;
-  std::chrono::milliseconds delay_;
+  std::chrono::milliseconds stall_;
 };
 
 std::unique_ptr<TextStream> StreamInto(std::shared_ptr<SinkLog> log, std::size_t failAt = kNever,
-                                       std::chrono::milliseconds delay = {}) {
+                                       std::chrono::milliseconds stall = {}) {
   return std::make_unique<TextStream>(
-      std::make_unique<RecordingSink>(std::move(log), failAt, delay));
+      std::make_unique<RecordingSink>(std::move(log), failAt, stall));
 }
 
 // Writes `lines` lines of mixed pieces (and one long text in the middle when `longText` is not
@@ -160,16 +162,18 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamFailure,
 
 TEST(StreamAbandoned, MidDocumentStopsTheWriterAndCommitsNothing) {
   const auto log = std::make_shared<SinkLog>();
-  auto out = StreamInto(log, kNever, std::chrono::milliseconds(20));
-  std::size_t handedOn = 0;  // blocks given to the writer, one report each
+  auto out = StreamInto(log, kNever, std::chrono::milliseconds(200));
+  int handedOn = 0;  // blocks given to the writer, one report each
   out->SetProgress([&](std::uint64_t) { ++handedOn; });
-  WriteLines(*out, 40000);  // about 4 MB for a slow sink, which the stream waits for
+  // Three blocks: the first is still being written when the stream goes, two are waiting.
+  for (int i = 0; handedOn < 3; ++i) {
+    out->WriteLine("bone { \" bone ", i, "\" } dof { \"X\"  0  0  0 unlimited { } }");
+  }
   out.reset();
   EXPECT_TRUE(log->Destroyed);
   EXPECT_FALSE(log->Committed);
   // The blocks still waiting were dropped rather than written.
-  EXPECT_GT(handedOn, 8u);
-  EXPECT_LT(log->Appends, handedOn);
+  EXPECT_EQ(log->Appends, 1u);
 }
 
 TEST(StreamAbandoned, AfterAFailedWriteStillEndsCleanly) {

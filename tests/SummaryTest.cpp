@@ -6,6 +6,7 @@
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
+#include "support/ExpectRunError.h"
 #include "support/ScriptedHost.h"
 
 namespace wakegen {
@@ -92,12 +93,8 @@ TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "abc");
   host.Set(Field::ThrDiv, "-1");
-  try {
-    Summarize(host, 0);
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Spine Divisions: \"abc\" is not a number (type mismatch)");
-  }
+  EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
+                   "Spine Divisions: \"abc\" is not a number (type mismatch)");
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");

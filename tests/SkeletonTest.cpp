@@ -92,6 +92,7 @@ TEST(ThreadChain, NumbersContinueAcrossThreads) {
 TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
   std::int32_t counter = 9;
   Thread thread;
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisionz >= 0");
   EXPECT_EQ(counter, 9);
 #ifdef NDEBUG  // the statement ran here rather than in a child that died

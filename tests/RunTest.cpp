@@ -249,11 +249,7 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
 // A wake for the check of the disk's room: its texts and the first bone number.
 struct Wake {
   const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* ThrLen;
-  const char* Speed;
+  ScriptedHost::FieldTexts Texts;
   const char* Frames;
   std::int32_t FirstBone;
 };
@@ -265,11 +261,7 @@ class EstimateTest : public testing::TestWithParam<Wake> {};
 TEST_P(EstimateTest, NeverAboveTheDocument) {
   const Wake& w = GetParam();
   ScriptedHost host;
-  host.Set(Field::SpineDivs, w.SpineDivs);
-  host.Set(Field::SpineLength, w.SpineLength);
-  host.Set(Field::ThrDiv, w.ThrDiv);
-  host.Set(Field::ThrLen, w.ThrLen);
-  host.Set(Field::Speed, w.Speed);
+  host.SetFields(w.Texts);
   host.Frames = w.Frames;
   Globals globals;
   globals.BoneCounter = w.FirstBone;
@@ -292,16 +284,17 @@ TEST_P(EstimateTest, NeverAboveTheDocument) {
 }
 
 // clang-format off
+// Texts: spine divisions, spine length, thread divisions, thread length, speed.
 const Wake kWakes[] = {
-    {"Defaults", "15", "20", "5", "20", "5", "100", 0},
-    {"SmallestNumbers", "1", "1", "1", "1", "1", "3", 0},
-    {"OneBoneChainsNoFrames", "3", "2", "0", "0", "0", "0", 0},
-    {"NoSpine", "-1", "3", "4", "20", "1", "50", 0},
-    {"NoWaveStarted", "4", "4", "3", "20", "10", "5", 0},
-    {"NegativeLengths", "6", "3", "2", "-7", "1", "20", 0},
-    {"OddThreadCount", "5", "2.5", "3", "9", "2", "40", 5},
-    {"LongNumbersLater", "15", "20", "5", "20", "5", "100", 99999},
-    {"ManyPairsFewSpineBones", "2", "30", "6", "1", "1", "400", 3},
+    {"Defaults", {"15", "20", "5", "20", "5"}, "100", 0},
+    {"SmallestNumbers", {"1", "1", "1", "1", "1"}, "3", 0},
+    {"OneBoneChainsNoFrames", {"3", "2", "0", "0", "0"}, "0", 0},
+    {"NoSpine", {"-1", "3", "4", "20", "1"}, "50", 0},
+    {"NoWaveStarted", {"4", "4", "3", "20", "10"}, "5", 0},
+    {"NegativeLengths", {"6", "3", "2", "-7", "1"}, "20", 0},
+    {"OddThreadCount", {"5", "2.5", "3", "9", "2"}, "40", 5},
+    {"LongNumbersLater", {"15", "20", "5", "20", "5"}, "100", 99999},
+    {"ManyPairsFewSpineBones", {"2", "30", "6", "1", "1"}, "400", 3},
 };
 // clang-format on
 

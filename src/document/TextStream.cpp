@@ -1,5 +1,6 @@
 #include "document/TextStream.h"
 
+#include <system_error>
 #include <utility>
 
 namespace wakegen {
@@ -25,8 +26,20 @@ void TextStream::Flush() {
     return;
   }
   // The thread starts with the second block: a document that fits in one never needs it.
-  if (writer_ == nullptr) {
-    writer_ = std::make_unique<BlockWriter>(*sink_, kFlushSize + kLineRoom, kBlocks);
+  // Where no thread can be had (the address space is used up), the blocks are written here.
+  if (writer_ == nullptr && !writeHere_) {
+    try {
+      writer_ = std::make_unique<BlockWriter>(*sink_, kFlushSize + kLineRoom, kBlocks);
+    } catch (const std::system_error&) {
+      writeHere_ = true;
+    }
+  }
+  if (writeHere_) {
+    sink_->Append(std::string_view(block_.Bytes.get(), size));
+    writtenHere_ += size;
+    StartBlock();
+    ReportProgress(writtenHere_);
+    return;
   }
   block_.Size = size;
   writer_->Exchange(block_);
@@ -69,7 +82,7 @@ void TextStream::Close() {
   if (sink_ == nullptr) {
     return;
   }
-  std::uint64_t written = 0;
+  std::uint64_t written = writtenHere_;
   if (writer_ != nullptr) {
     writer_->Drain();
     written = writer_->Written();

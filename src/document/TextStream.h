@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -52,6 +53,7 @@ class TextStream {
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>
   void Put(const char (&text)[N]) {
+    AssertRoom(N - 1);
     std::memcpy(cursor_, text, N - 1);
     cursor_ += N - 1;
   }
@@ -62,6 +64,7 @@ class TextStream {
   }
   template <std::integral Number>
   requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
+    AssertRoom(kNumberSize);
     cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
   }
   void EndLine() {
@@ -86,12 +89,20 @@ class TextStream {
   std::size_t Filled() const { return static_cast<std::size_t>(cursor_ - block_.Bytes.get()); }
   void StartBlock();
   void ReportProgress(std::uint64_t written) const;
+  // Debug builds stop where an unchecked piece would run past the block, that is where a line
+  // has grown near kLineRoom bytes.
+  void AssertRoom(std::size_t size) const {
+    assert(size <= block_.Capacity - Filled() && "a line outgrew the room behind the flush mark");
+    (void)size;
+  }
 
   Block block_;
   char* cursor_ = nullptr;
   char* flushMark_ = nullptr;
   std::unique_ptr<FileSink> sink_;
   std::unique_ptr<BlockWriter> writer_;  // after sink_: stopped before the sink goes
+  bool writeHere_ = false;               // no thread could be started: blocks are written here
+  std::uint64_t writtenHere_ = 0;
   std::function<void(std::uint64_t)> progress_;
 };
 

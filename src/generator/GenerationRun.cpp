@@ -2,7 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "animation/FrameLoop.h"
@@ -32,13 +34,19 @@ void FramesAndFigure(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
   std::exception_ptr framesFailure;
   {
-    const std::jthread frameLoop([&] {
-      try {
-        RunFrames(Threads, globals.FrameCount, Speed);
-      } catch (...) {
-        framesFailure = std::current_exception();
-      }
-    });
+    std::optional<std::jthread> frameLoop;
+    try {
+      frameLoop.emplace([&] {
+        try {
+          RunFrames(Threads, globals.FrameCount, Speed);
+        } catch (...) {
+          framesFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had (the address space is used up): the frames run here.
+      RunFrames(Threads, globals.FrameCount, Speed);
+    }
     spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
   }
   if (framesFailure != nullptr) {

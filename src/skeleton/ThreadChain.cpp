@@ -1,7 +1,6 @@
-#include <string>
+#include <cassert>
 
 #include "document/BoneNumbers.h"
-#include "document/RunError.h"
 #include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -10,14 +9,12 @@ namespace wakegen {
 void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
                   std::int32_t& BoneCounter) {
   (void)Speed;
-  if (Divisionz < 0) {
-    throw RunError(ErrorKind::SubscriptOutOfRange,
-                   "a chain of " + std::to_string(Divisionz) + " divisions has no bones");
-  }
-  ChainDivisions = Divisionz;
+  assert(Divisionz >= 0);
+  // Should a caller pass a negative count all the same, the chain has no bones.
+  ChainDivisions = Divisionz < 0 ? -1 : Divisionz;
   BoneLength = Lengthz;
   StepFrames.clear();
-  BoneNumbers.assign(static_cast<std::size_t>(ChainDivisions) + 1, 0);
+  BoneNumbers.assign(static_cast<std::size_t>(ChainBoneCount(ChainDivisions)), 0);
   for (auto& number : BoneNumbers) {
     number = TakeBoneNumber(BoneCounter);
   }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "document/BoneNumbers.h"
 #include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -33,7 +34,7 @@ const std::array<std::string, kBumpLength>& KeyEnds() {
 
 void Thread::StartWave() {
   StepFrames.clear();
-  StepFrames.reserve(static_cast<std::size_t>(ChainDivisions));
+  StepFrames.reserve(static_cast<std::size_t>(std::max(ChainDivisions, 0)));
   WaveFront = 0;
   WaveRunning = true;
 }
@@ -47,7 +48,7 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   if (WaveFront < ChainDivisions) {
     StepFrames.push_back(ThisFrame);
   }
-  if (WaveFront < INT32_MAX) {
+  if (WaveFront < kLargestNumber) {
     ++WaveFront;
   }
   LastRunFrame = ThisFrame;

@@ -157,14 +157,16 @@ TEST_P(StreamBytes, ReachTheSinkInOrderAndWhole) {
   EXPECT_EQ(progress.back(), expected.size());
   // The stream never holds more than a few blocks of the document, however long it is.
   EXPECT_LE(furthestAhead, (std::size_t{4} << 20) + GetParam().LongText);
+  // The sink gets large writes: every one but the last carries at least a whole block.
+  EXPECT_LE(log->Appends, (expected.size() >> 20) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StreamBytes,
                          testing::Values(Document{"Empty", 0, 0}, Document{"OneLine", 1, 0},
                                          Document{"OneBlock", 2000, 0},
-                                         Document{"SeveralBlocks", 20000, 0},
+                                         Document{"SeveralBlocks", 40000, 0},
                                          Document{"ManyBlocks", 120000, 0},
-                                         Document{"TextLongerThanABlock", 20000, 3 << 20}),
+                                         Document{"TextLongerThanABlock", 40000, 3 << 20}),
                          [](const testing::TestParamInfo<Document>& param) {
                            return std::string(param.param.Name);
                          });
@@ -195,22 +197,20 @@ TEST_P(StreamFailure, SurfacesAsTheSinksErrorWithNothingCommitted) {
   EXPECT_TRUE(log->Destroyed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StreamFailure,
-                         testing::Values(SinkFailure{"OnlyBlock", 100, 1},
-                                         SinkFailure{"FirstOfMany", 60000, 1},
-                                         SinkFailure{"MiddleOfMany", 60000, 5},
-                                         SinkFailure{"LastBlock", 2000 + 1200, 2}),
-                         [](const testing::TestParamInfo<SinkFailure>& param) {
-                           return std::string(param.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamFailure,
+    testing::Values(SinkFailure{"OnlyBlock", 100, 1}, SinkFailure{"FirstOfMany", 60000, 1},
+                    SinkFailure{"MiddleOfMany", 60000, 5}, SinkFailure{"LastBlock", 14000, 2}),
+    [](const testing::TestParamInfo<SinkFailure>& param) { return std::string(param.param.Name); });
 
 TEST(StreamAbandoned, MidDocumentStopsTheWriterAndCommitsNothing) {
   const auto log = std::make_shared<SinkLog>();
   auto out = StreamInto(log, kNever, std::chrono::milliseconds(200));
   int handedOn = 0;  // blocks given to the writer, one report each
   out->SetProgress([&](std::uint64_t) { ++handedOn; });
-  // Three blocks: the first is still being written when the stream goes, two are waiting.
-  for (int i = 0; handedOn < 3; ++i) {
+  // Two blocks, which the stream hands on without waiting: the first is still being written
+  // when the stream goes, the second is waiting.
+  for (int i = 0; handedOn < 2; ++i) {
     out->WriteLine("bone { \" bone ", i, "\" } dof { \"X\"  0  0  0 unlimited { } }");
   }
   out.reset();

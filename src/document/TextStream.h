@@ -80,9 +80,9 @@ class TextStream {
   // kLineRoom bytes, and longer texts make room for themselves. The room is never touched by
   // an ordinary document, so it costs address space, not memory. kBlocks blocks at most: one
   // being filled, the others written or waiting, enough to keep both threads busy.
-  static constexpr std::size_t kFlushSize = std::size_t{256} << 10;
+  static constexpr std::size_t kFlushSize = std::size_t{1} << 20;
   static constexpr std::size_t kLineRoom = std::size_t{64} << 10;
-  static constexpr int kBlocks = 4;
+  static constexpr int kBlocks = 3;
   static constexpr int kNumberSize = 24;
   void Flush();
   void Reserve(std::size_t size);

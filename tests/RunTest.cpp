@@ -260,8 +260,7 @@ const Failure kFailures[] = {
      "",
      {},
      {},
-     "the document needs at least 33120 bytes, more than the 20000 bytes free for \"wake.an8\" "
-     "(too large)",
+     "the document needs at least 33 KB, more than the 20 KB free for \"wake.an8\" (too large)",
      2},
 };
 
@@ -277,8 +276,9 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
-  EXPECT_TRUE(host.Failures[0].starts_with("the run needs about ")) << host.Failures[0];
-  EXPECT_NE(host.Failures[0].find("200000001 threads of 1 bone, more than the 25770 MB available"),
+  // Thread Divisions is 5, but only the thread count is known yet: the chain size is not stated.
+  EXPECT_TRUE(host.Failures[0].starts_with("the run needs at least ")) << host.Failures[0];
+  EXPECT_NE(host.Failures[0].find("200000001 threads, more than the 25770 MB available"),
             std::string::npos)
       << host.Failures[0];
   EXPECT_TRUE(host.Failures[0].ends_with("(too large)"));

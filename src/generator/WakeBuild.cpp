@@ -34,7 +34,7 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
 }
 
 void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
-                   std::int32_t BoneCounter, std::uint64_t memoryBudget) {
+                   std::int32_t BoneCounter, const MemoryLimit& memoryBudget) {
   const std::int64_t threads = std::int64_t{ThreadCount} + 1;
   const std::int64_t bonesPerThread = std::int64_t{values.Divisions} + 1;
   CheckBoneNumbers(BoneCounter, threads * bonesPerThread + spineBones);
@@ -44,7 +44,8 @@ void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::in
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
   WakePlan plan;
   plan.ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
-  CheckSkeletonFits(std::int64_t{plan.ThreadCount} + 1, 1, host.MemoryBudget());
+  // Before the path prompt only the thread count is known: every chain has at least one bone.
+  CheckSkeletonFits(std::int64_t{plan.ThreadCount} + 1, 1, host.MemoryBudget(), true);
   askPath();
   plan.SpineDivisions =
       StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/RunSize.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -26,7 +27,7 @@ ThreadValues ThreadValuesFrom(RunHost& host);
 // Checks that ThreadCount + 1 chains of `values` can be numbered from BoneCounter on, together
 // with `spineBones`, and fit into the host's memory; fails before anything is allocated.
 void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
-                   std::int32_t BoneCounter, std::uint64_t memoryBudget);
+                   std::int32_t BoneCounter, const MemoryLimit& memoryBudget);
 
 // Everything a run reads from the fields, checked.
 struct WakePlan {

@@ -39,7 +39,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  std::uint64_t MemoryBudget() override { return Budget; }
+  MemoryLimit MemoryBudget() override { return {Budget}; }
 };
 
 // One run with the host's script in fresh globals; the document it wrote, or "" when none.

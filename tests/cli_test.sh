@@ -2,34 +2,18 @@
 # wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
 # usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cli=$1
 golden=$2
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-passed=0
-failed=0
-
-check() { # name, then a command that must succeed
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 # Runs the CLI; leaves its status in $rc and its stderr in $err.
 run() {
   "$cli" "$@" >out.txt 2>err.txt
   rc=$?
   err=$(cat err.txt)
-}
-
-only_target_left() { # the folder holds exactly the expected files: no temporary file stays
-  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]
 }
 
 # Documents.

@@ -4,6 +4,7 @@
 # behind, and the time taken. Cases that need root say "skipped: needs root" otherwise.
 # usage: reliability_test.sh WAKEGEN_CLI GOLDEN_DIR SAVE_SHIM
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cli=$1
 golden=$2
 shim=$3
@@ -18,23 +19,11 @@ cleanup() {
 }
 trap cleanup EXIT
 cd "$work" || exit 1
-passed=0
-failed=0
 root=0
 [ "$(id -u)" = 0 ] && root=1
 # The shim is preloaded before the sanitizers' runtime; they cope when told not to insist.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
-check() { # name, then a command that must succeed
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 skip() { echo "skipped: $1: $2"; }
 
 # Runs a command, the environment given first (NAME=VALUE ...); leaves $rc, $err, $micros.
@@ -46,7 +35,6 @@ run() {
   micros=$((${EPOCHREALTIME/./} - start))
 }
 quick() { [ "$micros" -lt 5000000 ]; }
-only_left() { [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]; }
 
 # A failure that keeps the old file: name, expected message, folder, file in it, then
 # the environment and the command.
@@ -61,7 +49,7 @@ refused() {
   check "$name: exit 1" test "$rc" = 1
   check "$name: message" test "$err" = "wakegen-cli: $expected"
   [ -f before.bin ] && check "$name: old file kept" cmp -s "$folder/$file" before.bin
-  check "$name: nothing left" only_left "$folder" "$listing"
+  check "$name: nothing left" only_target_left "$folder" "$listing"
   check "$name: quick" quick
   rm -f before.bin
 }
@@ -122,7 +110,7 @@ check "link: still a link" test -L links/link.an8
 run "$cli" "${small[@]}" --output links/dangling.an8
 check "link to a new file: written" cmp -s links/real/new.an8 "$golden/default.an8"
 check "link to a new file: still a link" test -L links/dangling.an8
-check "links: nothing left" only_left links/real "new.an8 target.an8 "
+check "links: nothing left" only_target_left links/real "new.an8 target.an8 "
 
 # A failed flush is a file error and the old file stays, with and without unnamed files.
 for tmpfile in "" 1; do
@@ -159,7 +147,7 @@ for tmpfile in "" 1; do
     check "$name: half way" test "$written" -ge 40000000 -a "$written" -lt 90000000
     check "$name: status $expected" test "$rc" = "$expected"
     check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
-    check "$name: nothing left" only_left fail "keep.an8 "
+    check "$name: nothing left" only_target_left fail "keep.an8 "
     check "$name: quick" quick
   done
 done
@@ -174,7 +162,7 @@ for tmpfile in "" 1; do
     --output "long/$long"
   check "255-byte name${tmpfile:+ (named)}: exit 0" test "$rc" = 0 -a ! -s err.txt
   check "255-byte name${tmpfile:+ (named)}: replaced" cmp -s "long/$long" "$golden/default.an8"
-  check "255-byte name${tmpfile:+ (named)}: nothing left" only_left long "$long "
+  check "255-byte name${tmpfile:+ (named)}: nothing left" only_target_left long "$long "
 done
 refused "256-byte name" "cannot write \"long/x$long\": File name too long (file error)" \
   long "$long" "$cli" "${small[@]}" --output "long/x$long"
@@ -195,7 +183,7 @@ if [ "$root" = 1 ] && mkdir tiny && mount -t tmpfs -o size=1m tmpfs tiny; then
   ln -s "$work/wide.an8" tiny/near.an8
   run "$cli" "${wide[@]}" --output tiny/near.an8
   check "link from a small disk: written" test "$rc" = 0 -a -s wide.an8 -a -L tiny/near.an8
-  check "link from a small disk: nothing left" only_left tiny "keep.an8 near.an8 "
+  check "link from a small disk: nothing left" only_target_left tiny "keep.an8 near.an8 "
 else
   skip "disk room at a link's target" "needs root (a small tmpfs)"
 fi
@@ -222,7 +210,7 @@ for mode in 444 400 000 640; do
   check "mode $mode: mode, owner, group kept" test "$(stat -c '%a %u %g' modes/m$mode.an8)" = "$before"
 done
 [ "$root" = 1 ] || skip "owner and group of another user" "needs root"
-check "modes: nothing left" only_left modes "m000.an8 m400.an8 m444.an8 m640.an8 "
+check "modes: nothing left" only_target_left modes "m000.an8 m400.an8 m444.an8 m640.an8 "
 
 # The memory check uses what the control group may still use.
 if [ "$root" = 1 ]; then

@@ -11,30 +11,19 @@
 #include <time.h>
 #include <unistd.h>
 
-/* WAKEGEN_SHIM_SYNC=EIO: every data flush fails as a failing disk's does. */
-int fdatasync(int fd) {
-  static int (*real)(int);
+/* WAKEGEN_SHIM_SYNC=EIO: every flush fails as a failing disk's does. */
+static int Sync(const char* name, int fd) {
   if (getenv("WAKEGEN_SHIM_SYNC") != NULL) {
     errno = EIO;
     return -1;
   }
-  if (real == NULL) {
-    real = (int (*)(int))dlsym(RTLD_NEXT, "fdatasync");
-  }
+  int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, name);
   return real(fd);
 }
 
-int fsync(int fd) {
-  static int (*real)(int);
-  if (getenv("WAKEGEN_SHIM_SYNC") != NULL) {
-    errno = EIO;
-    return -1;
-  }
-  if (real == NULL) {
-    real = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
-  }
-  return real(fd);
-}
+int fdatasync(int fd) { return Sync("fdatasync", fd); }
+
+int fsync(int fd) { return Sync("fsync", fd); }
 
 /* WAKEGEN_SHIM_NO_TMPFILE=1: the file system has no unnamed files (FUSE, some network ones). */
 int openat(int folder, const char* path, int flags, ...) {

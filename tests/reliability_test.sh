@@ -206,8 +206,9 @@ for mode in 444 400 000 640; do
   before=$(stat -c '%a %u %g' modes/m$mode.an8)
   run "$cli" "${small[@]}" --output modes/m$mode.an8
   check "mode $mode: exit 0" test "$rc" = 0
-  check "mode $mode: replaced" cmp -s modes/m$mode.an8 "$golden/default.an8"
   check "mode $mode: mode, owner, group kept" test "$(stat -c '%a %u %g' modes/m$mode.an8)" = "$before"
+  [ "$root" = 1 ] || chmod u+r modes/m$mode.an8 # to read it back
+  check "mode $mode: replaced" cmp -s modes/m$mode.an8 "$golden/default.an8"
 done
 [ "$root" = 1 ] || skip "owner and group of another user" "needs root"
 check "modes: nothing left" only_target_left modes "m000.an8 m400.an8 m444.an8 m640.an8 "

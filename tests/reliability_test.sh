@@ -111,6 +111,15 @@ run "$cli" "${small[@]}" --output links/dangling.an8
 check "link to a new file: written" cmp -s links/real/new.an8 "$golden/default.an8"
 check "link to a new file: still a link" test -L links/dangling.an8
 check "links: nothing left" only_target_left links/real "new.an8 target.an8 "
+# /proc/self/fd/N names the file open as N, however long its path (longer than /proc reports).
+deep=links/$(printf 'd%.0s' {1..100})
+mkdir "$deep"
+printf 'old\r\n' >"$deep/open.an8"
+run bash -c 'd=$1 && shift && exec "$0" "$@" --output /proc/self/fd/3 3<"$d/open.an8"' \
+  "$cli" "$deep" "${small[@]}"
+check "/proc/self/fd: exit 0" test "$rc" = 0 -a ! -s err.txt
+check "/proc/self/fd: the open file written" cmp -s "$deep/open.an8" "$golden/default.an8"
+check "/proc/self/fd: nothing left" only_target_left "$deep" "open.an8 "
 
 # A failed flush is a file error and the old file stays, with and without unnamed files.
 for tmpfile in "" 1; do

@@ -35,7 +35,8 @@ std::string FollowLinks(const std::string& path) {
     if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
       return target;
     }
-    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    // Not st_size: the links in /proc report 64 whatever their length.
+    std::string link(4096, '\0');
     const ssize_t size = ::readlink(target.c_str(), link.data(), link.size());
     if (size < 0 || static_cast<std::size_t>(size) >= link.size()) {
       FailSystem(path, size < 0 ? errno : ENAMETOOLONG);

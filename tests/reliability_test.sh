@@ -120,6 +120,12 @@ run bash -c 'd=$1 && shift && exec "$0" "$@" --output /proc/self/fd/3 3<"$d/open
 check "/proc/self/fd: exit 0" test "$rc" = 0 -a ! -s err.txt
 check "/proc/self/fd: the open file written" cmp -s "$deep/open.an8" "$golden/default.an8"
 check "/proc/self/fd: nothing left" only_target_left "$deep" "open.an8 "
+# Of a deleted file, its name ends in " (deleted)": writing by that name would make another file.
+run bash -c 'd=$1 && shift && exec 3<"$d/open.an8" && rm "$d/open.an8" &&
+  exec "$0" "$@" --output /proc/self/fd/3' \
+  "$cli" "$deep" "${small[@]}"
+check "/proc/self/fd of a deleted file: refused" test "$rc" = 1 -a "$err" = 'wakegen-cli: cannot write "/proc/self/fd/3": its link does not name the file it leads to (file error)'
+check "/proc/self/fd of a deleted file: nothing made" only_target_left "$deep" ""
 
 # A failed flush is a file error and the old file stays, with and without unnamed files.
 for tmpfile in "" 1; do

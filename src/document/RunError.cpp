@@ -94,6 +94,12 @@ SizeTexts SizesThatDiffer(double first, double second) {
   return texts;
 }
 
+void FailPath(std::string_view path, std::string_view reason) {
+  std::string description = "cannot write " + Quoted(path, kWholePath) + ": ";
+  description += reason;
+  throw RunError(ErrorKind::FileError, description);
+}
+
 void FailNoRoom(std::string_view path, double needed, double free) {
   const SizeTexts sizes = SizesThatDiffer(needed, free);
   throw RunError(ErrorKind::TooLarge, "the document needs at least " + sizes.First +

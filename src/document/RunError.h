@@ -39,6 +39,10 @@ struct SizeTexts {
 };
 SizeTexts SizesThatDiffer(double first, double second);
 
+// Fails the run with a file error: "cannot write "<path>": <reason>", the reason as the system
+// gives it (UTF-8).
+[[noreturn]] void FailPath(std::string_view path, std::string_view reason);
+
 // Fails the run as too large: a document of at least `needed` bytes, `free` bytes free at `path`.
 [[noreturn]] void FailNoRoom(std::string_view path, double needed, double free);
 

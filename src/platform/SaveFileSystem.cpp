@@ -18,10 +18,6 @@ namespace wakegen {
 
 namespace {
 
-[[noreturn]] void FailPath(const std::string& path, const std::string& reason) {
-  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " + reason);
-}
-
 [[noreturn]] void FailSystem(const std::string& path, int reason) {
   FailPath(path, std::generic_category().message(reason));
 }

@@ -65,6 +65,12 @@ class WakeScene {
   std::span<const std::size_t> UnplacedThreads() const;
   // Keys of bone `link` of any thread, placed or not.
   BoneKeys ThreadKeys(std::size_t thread, std::size_t link) const;
+  // The thread and chain place of the thread bone numbered `number`, placed or not.
+  struct ThreadBone {
+    std::size_t Thread = 0;
+    std::size_t Link = 0;
+  };
+  std::optional<ThreadBone> FindThreadBone(std::int32_t number) const;
 
   // The wake surface (see WakeSurface); cheap, shares the model.
   WakeSurface Surface() const;

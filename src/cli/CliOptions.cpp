@@ -65,6 +65,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Summary = true;
       continue;
     }
+    if (arg == "--mesh") {
+      options.Mesh = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     std::string firstBoneText;
@@ -101,6 +105,7 @@ std::string UsageText() {
   return "usage: wakegen-cli --frames TEXT --output PATH [--spine-divisions TEXT]\n"
          "                   [--spine-length TEXT] [--thread-divisions TEXT]\n"
          "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N]\n"
+         "                   [--mesh]\n"
          "       wakegen-cli --summary [field options] [--first-bone N]\n"
          "\n"
          "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
@@ -116,6 +121,9 @@ std::string UsageText() {
          "  --speed TEXT             Speed (# frames/node) (default 5)\n"
          "  --first-bone N           number of the first bone (default 0), to continue the\n"
          "                           numbering of an earlier file\n"
+         "  --mesh                   also write the wake surface as the mesh \"object01\",\n"
+         "                           ahead of the figure, which is then bound to exactly\n"
+         "                           the figure's thread bones\n"
          "  --summary                print what the run would make (threads, pairs, placed\n"
          "                           chains, bones, the frame of the last key); write nothing\n"
          "  --help                   show this text\n"

@@ -27,6 +27,9 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use, in bytes; 0 when not known.
   virtual std::uint64_t MemoryBudget() { return 0; }
+  // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
+  // with the root's weight lines naming exactly the figure's thread bones.
+  virtual bool WriteMesh() { return false; }
 };
 
 }  // namespace wakegen

@@ -18,22 +18,27 @@ constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter) {
+                          std::int32_t BoneCounter, MeshWeights weights) {
   // The shortest each line can be, numbers of one digit and line ends included.
   constexpr double kSpineBone = 66;    // its bone line and its closing line
   constexpr double kWeight = 26;       // a weight line of the root bone
   constexpr double kPlacedBone = 112;  // a bone block of a placed chain and its closing line
   constexpr double kTrack = 39;        // a track line without keys
   double bones = 0;
+  double placedBones = 0;
   for (const Thread& thread : Threads) {
     const double chain = static_cast<double>(thread.Divisions()) + 1;
-    bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kPlacedBone : 0;
+    placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
     bones += thread.WaveRunning ? chain * kTrack : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
-  // The root bone, when there is one, carries a weight line for every number up to its own.
-  const double weights = spineBones == 0 ? 0 : static_cast<double>(BoneCounter) + 1;
-  return bones + spineBones * kSpineBone + weights * kWeight;
+  // The root bone, when there is one, carries a weight line for every number up to its own, or
+  // for every placed thread bone.
+  const double weightLines = spineBones == 0 ? 0
+                             : weights == MeshWeights::PlacedThreadBones
+                                 ? placedBones
+                                 : static_cast<double>(BoneCounter) + 1;
+  return bones + placedBones * kPlacedBone + spineBones * kSpineBone + weightLines * kWeight;
 }
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {

@@ -17,25 +17,14 @@ using test::Lines;
 using test::ScriptedHost;
 
 struct MeshCase {
-  const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* ThrLen;
-  const char* Speed;
-  const char* Frames;
+  test::WakeTexts Texts;
   std::int32_t FirstBone;
   bool SecondRun;  // the document of the second run in one program
 };
 
 ScriptedHost HostFor(const MeshCase& c, bool mesh) {
   ScriptedHost host;
-  host.Set(Field::SpineDivs, c.SpineDivs);
-  host.Set(Field::SpineLength, c.SpineLength);
-  host.Set(Field::ThrDiv, c.ThrDiv);
-  host.Set(Field::ThrLen, c.ThrLen);
-  host.Set(Field::Speed, c.Speed);
-  host.Frames = c.Frames;
+  host.Set(c.Texts);
   host.Mesh = mesh;
   return host;
 }
@@ -61,7 +50,7 @@ std::optional<long> NumberAfter(const std::string& text, const std::string& pref
 }
 
 TEST(MeshDocument, WritesTheSmallExampleByteForByte) {
-  const MeshCase example{"Example", "1", "1", "1", "20", "1", "3", 0, false};
+  const MeshCase example{{"Example", "1", "1", "1", "20", "1", "3"}, 0, false};
   ScriptedHost host = HostFor(example, true);
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example-mesh.an8"), test::Generate(host, globals)));
@@ -162,19 +151,19 @@ TEST_P(MeshDocumentTest, ObjectChunkAndWeightLines) {
 }
 
 const MeshCase kMeshCases[] = {
-    {"Example", "1", "1", "1", "20", "1", "3", 0, false},
-    {"Defaults", "15", "20", "5", "20", "5", "100", 0, false},
-    {"FirstBone262", "15", "20", "5", "20", "5", "100", 262, false},
-    {"SecondRun", "15", "20", "5", "20", "5", "100", 0, true},
-    {"RootOnly", "0", "3", "4", "10", "2", "30", 0, false},
-    {"NoSpine", "-1", "3", "4", "10", "2", "30", 0, false},
-    {"UnpairedThread", "4", "2.5", "3", "7", "2", "30", 0, false},
-    {"SpineLengthZero", "3", "0.4", "2", "10", "1", "30", 0, false},
-    {"NegativeThreadLength", "3", "2", "3", "-8", "0", "12", 0, false},
+    {{"Example", "1", "1", "1", "20", "1", "3"}, 0, false},
+    {{"Defaults", "15", "20", "5", "20", "5", "100"}, 0, false},
+    {{"FirstBone262", "15", "20", "5", "20", "5", "100"}, 262, false},
+    {{"SecondRun", "15", "20", "5", "20", "5", "100"}, 0, true},
+    {{"RootOnly", "0", "3", "4", "10", "2", "30"}, 0, false},
+    {{"NoSpine", "-1", "3", "4", "10", "2", "30"}, 0, false},
+    {{"UnpairedThread", "4", "2.5", "3", "7", "2", "30"}, 0, false},
+    {{"SpineLengthZero", "3", "0.4", "2", "10", "1", "30"}, 0, false},
+    {{"NegativeThreadLength", "3", "2", "3", "-8", "0", "12"}, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MeshDocumentTest, testing::ValuesIn(kMeshCases),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Texts.Name); });
 
 }  // namespace
 }  // namespace wakegen

@@ -23,29 +23,11 @@ using test::ScriptedHost;
 
 constexpr double kTight = 1e-9;
 
-// The field texts of one wake, in the window's order.
-struct Texts {
-  const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* ThrLen;
-  const char* Speed;
-  const char* Frames;
-};
-
-void SetTexts(ScriptedHost& host, const Texts& t) {
-  host.Set(Field::SpineDivs, t.SpineDivs);
-  host.Set(Field::SpineLength, t.SpineLength);
-  host.Set(Field::ThrDiv, t.ThrDiv);
-  host.Set(Field::ThrLen, t.ThrLen);
-  host.Set(Field::Speed, t.Speed);
-  host.Frames = t.Frames;
-}
+using Texts = test::WakeTexts;
 
 WakeScene ModelOf(const Texts& t, std::optional<std::int32_t> frames = std::nullopt) {
   ScriptedHost host;
-  SetTexts(host, t);
+  host.Set(t);
   return BuildWakeModel(host, 0, frames);
 }
 
@@ -199,7 +181,7 @@ class SceneAgreesTest : public testing::TestWithParam<Texts> {};
 TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
   const Texts& t = GetParam();
   ScriptedHost host;
-  SetTexts(host, t);
+  host.Set(t);
   Globals globals;
   const auto lines = Lines(test::Generate(host, globals));
   ASSERT_FALSE(lines.empty());
@@ -248,7 +230,7 @@ TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
 // The summary's counts and the model's, with frames enough for every key.
 TEST_P(SceneAgreesTest, WithTheSummary) {
   ScriptedHost host;
-  SetTexts(host, GetParam());
+  host.Set(GetParam());
   const WakeSummary summary = Summarize(host, 0);
   const WakeScene scene = BuildWakeModel(host, 0);
   EXPECT_EQ(static_cast<std::int64_t>(scene.PlacedThreads().size()), summary.Placed);

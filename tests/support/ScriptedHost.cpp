@@ -20,6 +20,15 @@ const std::string& ScriptedHost::Document() const {
   return found->second;
 }
 
+void ScriptedHost::Set(const WakeTexts& texts) {
+  Set(Field::SpineDivs, texts.SpineDivs);
+  Set(Field::SpineLength, texts.SpineLength);
+  Set(Field::ThrDiv, texts.ThrDiv);
+  Set(Field::ThrLen, texts.ThrLen);
+  Set(Field::Speed, texts.Speed);
+  Frames = texts.Frames;
+}
+
 std::string ScriptedHost::FieldText(Field field) { return Fields[static_cast<std::size_t>(field)]; }
 
 void ScriptedHost::SetCaption(std::string_view caption) { Captions.emplace_back(caption); }

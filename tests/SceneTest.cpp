@@ -64,7 +64,14 @@ TEST(SceneExample, RestPoseByHand) {
     EXPECT_EQ(scene.Bone(i).Parent, expected[i].Parent);
     ExpectNear(rest[i].Origin, expected[i].Origin);
     ExpectNear(rest[i].Tip, expected[i].Tip);
+    if (const std::int64_t p = expected[i].Parent; p >= 0) {
+      const BonePose& parent = rest[static_cast<std::size_t>(p)];
+      ExpectNear(parent.Origin + Rotate(parent.Rotation, scene.Start(i)), rest[i].Origin);
+    }
   }
+  ExpectNear(scene.Start(3), {0, 0, 0});  // the root's length is not used
+  ExpectNear(scene.Start(4), {0, 1, 0});
+  ExpectNear(scene.Start(5), {0, 20, 0});
   EXPECT_EQ(scene.Bone(0).Kind, BoneKind::Spine);
   EXPECT_EQ(scene.Bone(0).Length, 1);
   EXPECT_EQ(scene.Bone(1).Kind, BoneKind::Thread);

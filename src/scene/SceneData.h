@@ -12,7 +12,6 @@
 
 namespace wakegen {
 
-
 // What a WakeScene and its surface share; built once, never changed. Not for use outside
 // src/scene.
 struct SceneData {

@@ -178,6 +178,7 @@ const Texts kWakes[] = {
     {"UnpairedThread", "4", "2.5", "3", "7", "2", "30"},
     {"OneBoneThreads", "5", "4", "0", "10", "1", "20"},
     {"NegativeThreadLength", "3", "2", "3", "-8", "0", "12"},
+    {"ZeroThreadLength", "3", "2", "6", "0", "1", "20"},
     {"NegativeFrames", "3", "2", "3", "8", "1", "-3"},
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/FrameLoop.h"
+#include "document/RunError.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
@@ -105,6 +106,22 @@ TEST(SceneExample, RestPoseByHand) {
   EXPECT_EQ(scene.FindBone(7), 3u);
   EXPECT_EQ(scene.FindBone(3), 7u);
   EXPECT_EQ(scene.FindBone(8), std::nullopt);
+}
+
+// The model of the current texts asks nothing, writes nothing and numbers from where the next
+// run would; bad texts fail as the run fails.
+TEST(SceneModel, BuiltWithoutARun) {
+  ScriptedHost host;
+  const WakeScene scene = BuildWakeModel(host, 262);
+  EXPECT_TRUE(host.Prompts.empty());
+  EXPECT_TRUE(host.Disk->Files.empty());
+  EXPECT_EQ(scene.Name(0).View(), "spine 508");  // after the 246 thread bones from 262
+  EXPECT_EQ(scene.Name(1).View(), " bone 502");  // thread 40, hung at the root
+  EXPECT_EQ(scene.FrameCount(), 45);             // the last key of the defaults
+  EXPECT_EQ(BuildWakeModel(host, 0, 7).FrameCount(), 7);
+
+  host.Set(Field::SpineDivs, "x");
+  EXPECT_THROW(BuildWakeModel(host, 0), RunError);
 }
 
 // Tracks made by the wave itself, two frames between steps: the bump 0 20 -40 20 0 leaves 20

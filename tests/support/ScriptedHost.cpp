@@ -21,11 +21,7 @@ const std::string& ScriptedHost::Document() const {
 }
 
 void ScriptedHost::Set(const WakeTexts& texts) {
-  Set(Field::SpineDivs, texts.SpineDivs);
-  Set(Field::SpineLength, texts.SpineLength);
-  Set(Field::ThrDiv, texts.ThrDiv);
-  Set(Field::ThrLen, texts.ThrLen);
-  Set(Field::Speed, texts.Speed);
+  SetFields({texts.SpineDivs, texts.SpineLength, texts.ThrDiv, texts.ThrLen, texts.Speed});
   Frames = texts.Frames;
 }
 

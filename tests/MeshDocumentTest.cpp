@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "generator/GenerationRun.h"
+#include "generator/MeshObject.h"
+#include "generator/WakeModel.h"
+#include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
 
@@ -68,6 +71,23 @@ TEST(MeshDocument, CancelledFramePromptLeavesNothing) {
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
+}
+
+// The room check before writing counts no more than the chunk takes, and not much less.
+TEST(MeshDocument, LeastBytesBoundTheChunk) {
+  for (const char* divisions : {"-1", "1", "15"}) {
+    ScriptedHost host;
+    host.Set(Field::SpineDivs, divisions);
+    const WakeSurface surface = BuildWakeModel(host, 0).Surface();
+    auto disk = std::make_shared<MemoryDisk>();
+    MemoryFileSystem files(disk);
+    auto out = files.CreateTextFile("chunk", true, false);
+    WriteMeshObject(surface, *out);
+    out->Close();
+    const auto written = static_cast<double>(disk->Files.at("chunk").size());
+    EXPECT_LE(LeastMeshBytes(surface), written) << divisions;
+    EXPECT_GE(LeastMeshBytes(surface), 0.75 * written) << divisions;
+  }
 }
 
 class MeshDocumentTest : public testing::TestWithParam<MeshCase> {};

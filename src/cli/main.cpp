@@ -32,6 +32,7 @@ class CliHost : public RunHost {
     return std::make_unique<SaveFileSystem>();
   }
   MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
+  bool WriteMesh() override { return options_.Mesh; }
 
  private:
   const CliOptions& options_;

@@ -28,6 +28,9 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
   virtual MemoryLimit MemoryBudget() { return {}; }
+  // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
+  // with the root's weight lines naming exactly the figure's thread bones.
+  virtual bool WriteMesh() { return false; }
 };
 
 }  // namespace wakegen

@@ -80,18 +80,24 @@ LeastSizes MeasureLeastSizes() {
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter) {
+                          std::int32_t BoneCounter, MeshWeights weights) {
   static const LeastSizes kLeast = MeasureLeastSizes();
   double bones = 0;
+  double placedBones = 0;
   for (const Thread& thread : Threads) {
     const auto chain = static_cast<double>(ChainBoneCount(thread.Divisions()));
-    bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kLeast.PlacedBone : 0;
+    placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
     bones += thread.WaveRunning ? chain * kLeast.Track : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
-  // The root bone, when there is one, carries a weight line for every number up to its own.
-  const double weights = spineBones == 0 ? 0 : static_cast<double>(BoneCounter) + 1;
-  return bones + spineBones * kLeast.SpineBone + weights * kLeast.Weight;
+  // The root bone, when there is one, carries a weight line for every number up to its own, or
+  // for every placed thread bone.
+  const double weightLines = spineBones == 0 ? 0
+                             : weights == MeshWeights::PlacedThreadBones
+                                 ? placedBones
+                                 : static_cast<double>(BoneCounter) + 1;
+  return bones + placedBones * kLeast.PlacedBone + spineBones * kLeast.SpineBone +
+         weightLines * kLeast.Weight;
 }
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {

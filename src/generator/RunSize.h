@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "skeleton/Spine.h"
+
 namespace wakegen {
 
 class Thread;
@@ -11,7 +13,7 @@ class Thread;
 // The fewest bytes the figure body and the tracks of these threads can take, for a check of
 // the room on the disk before they are written; BoneCounter is the root bone's number.
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter);
+                          std::int32_t BoneCounter, MeshWeights weights = MeshWeights::UpToRoot);
 
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.

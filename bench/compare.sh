@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Whole-process figures of wakegen-cli against baselines measured in the same run, printed as a
 # Markdown table (the one the README shows). Every pair is timed alternately, A B A B ..., so
-# that the machine's load drifts alike for both, and each figure is a median.
+# that the machine's load drifts alike for both, and each figure is a median. Rows: the large
+# wake and one ten times larger against cp of their bytes (into a tmpfs, and on disk against
+# cp followed by a sync of the copy, which makes the copy as durable as the document), their
+# peak memory against their size, the default document against a baseline build, the frame
+# count, and the large wake with --mesh against the same wake without it.
 #
 # usage: bench/compare.sh [RUNS]     RUNS runs of each command (default 5; the ~1 GB wake
 #                                    takes BIG_RUNS, default 3; the small documents 3 x RUNS)
@@ -163,6 +167,22 @@ b_cmd=("$cli" --frames 1000 --output "$small/short.an8")
 pair $((runs * 3))
 row - "default texts, \`--frames 2000000000\`" "$(ms "$a_time")" "\`--frames 1000\` $(ms "$b_time")" \
   "$(ratio "$a_time" "$b_time")" "≤ 1.2"
+
+# The mesh: the large wake with --mesh against the same wake without it.
+mesh_at=${shm:-$disk}
+a_target=$mesh_at/mesh.an8
+a_cmd=("$cli" "${large[@]}" --mesh --output "$mesh_at/mesh.an8")
+b_target=$mesh_at/plain.an8
+b_cmd=("$cli" "${large[@]}" --output "$mesh_at/plain.an8")
+pair "$runs"
+mesh_kb=$a_peak
+"$cli" "${large[@]}" --mesh --output "$mesh_at/mesh.an8"
+mesh_size=$(stat -c %s "$mesh_at/mesh.an8")
+rm -f "$mesh_at/mesh.an8" "$mesh_at/plain.an8"
+row - "large wake with \`--mesh\`" "$(ms "$a_time")" "without $(ms "$b_time")" \
+  "$(ratio "$a_time" "$b_time")" ""
+row - "large wake with \`--mesh\`, peak memory" "$(mb "$mesh_kb")" \
+  "document $(mb $((mesh_size / 1024)))" "$(ratio "$((mesh_kb * 1024))" "$mesh_size")" ""
 
 # Further rows go above this line, each through row().
 

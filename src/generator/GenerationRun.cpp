@@ -10,8 +10,10 @@
 #include "animation/FrameLoop.h"
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
+#include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
 namespace wakegen {
@@ -21,15 +23,14 @@ namespace {
 // Below this many bytes of document, a thread for the frames costs more time than it saves.
 constexpr double kFramesBesideFrom = 4 << 20;
 
-// Runs the frames and writes the figure body. With `beside`, the frames run on a thread of their
-// own while the figure is written: the frames set only the waves' keys and the figure reads
-// only the chains' bones. The thread is joined before this returns, also when the figure
-// fails; a failure of the frames (no memory for the keys) is the run's.
-void FramesAndFigure(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
-                     Globals& globals, bool beside) {
-  if (!beside) {
-    RunFrames(Threads, globals.FrameCount, Speed);
-    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+// Writes the figure body. With `framesBeside`, the frames run on a thread of their own while
+// it is written: the frames set only the waves' keys and the figure reads only the chains'
+// bones. The thread is joined before this returns, also when the figure fails; a failure of
+// the frames (no memory for the keys) is the run's.
+void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
+                     MeshWeights weights, Globals& globals, bool framesBeside) {
+  if (!framesBeside) {
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
     return;
   }
   std::exception_ptr framesFailure;
@@ -47,7 +48,7 @@ void FramesAndFigure(std::vector<Thread>& Threads, const Spine& spine, std::int3
       // No thread to be had (the address space is used up): the frames run here.
       RunFrames(Threads, globals.FrameCount, Speed);
     }
-    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
   }
   if (framesFailure != nullptr) {
     std::rethrow_exception(framesFailure);
@@ -55,10 +56,12 @@ void FramesAndFigure(std::vector<Thread>& Threads, const Spine& spine, std::int3
 }
 
 void Generate(RunHost& host, Globals& globals) {
-  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  // With the mesh, the document starts with the object chunk, so the figure opens later.
+  const bool mesh = host.WriteMesh();
+  const WakePlan plan =
+      PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   host.SetCaption(kCreatingCaption);
   const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
@@ -66,16 +69,36 @@ void Generate(RunHost& host, Globals& globals) {
     throw RunCancelled{};
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+  // The threads are built once the frame count is known good, so that a bad one fails at once
+  // however large the wake; the spine does not number bones, so the numbering is the same.
+  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   // A document that cannot fit on the disk fails now, not after filling it.
+  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
   const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
                                               globals.FrameCount, plan.Values.Speed);
-  const double leastBytes =
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, 2 * schedule.Pairs);
-  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes));
+  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                               2 * schedule.Pairs, weights);
+  // The mesh is made from the waves' keys, so with the mesh the frames run first.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  if (!framesBeside) {
+    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+  }
+  std::optional<WakeSurface> surface;
+  if (mesh) {
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
+                          globals.FrameCount)
+                  .Surface();
+  }
+  globals.OutputStream->EnsureRoom(
+      static_cast<std::uint64_t>(leastBytes + (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
-  FramesAndFigure(Threads, spine, plan.Values.Speed, globals, leastBytes >= kFramesBesideFrom);
+  if (surface) {
+    WriteMeshObject(*surface, *globals.OutputStream);
+    WriteFigureOpen(globals);
+  }
+  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, globals, framesBeside);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

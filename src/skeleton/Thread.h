@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "skeleton/Track.h"
 
 namespace wakegen {
 
@@ -36,6 +39,13 @@ class Thread {
   void WriteWeights(std::int32_t WhoAmI) const;
 
   std::int32_t Divisions() const { return ChainDivisions; }
+  // The length of every bone of the chain.
+  std::int32_t Length() const { return BoneLength; }
+  // Bones of the chain (Divisions() + 1 once Init ran).
+  std::size_t BoneCount() const { return BoneNumbers.size(); }
+  std::int32_t BoneNumber(std::size_t i) const { return BoneNumbers[i]; }
+  // The keys bone i has collected so far, made from the wave's steps.
+  Track TrackOf(std::size_t i) const;
   std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
   // The bump has left the chain: further steps add no keys.
   bool WavePassed() const { return WaveFront >= ChainDivisions; }
@@ -49,6 +59,13 @@ class Thread {
   std::vector<std::int32_t> StepFrames;
   std::vector<std::int32_t> BoneNumbers;
   std::int32_t LastRunFrame = 0;
+
+  // The steps that put keys on bone i, first to last; none when First > Last.
+  struct StepRange {
+    std::int64_t First;
+    std::int64_t Last;
+  };
+  StepRange KeyStepsOf(std::size_t i) const;
 };
 
 }  // namespace wakegen

@@ -54,18 +54,34 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   LastRunFrame = ThisFrame;
 }
 
+Thread::StepRange Thread::KeyStepsOf(std::size_t i) const {
+  // Step s had the wave front at bone s, so bone i got the bump's angle i - s from each of the
+  // steps i - 4 to i that were taken; the last bone of the chain gets none.
+  const auto bone = static_cast<std::int64_t>(i);
+  const auto steps = static_cast<std::int64_t>(StepFrames.size());
+  return {std::max<std::int64_t>(bone - (kBumpLength - 1), 0),
+          bone < ChainDivisions ? std::min(bone, steps - 1) : -1};
+}
+
+Track Thread::TrackOf(std::size_t i) const {
+  Track track;
+  const StepRange steps = KeyStepsOf(i);
+  for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
+    track.Frames[track.Count] = StepFrames[static_cast<std::size_t>(s)];
+    track.Angles[track.Count] = kBump[static_cast<std::int64_t>(i) - s];
+    ++track.Count;
+  }
+  return track;
+}
+
 void Thread::WriteAnim(TextStream& out) {
   const auto& keyEnds = KeyEnds();
-  const auto steps = static_cast<std::int64_t>(StepFrames.size());
   for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    // Step s had the wave front at bone s, so bone i got the bump's angle i - s from each of
-    // the steps i - 4 to i that were taken.
-    const auto bone = static_cast<std::int64_t>(i);
-    const std::int64_t last = bone < ChainDivisions ? std::min(bone, steps - 1) : -1;
-    for (std::int64_t s = std::max<std::int64_t>(bone - (kBumpLength - 1), 0); s <= last; ++s) {
+    const StepRange steps = KeyStepsOf(i);
+    for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
       out.Write(" floatkey { ", StepFrames[static_cast<std::size_t>(s)]);
-      out.Write(keyEnds[static_cast<std::size_t>(bone - s)]);
+      out.Write(keyEnds[static_cast<std::size_t>(static_cast<std::int64_t>(i) - s)]);
     }
     out.WriteLine("}}");
   }

@@ -57,8 +57,12 @@ class TextStream {
     std::memcpy(cursor_, text, N - 1);
     cursor_ += N - 1;
   }
+  // A short text is put like a literal; a longer one makes room for itself first.
   void Put(std::string_view text) {
-    Reserve(text.size());
+    if (text.size() > kShortText) {
+      Reserve(text.size());
+    }
+    AssertRoom(text.size());
     std::memcpy(cursor_, text.data(), text.size());
     cursor_ += text.size();
   }
@@ -84,6 +88,7 @@ class TextStream {
   static constexpr std::size_t kLineRoom = std::size_t{64} << 10;
   static constexpr int kBlocks = 3;
   static constexpr int kNumberSize = 24;
+  static constexpr std::size_t kShortText = 256;
   void Flush();
   void Reserve(std::size_t size);
   std::size_t Filled() const { return static_cast<std::size_t>(cursor_ - block_.Bytes.get()); }

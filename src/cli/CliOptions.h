@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
 
 namespace wakegen {
@@ -16,7 +17,9 @@ struct CliOptions {
   std::optional<std::string> Frames;      // the answer to "How Many Frames?"
   std::optional<std::string> Output;      // the answer to "Input a FilePath Please."
   std::int32_t FirstBone = 0;             // BoneCounter at the start
-  bool Summary = false;                   // print what the run would make instead of writing it
+  std::optional<DocumentFormat> Format;   // nothing: the output's extension decides
+  std::int32_t FramesPerSecond = kDefaultFramesPerSecond;  // of a glTF document's animation
+  bool Summary = false;  // print what the run would make instead of writing it
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

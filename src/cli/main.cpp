@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "generator/GenerationRun.h"
 #include "document/RunError.h"
+#include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"
@@ -31,6 +31,8 @@ class CliHost : public RunHost {
     return std::make_unique<SaveFileSystem>();
   }
   std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
+  std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
+  std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
 
  private:
   const CliOptions& options_;

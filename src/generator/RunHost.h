@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/FileSystemObject.h"
+#include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
 
 namespace wakegen {
@@ -27,6 +28,10 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use, in bytes; 0 when not known.
   virtual std::uint64_t MemoryBudget() { return 0; }
+  // The format to write whatever the path's extension says; nothing: the extension decides.
+  virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
+  // Frames per second of a glTF document's animation (at least 1).
+  virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
 };
 
 }  // namespace wakegen

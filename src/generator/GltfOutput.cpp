@@ -1,0 +1,68 @@
+#include "generator/GltfOutput.h"
+
+#include "document/TextStream.h"
+
+namespace wakegen {
+
+namespace {
+
+constexpr char kBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Encodes `size` bytes (a multiple of 3, or the last group) into `text`; returns the text's end.
+char* Base64(const unsigned char* bytes, std::size_t size, char* text) {
+  std::size_t i = 0;
+  for (; i + 3 <= size; i += 3) {
+    const std::uint32_t group = std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
+                                std::uint32_t{bytes[i + 2]};
+    *text++ = kBase64Digits[group >> 18];
+    *text++ = kBase64Digits[(group >> 12) & 63];
+    *text++ = kBase64Digits[(group >> 6) & 63];
+    *text++ = kBase64Digits[group & 63];
+  }
+  if (i < size) {
+    const bool two = i + 2 == size;
+    const std::uint32_t group =
+        std::uint32_t{bytes[i]} << 16 | (two ? std::uint32_t{bytes[i + 1]} << 8 : 0);
+    *text++ = kBase64Digits[group >> 18];
+    *text++ = kBase64Digits[(group >> 12) & 63];
+    *text++ = two ? kBase64Digits[(group >> 6) & 63] : '=';
+    *text++ = '=';
+  }
+  return text;
+}
+
+}  // namespace
+
+void GltfOutput::PutNumber(float number) {
+  char text[24];
+  // Adding 0 turns -0 into 0.
+  const char* end = std::to_chars(text, text + 24, number + 0.0F).ptr;
+  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+void GltfOutput::PadTo4(char fill) {
+  while (size_ % 4 != 0) {
+    Put(std::string_view(&fill, 1));
+  }
+}
+
+void GltfOutput::Flush() {
+  if (mode_ == Mode::Base64) {
+    // A whole block is a multiple of 3 bytes, so no group is split between two flushes.
+    std::array<char, kBlockSize / 3 * 4 + 4> text;
+    const char* end =
+        Base64(reinterpret_cast<const unsigned char*>(block_.data()), used_, text.data());
+    out_->WriteBytes(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+  } else if (mode_ == Mode::Raw) {
+    out_->WriteBytes(std::string_view(block_.data(), used_));
+  }
+  used_ = 0;
+}
+
+void GltfOutput::Finish() {
+  if (used_ != 0) {
+    Flush();
+  }
+}
+
+}  // namespace wakegen

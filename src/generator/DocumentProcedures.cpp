@@ -8,7 +8,7 @@
 
 namespace wakegen {
 
-void OpenDocument(RunHost& host, Globals& globals) {
+DocumentFormat OpenDocument(RunHost& host, Globals& globals) {
   if (globals.FileSystem == nullptr) {
     globals.FileSystem = host.CreateFileSystem();
   }
@@ -19,8 +19,12 @@ void OpenDocument(RunHost& host, Globals& globals) {
   if (path->empty()) {
     throw RunError(ErrorKind::FileError, "no file path given");
   }
+  const DocumentFormat format = host.FormatOverride().value_or(FormatFromPath(*path));
   globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
-  globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
+  if (format == DocumentFormat::An8) {
+    globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
+  }
+  return format;
 }
 
 void WriteSequence(std::vector<Thread>& Threads, Globals& globals) {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/DocumentFormat.h"
 #include "generator/Globals.h"
 
 namespace wakegen {
@@ -14,8 +15,9 @@ class Thread;
 inline constexpr std::string_view kPathPrompt = "Input a FilePath Please.";
 inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 
-// Asks for the path, creates the document and writes the figure-open line.
-void OpenDocument(RunHost& host, Globals& globals);
+// Asks for the path and creates the document in the format the host or the path's extension
+// chooses; an Anim8or document gets its figure-open line. Returns the format.
+DocumentFormat OpenDocument(RunHost& host, Globals& globals);
 
 // Writes the sequence header line and the tracks of every thread whose wave was started.
 void WriteSequence(std::vector<Thread>& Threads, Globals& globals);

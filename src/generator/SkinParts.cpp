@@ -1,0 +1,156 @@
+#include "generator/SkinParts.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace wakegen {
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+// Builds the parts one after the other; a vertex or bone stamped with the current part's
+// number is already in it.
+class Splitter {
+ public:
+  Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit)
+      : surface_(surface),
+        limit_(jointLimit),
+        quadCount_(surface.QuadCount()),
+        vertexStamp_(static_cast<std::size_t>(surface.VertexCount()), kNone),
+        boneStamp_(boneCount, kNone) {}
+
+  // Adds the vertices of quad `quad`, or one vertex that no quad uses (quad < 0), starting a
+  // new part first when they would bring the current one past the limit.
+  void Add(const std::int64_t* vertices, std::size_t count, std::int64_t quad) {
+    if (parts_.empty() || NewJoints(vertices, count) + parts_.back().Joints.size() > limit_) {
+      Close();
+      SkinPart& fresh = parts_.emplace_back();
+      fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
+    }
+    SkinPart& part = parts_.back();
+    const auto stamp = static_cast<std::uint32_t>(parts_.size() - 1);
+    for (std::size_t k = 0; k < count; ++k) {
+      const auto v = static_cast<std::size_t>(vertices[k]);
+      if (vertexStamp_[v] == stamp) {
+        continue;
+      }
+      vertexStamp_[v] = stamp;
+      part.Vertices.push_back(static_cast<std::uint32_t>(v));
+      const VertexWeights weights = surface_.Weights(vertices[k]);
+      for (std::size_t w = 0; w < weights.Count; ++w) {
+        const auto bone = static_cast<std::size_t>(weights.Bones[w].Bone);
+        if (boneStamp_[bone] != stamp) {
+          boneStamp_[bone] = stamp;
+          part.Joints.push_back(static_cast<std::uint32_t>(bone));
+        }
+      }
+    }
+    if (quad >= 0) {
+      part.QuadEnd = quad + 1;
+    }
+  }
+
+  std::vector<SkinPart> Finish() {
+    Close();
+    return std::move(parts_);
+  }
+
+ private:
+  // How many joints the vertices would add to the current part.
+  std::size_t NewJoints(const std::int64_t* vertices, std::size_t count) const {
+    const auto stamp = static_cast<std::uint32_t>(parts_.size() - 1);
+    std::array<std::int64_t, 4 * VertexWeights::kMax> seen{};
+    std::size_t seenCount = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (vertexStamp_[static_cast<std::size_t>(vertices[k])] == stamp) {
+        continue;
+      }
+      const VertexWeights weights = surface_.Weights(vertices[k]);
+      for (std::size_t w = 0; w < weights.Count; ++w) {
+        const std::int64_t bone = weights.Bones[w].Bone;
+        if (boneStamp_[static_cast<std::size_t>(bone)] != stamp &&
+            std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(seenCount), bone) ==
+                seen.begin() + static_cast<std::ptrdiff_t>(seenCount)) {
+          seen[seenCount++] = bone;
+        }
+      }
+    }
+    return seenCount;
+  }
+
+  void Close() {
+    if (parts_.empty()) {
+      return;
+    }
+    SkinPart& part = parts_.back();
+    std::sort(part.Vertices.begin(), part.Vertices.end());
+    std::sort(part.Joints.begin(), part.Joints.end());
+    part.Min.fill(std::numeric_limits<float>::max());
+    part.Max.fill(std::numeric_limits<float>::lowest());
+    for (std::uint32_t v : part.Vertices) {
+      const Vec3 point = surface_.Point(v);
+      const std::array<float, 3> p = {static_cast<float>(point.X), static_cast<float>(point.Y),
+                                      static_cast<float>(point.Z)};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        part.Min[axis] = std::min(part.Min[axis], p[axis]);
+        part.Max[axis] = std::max(part.Max[axis], p[axis]);
+      }
+    }
+  }
+
+  const WakeSurface& surface_;
+  std::size_t limit_;
+  std::int64_t quadCount_;
+  std::vector<std::uint32_t> vertexStamp_;
+  std::vector<std::uint32_t> boneStamp_;
+  std::vector<SkinPart> parts_;
+};
+
+}  // namespace
+
+std::uint32_t SkinPart::VertexIndex(std::int64_t v) const {
+  return static_cast<std::uint32_t>(
+      std::lower_bound(Vertices.begin(), Vertices.end(), static_cast<std::uint32_t>(v)) -
+      Vertices.begin());
+}
+
+std::uint32_t SkinPart::JointIndex(std::int64_t bone) const {
+  return static_cast<std::uint32_t>(
+      std::lower_bound(Joints.begin(), Joints.end(), static_cast<std::uint32_t>(bone)) -
+      Joints.begin());
+}
+
+std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
+                                     std::uint32_t jointLimit) {
+  const std::int64_t vertexCount = surface.VertexCount();
+  const std::int64_t quadCount = surface.QuadCount();
+  Splitter splitter(surface, boneCount, jointLimit);
+  std::vector<bool> inQuad(static_cast<std::size_t>(vertexCount), false);
+  for (std::int64_t q = 0; q < quadCount; ++q) {
+    const std::array<std::int64_t, 4> quad = surface.Quad(q);
+    for (std::int64_t v : quad) {
+      inQuad[static_cast<std::size_t>(v)] = true;
+    }
+    splitter.Add(quad.data(), quad.size(), q);
+  }
+  for (std::int64_t v = 0; v < vertexCount; ++v) {
+    if (!inQuad[static_cast<std::size_t>(v)]) {
+      splitter.Add(&v, 1, -1);
+    }
+  }
+  return splitter.Finish();
+}
+
+std::array<float, VertexWeights::kMax> FloatWeights(const VertexWeights& weights) {
+  std::array<float, VertexWeights::kMax> result{};
+  float rest = 1;
+  for (std::size_t k = weights.Count; k-- > 1;) {
+    result[k] = static_cast<float>(weights.Bones[k].Weight);
+    rest -= result[k];
+  }
+  result[0] = rest;
+  return result;
+}
+
+}  // namespace wakegen

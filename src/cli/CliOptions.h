@@ -13,11 +13,12 @@ namespace wakegen {
 
 // What the command line asked for.
 struct CliOptions {
-  std::array<std::string, 5> FieldTexts;  // by Field, the window's initial texts unless given
-  std::optional<std::string> Frames;      // the answer to "How Many Frames?"
-  std::optional<std::string> Output;      // the answer to "Input a FilePath Please."
-  std::int32_t FirstBone = 0;             // BoneCounter at the start
-  std::optional<DocumentFormat> Format;   // nothing: the output's extension decides
+  // By Field, the window's initial texts unless given.
+  std::array<std::string, kFieldCount> FieldTexts;
+  std::optional<std::string> Frames;     // the answer to "How Many Frames?"
+  std::optional<std::string> Output;     // the answer to "Input a FilePath Please."
+  std::int32_t FirstBone = 0;            // BoneCounter at the start
+  std::optional<DocumentFormat> Format;  // nothing: the output's extension decides
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool Summary = false;  // print what the run would make instead of writing it
   bool Help = false;

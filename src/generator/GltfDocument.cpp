@@ -1,6 +1,8 @@
 #include "generator/GltfDocument.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <stdexcept>
 
 #include "document/TextStream.h"
@@ -85,34 +87,78 @@ float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
   return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
 }
 
-// A bone's place in the rest pose, as glTF computes it from the nodes' own translations and
-// rotations.
-struct RestPlace {
-  std::size_t Bone;
-  Quat Rotation;
-  Vec3 Origin;
-};
+// Walks the bones in document order, which is depth first with parents before children, and
+// keeps the path from the root to the current bone: each bone's node translation and, on
+// request, its rest place (as glTF computes it from the nodes), without a table of every bone.
+class BoneWalk {
+ public:
+  struct Step {
+    std::size_t Bone = 0;
+    double Length = 0;
+    bool Root = false;
+    float TranslationY = 0;  // of the node: the parent's tip, or the root's origin
+    Quat Rest;
+    bool Placed = false;  // Rotation and Origin are known
+    Quat Rotation;        // rest place in the world
+    Vec3 Origin;
+  };
 
-// The translation of a bone's node: its parent's tip, except under the root, whose length is
-// not used (the root's children start at its origin).
-Vec3 NodeTranslation(const WakeScene& scene, const SceneBone& bone) {
-  if (bone.Parent < 0) {
-    return {};
+  // Enters bone i, whose parent must be on the path (entered before, not left since).
+  const Step& Enter(std::size_t i, const SceneBone& bone) {
+    while (!path_.empty() && static_cast<std::int64_t>(path_.back().Bone) != bone.Parent) {
+      path_.pop_back();
+    }
+    if (bone.Parent >= 0 && path_.empty()) {
+      throw std::logic_error("the figure's bones are not in depth-first order");
+    }
+    Step step{i, bone.Length, bone.Parent < 0, 0, bone.Rest, false, bone.Rest, {}};
+    if (!path_.empty()) {
+      // The root's length is not used: its children start at its origin.
+      const Step& parent = path_.back();
+      step.TranslationY = parent.Root ? 0 : static_cast<float>(parent.Length);
+    } else {
+      step.Placed = true;
+    }
+    path_.push_back(step);
+    return path_.back();
   }
-  const SceneBone parent = scene.Bone(static_cast<std::size_t>(bone.Parent));
-  return parent.Parent < 0 ? Vec3{} : Vec3{0, parent.Length, 0};
-}
+
+  // The rest place of the current bone, found from those of its ancestors.
+  const Step& Place() {
+    std::size_t k = path_.size() - 1;
+    while (!path_[k].Placed) {
+      --k;
+    }
+    for (++k; k < path_.size(); ++k) {
+      const Step& parent = path_[k - 1];
+      Step& step = path_[k];
+      step.Rotation = parent.Rotation * step.Rest;
+      step.Origin = parent.Origin + Rotate(parent.Rotation, Vec3{0, step.TranslationY, 0});
+      step.Placed = true;
+    }
+    return path_.back();
+  }
+
+ private:
+  std::vector<Step> path_;
+};
 
 }  // namespace
 
 GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     : scene_(scene), surface_(scene.Surface()), settings_(settings) {
   const std::size_t bones = scene.BoneCount();
+  // Each bone's parent, for the children lists, while they are made; kNoParent for a root.
+  constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
+  std::vector<std::uint32_t> parents(bones, kNoParent);
   childStart_.assign(bones + 1, 0);
   for (std::size_t i = 0; i < bones; ++i) {
-    const SceneBone bone = scene.Bone(i);
-    if (bone.Parent >= 0) {
-      ++childStart_[static_cast<std::size_t>(bone.Parent) + 1];
+    const std::int64_t parent = scene.Bone(i).Parent;
+    if (parent >= 0) {
+      parents[i] = static_cast<std::uint32_t>(parent);
+      ++childStart_[parents[i] + 1];
+    } else {
+      roots_.push_back(static_cast<std::uint32_t>(i));
     }
     if (Keyed(i)) {
       ++channels_;
@@ -125,11 +171,12 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   child_.resize(childStart_[bones]);
   std::vector<std::uint32_t> filled(childStart_.begin(), childStart_.end() - 1);
   for (std::size_t i = 0; i < bones; ++i) {
-    const std::int64_t parent = scene.Bone(i).Parent;
-    if (parent >= 0) {
-      child_[filled[static_cast<std::size_t>(parent)]++] = static_cast<std::uint32_t>(i);
+    if (parents[i] != kNoParent) {
+      child_[filled[parents[i]]++] = static_cast<std::uint32_t>(i);
     }
   }
+  parents = {};
+  filled = {};
 
   if (surface_.VertexCount() > 0) {
     parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
@@ -189,13 +236,9 @@ void GltfDocument::WriteJson(GltfOutput& out) const {
   if (bones != 0) {
     // The root bones, then the meshes' nodes: a skinned mesh's node is a root of its own.
     out.Put("\"nodes\":[");
-    bool first = true;
-    for (std::size_t i = 0; i < bones; ++i) {
-      if (scene_.Bone(i).Parent < 0) {
-        out.Put(first ? "" : ",");
-        out.PutNumber(i);
-        first = false;
-      }
+    for (std::size_t r = 0; r < roots_.size(); ++r) {
+      out.Put(r == 0 ? "" : ",");
+      out.PutNumber(roots_[r]);
     }
     for (std::size_t p = 0; p < parts_.size(); ++p) {
       out.Put(",");
@@ -231,6 +274,7 @@ void GltfDocument::WriteJson(GltfOutput& out) const {
 void GltfDocument::WriteNodes(GltfOutput& out) const {
   out.Put(",\n\"nodes\":[");
   const std::size_t bones = scene_.BoneCount();
+  BoneWalk walk;
   PutList(out, bones + parts_.size(), [&](std::uint64_t k) {
     if (k >= bones) {
       out.Put("{\"name\":\"object01\",\"mesh\":");
@@ -245,10 +289,10 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
     out.Put("{\"name\":\"");
     out.Put(scene_.Name(i).View());
     out.Put("\"");
-    const Vec3 translation = NodeTranslation(scene_, bone);
-    if (translation.Y != 0) {
+    const float translation = walk.Enter(i, bone).TranslationY;
+    if (translation != 0) {
       out.Put(",\"translation\":");
-      PutFloats(out, {0, static_cast<float>(translation.Y), 0});
+      PutFloats(out, {0, translation, 0});
     }
     if (bone.RestTurn != Turn::None) {
       out.Put(",\"rotation\":");
@@ -425,29 +469,24 @@ void GltfDocument::WriteBinary(GltfOutput& out) const {
 }
 
 void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part) const {
-  // The bones come parents first, depth first, so the places of a bone's ancestors are on the
-  // stack when it is reached: no table of every bone's place is needed.
-  std::vector<RestPlace> path;
+  // The walk starts with the ancestors of the part's first joint and runs to its last.
+  BoneWalk walk;
+  std::vector<std::size_t> ancestors;
+  for (std::int64_t a = scene_.Bone(part.Joints.front()).Parent; a >= 0;
+       a = scene_.Bone(static_cast<std::size_t>(a)).Parent) {
+    ancestors.push_back(static_cast<std::size_t>(a));
+  }
+  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
+    walk.Enter(*a, scene_.Bone(*a));
+  }
   auto joint = part.Joints.begin();
-  for (std::size_t i = 0; i < scene_.BoneCount() && joint != part.Joints.end(); ++i) {
-    const SceneBone bone = scene_.Bone(i);
-    while (!path.empty() && static_cast<std::int64_t>(path.back().Bone) != bone.Parent) {
-      path.pop_back();
-    }
-    if (bone.Parent >= 0 && path.empty()) {
-      throw std::logic_error("the figure's bones are not in depth-first order");
-    }
-    RestPlace place{i, bone.Rest, {}};
-    if (!path.empty()) {
-      const RestPlace& parent = path.back();
-      place.Rotation = parent.Rotation * bone.Rest;
-      place.Origin = parent.Origin + Rotate(parent.Rotation, NodeTranslation(scene_, bone));
-    }
-    path.push_back(place);
+  for (std::size_t i = part.Joints.front(); joint != part.Joints.end(); ++i) {
+    walk.Enter(i, scene_.Bone(i));
     if (*joint != i) {
       continue;
     }
     ++joint;
+    const BoneWalk::Step& place = walk.Place();
     // The inverse of the bone's rest place: the inverse rotation, then the origin taken back.
     const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
     for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
@@ -501,16 +540,42 @@ void GltfDocument::WriteKeys(GltfOutput& out) const {
       }
     }
   }
+  // A wave sets a handful of angles, so the few turned rest rotations are worked out once.
+  struct Turned {
+    Turn RestTurn;
+    double Degrees;
+    std::array<float, 4> Rotation;
+  };
+  std::vector<Turned> known;
   for (std::size_t bone = 0; bone < scene_.BoneCount(); ++bone) {
-    if (Keyed(bone)) {
-      const Quat rest = scene_.Bone(bone).Rest;
-      const BoneKeys keys = scene_.Keys(bone);
-      for (std::size_t k = 0; k < keys.size(); ++k) {
-        const Quat turned = Normalized(rest * AboutX(keys[k].Degrees));
-        out.PutF32(static_cast<float>(turned.X) + 0.0F);
-        out.PutF32(static_cast<float>(turned.Y) + 0.0F);
-        out.PutF32(static_cast<float>(turned.Z) + 0.0F);
-        out.PutF32(static_cast<float>(turned.W) + 0.0F);
+    if (!Keyed(bone)) {
+      continue;
+    }
+    const SceneBone scene = scene_.Bone(bone);
+    const BoneKeys keys = scene_.Keys(bone);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const double degrees = keys[k].Degrees;
+      auto found = std::find_if(known.begin(), known.end(), [&](const Turned& t) {
+        return t.RestTurn == scene.RestTurn && t.Degrees == degrees;
+      });
+      if (found == known.end()) {
+        const Quat q = Normalized(scene.Rest * AboutX(degrees));
+        const Turned turned{scene.RestTurn,
+                            degrees,
+                            {static_cast<float>(q.X) + 0.0F, static_cast<float>(q.Y) + 0.0F,
+                             static_cast<float>(q.Z) + 0.0F, static_cast<float>(q.W) + 0.0F}};
+        if (known.size() < 64) {
+          known.push_back(turned);
+          found = known.end() - 1;
+        } else {
+          for (float value : turned.Rotation) {
+            out.PutF32(value);
+          }
+          continue;
+        }
+      }
+      for (float value : found->Rotation) {
+        out.PutF32(value);
       }
     }
   }

@@ -60,6 +60,7 @@ class GltfDocument {
   WakeSurface surface_;
   GltfSettings settings_;
   std::vector<SkinPart> parts_;
+  std::vector<std::uint32_t> roots_;       // bones without a parent
   std::vector<std::uint32_t> childStart_;  // children of bone i: child_[childStart_[i]..[i+1])
   std::vector<std::uint32_t> child_;
   std::uint64_t channels_ = 0;

@@ -34,10 +34,22 @@ char* Base64(const unsigned char* bytes, std::size_t size, char* text) {
 }  // namespace
 
 void GltfOutput::PutNumber(float number) {
-  char text[24];
   // Adding 0 turns -0 into 0.
-  const char* end = std::to_chars(text, text + 24, number + 0.0F).ptr;
-  Put(std::string_view(text, static_cast<std::size_t>(end - text)));
+  const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
+  FloatText& slot = floats_[(bits * 2654435761U) >> 20];
+  if (slot.Size == 0 || slot.Bits != bits) {
+    char text[24];
+    const auto size = static_cast<std::size_t>(
+        std::to_chars(text, text + 24, std::bit_cast<float>(bits)).ptr - text);
+    if (size > sizeof slot.Text) {
+      Put(std::string_view(text, size));
+      return;
+    }
+    slot.Bits = bits;
+    slot.Size = static_cast<std::uint8_t>(size);
+    std::memcpy(slot.Text, text, size);
+  }
+  Put(std::string_view(slot.Text, slot.Size));
 }
 
 void GltfOutput::PadTo4(char fill) {

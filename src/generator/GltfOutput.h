@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace wakegen {
 
@@ -25,6 +26,20 @@ class GltfOutput {
   template <std::size_t N>
   void Put(const char (&text)[N]) {
     Put(std::string_view(text, N - 1));
+  }
+  // A few bytes whose count is known when compiling: copied without a call.
+  template <std::size_t N>
+  void PutFixed(const char (&bytes)[N]) {
+    if (mode_ != Mode::Count && used_ + N <= kBlockSize) {
+      std::memcpy(block_.data() + used_, bytes, N);
+      used_ += N;
+      size_ += N;
+      if (used_ == kBlockSize) {
+        Flush();
+      }
+      return;
+    }
+    Put(std::string_view(bytes, N));
   }
   void Put(std::string_view bytes) {
     size_ += bytes.size();
@@ -54,12 +69,12 @@ class GltfOutput {
   // Little-endian binary values.
   void PutU16(std::uint16_t value) {
     const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-    Put(std::string_view(bytes, 2));
+    PutFixed(bytes);
   }
   void PutU32(std::uint32_t value) {
     const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
                            static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
-    Put(std::string_view(bytes, 4));
+    PutFixed(bytes);
   }
   void PutF32(float value) { PutU32(std::bit_cast<std::uint32_t>(value)); }
   // Puts `fill` until the bytes put so far are a whole number of 4-byte words.
@@ -71,6 +86,35 @@ class GltfOutput {
   void Finish();
 
  private:
+  // The length of a number's decimal text, sign included.
+  template <std::integral Number>
+  static std::size_t DigitsOf(Number number) {
+    std::size_t digits = 1;
+    if constexpr (std::is_signed_v<Number>) {
+      if (number < 0) {
+        ++digits;
+        // Counting on the negative side keeps the smallest number in range.
+        for (; number <= -10; number /= 10) {
+          ++digits;
+        }
+        return digits;
+      }
+    }
+    for (; number >= 10; number /= 10) {
+      ++digits;
+    }
+    return digits;
+  }
+
+  // The texts of recently written floats: the documents repeat a few values (key times,
+  // lengths, rest rotations) very often, and a float's shortest text is dear to find.
+  struct FloatText {
+    std::uint32_t Bits = 0;
+    std::uint8_t Size = 0;  // 0: empty slot
+    char Text[15] = {};
+  };
+  static constexpr std::size_t kFloatSlots = 4096;
+
   static constexpr std::size_t kBlockSize = std::size_t{48} << 10;  // a multiple of 3
   void Flush();
 
@@ -78,6 +122,7 @@ class GltfOutput {
   Mode mode_;
   std::uint64_t size_ = 0;
   std::size_t used_ = 0;
+  std::array<FloatText, kFloatSlots> floats_{};
   std::array<char, kBlockSize> block_;
 };
 

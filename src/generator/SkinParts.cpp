@@ -23,7 +23,8 @@ class Splitter {
   // Adds the vertices of quad `quad`, or one vertex that no quad uses (quad < 0), starting a
   // new part first when they would bring the current one past the limit.
   void Add(const std::int64_t* vertices, std::size_t count, std::int64_t quad) {
-    if (parts_.empty() || NewJoints(vertices, count) + parts_.back().Joints.size() > limit_) {
+    Unit unit{vertices, count, {}, {}};
+    if (parts_.empty() || NewJoints(unit) + parts_.back().Joints.size() > limit_) {
       Close();
       SkinPart& fresh = parts_.emplace_back();
       fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
@@ -37,7 +38,7 @@ class Splitter {
       }
       vertexStamp_[v] = stamp;
       part.Vertices.push_back(static_cast<std::uint32_t>(v));
-      const VertexWeights weights = surface_.Weights(vertices[k]);
+      const VertexWeights& weights = unit.WeightsOf(k, surface_);
       for (std::size_t w = 0; w < weights.Count; ++w) {
         const auto bone = static_cast<std::size_t>(weights.Bones[w].Bone);
         if (boneStamp_[bone] != stamp) {
@@ -57,21 +58,36 @@ class Splitter {
   }
 
  private:
-  // How many joints the vertices would add to the current part.
-  std::size_t NewJoints(const std::int64_t* vertices, std::size_t count) const {
+  // The vertices added together, with their weights computed once, when first needed.
+  struct Unit {
+    const std::int64_t* Vertices;
+    std::size_t Count;
+    std::array<VertexWeights, 4> Weights;
+    std::array<bool, 4> Known;
+    const VertexWeights& WeightsOf(std::size_t k, const WakeSurface& surface) {
+      if (!Known[k]) {
+        Weights[k] = surface.Weights(Vertices[k]);
+        Known[k] = true;
+      }
+      return Weights[k];
+    }
+  };
+
+  // How many joints the unit's vertices would add to the current part.
+  std::size_t NewJoints(Unit& unit) const {
     const auto stamp = static_cast<std::uint32_t>(parts_.size() - 1);
     std::array<std::int64_t, 4 * VertexWeights::kMax> seen{};
     std::size_t seenCount = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-      if (vertexStamp_[static_cast<std::size_t>(vertices[k])] == stamp) {
+    for (std::size_t k = 0; k < unit.Count; ++k) {
+      if (vertexStamp_[static_cast<std::size_t>(unit.Vertices[k])] == stamp) {
         continue;
       }
-      const VertexWeights weights = surface_.Weights(vertices[k]);
+      const VertexWeights& weights = unit.WeightsOf(k, surface_);
       for (std::size_t w = 0; w < weights.Count; ++w) {
         const std::int64_t bone = weights.Bones[w].Bone;
+        const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
         if (boneStamp_[static_cast<std::size_t>(bone)] != stamp &&
-            std::find(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(seenCount), bone) ==
-                seen.begin() + static_cast<std::ptrdiff_t>(seenCount)) {
+            std::find(seen.begin(), seenEnd, bone) == seenEnd) {
           seen[seenCount++] = bone;
         }
       }
@@ -109,16 +125,10 @@ class Splitter {
 
 }  // namespace
 
-std::uint32_t SkinPart::VertexIndex(std::int64_t v) const {
+std::uint32_t SkinPart::Find(const std::vector<std::uint32_t>& sorted, std::int64_t value) {
   return static_cast<std::uint32_t>(
-      std::lower_bound(Vertices.begin(), Vertices.end(), static_cast<std::uint32_t>(v)) -
-      Vertices.begin());
-}
-
-std::uint32_t SkinPart::JointIndex(std::int64_t bone) const {
-  return static_cast<std::uint32_t>(
-      std::lower_bound(Joints.begin(), Joints.end(), static_cast<std::uint32_t>(bone)) -
-      Joints.begin());
+      std::lower_bound(sorted.begin(), sorted.end(), static_cast<std::uint32_t>(value)) -
+      sorted.begin());
 }
 
 std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,

@@ -20,8 +20,16 @@ struct SkinPart {
   std::array<float, 3> Max{};
 
   // The place of vertex `v` in Vertices, and of bone `bone` in Joints (both must be there).
-  std::uint32_t VertexIndex(std::int64_t v) const;
-  std::uint32_t JointIndex(std::int64_t bone) const;
+  std::uint32_t VertexIndex(std::int64_t v) const {
+    // Usually the vertices are a run of consecutive numbers.
+    return Vertices.back() - Vertices.front() + 1 == Vertices.size()
+               ? static_cast<std::uint32_t>(v) - Vertices.front()
+               : Find(Vertices, v);
+  }
+  std::uint32_t JointIndex(std::int64_t bone) const { return Find(Joints, bone); }
+
+ private:
+  static std::uint32_t Find(const std::vector<std::uint32_t>& sorted, std::int64_t value);
 };
 
 // Splits the surface into parts of at most `jointLimit` joints each (a skin's JOINTS_0 names

@@ -57,3 +57,7 @@ echo "  time / cp + sync: $(ratio "$t_large" "$t_cp_sync")"
 echo "  peak memory ${large_kb} KB; peak / document size: $(ratio "$((large_kb * 1024))" "$size")   (target below 1)"
 echo "frame count, default texts: --frames 1000 ${t_1000} s, --frames 2000000000 ${t_2g} s"
 echo "  ratio: $(ratio "$t_2g" "$t_1000")   (target at most 1.2)"
+
+# --- glTF rows (bench/gltf_compare.sh) ---
+bench/gltf_compare.sh "${1:-5}"
+# --- end of the glTF rows ---

@@ -8,6 +8,7 @@
 #include "document/TextStream.h"
 #include "generator/GlbContainer.h"
 #include "generator/GltfOutput.h"
+#include "skeleton/Thread.h"
 
 namespace wakegen {
 
@@ -148,35 +149,19 @@ class BoneWalk {
 GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     : scene_(scene), surface_(scene.Surface()), settings_(settings) {
   const std::size_t bones = scene.BoneCount();
-  // Each bone's parent, for the children lists, while they are made; kNoParent for a root.
-  constexpr std::uint32_t kNoParent = std::numeric_limits<std::uint32_t>::max();
-  std::vector<std::uint32_t> parents(bones, kNoParent);
-  childStart_.assign(bones + 1, 0);
+  keyCounts_.reserve(bones);
   for (std::size_t i = 0; i < bones; ++i) {
-    const std::int64_t parent = scene.Bone(i).Parent;
-    if (parent >= 0) {
-      parents[i] = static_cast<std::uint32_t>(parent);
-      ++childStart_[parents[i] + 1];
-    } else {
+    if (scene.Bone(i).Parent < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
-    if (Keyed(i)) {
+    // A bone has a channel when the sequence writes its track and the track holds keys.
+    const std::size_t count = scene.HasTrack(i) ? scene.Keys(i).size() : 0;
+    keyCounts_.push_back(static_cast<std::uint8_t>(count));
+    if (count != 0) {
       ++channels_;
-      keys_ += scene.Keys(i).size();
+      keys_ += count;
     }
   }
-  for (std::size_t i = 0; i < bones; ++i) {
-    childStart_[i + 1] += childStart_[i];
-  }
-  child_.resize(childStart_[bones]);
-  std::vector<std::uint32_t> filled(childStart_.begin(), childStart_.end() - 1);
-  for (std::size_t i = 0; i < bones; ++i) {
-    if (parents[i] != kNoParent) {
-      child_[filled[parents[i]]++] = static_cast<std::uint32_t>(i);
-    }
-  }
-  parents = {};
-  filled = {};
 
   if (surface_.VertexCount() > 0) {
     parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
@@ -195,10 +180,6 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   } else {
     fileBytes_ = jsonBytes_ + (binBytes_ + 2) / 3 * 4 + (binBytes_ == 0 ? 0 : 5);
   }
-}
-
-bool GltfDocument::Keyed(std::size_t bone) const {
-  return scene_.HasTrack(bone) && !scene_.Keys(bone).empty();
 }
 
 GltfDocument::PartSizes GltfDocument::SizesOf(const SkinPart& part) const {
@@ -299,17 +280,47 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
       PutFloats(out, {static_cast<float>(bone.Rest.X), static_cast<float>(bone.Rest.Y),
                       static_cast<float>(bone.Rest.Z), static_cast<float>(bone.Rest.W)});
     }
-    if (childStart_[i + 1] != childStart_[i]) {
-      out.Put(",\"children\":[");
-      for (std::uint32_t c = childStart_[i]; c < childStart_[i + 1]; ++c) {
-        out.Put(c == childStart_[i] ? "" : ",");
-        out.PutNumber(child_[c]);
-      }
-      out.Put("]");
-    }
+    PutChildren(out, i, bone);
     out.Put("}");
   });
   out.Put("]");
+}
+
+void GltfDocument::PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const {
+  // A chain's bones follow each other, each the child of the one before; a spine bone's
+  // children are the chains hung under it, one after the other, then the next spine bone.
+  const std::size_t bones = scene_.BoneCount();
+  bool any = false;
+  const auto put = [&](std::size_t child) {
+    if (any) {
+      out.Put(",");
+    } else {
+      out.Put(",\"children\":[");
+    }
+    out.PutNumber(child);
+    any = true;
+  };
+  if (bone.Kind == BoneKind::Thread) {
+    const Thread& thread = scene_.Threads()[static_cast<std::size_t>(bone.Thread)];
+    if (static_cast<std::size_t>(bone.Link) + 1 < thread.BoneCount()) {
+      put(i + 1);
+    }
+  } else {
+    for (std::size_t c = i + 1; c < bones;) {
+      const SceneBone child = scene_.Bone(c);
+      if (child.Parent != static_cast<std::int64_t>(i)) {
+        break;
+      }
+      put(c);
+      if (child.Kind != BoneKind::Thread) {
+        break;
+      }
+      c += scene_.Threads()[static_cast<std::size_t>(child.Thread)].BoneCount();
+    }
+  }
+  if (any) {
+    out.Put("]");
+  }
 }
 
 void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
@@ -481,7 +492,16 @@ void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part) const {
   }
   auto joint = part.Joints.begin();
   for (std::size_t i = part.Joints.front(); joint != part.Joints.end(); ++i) {
-    walk.Enter(i, scene_.Bone(i));
+    const SceneBone bone = scene_.Bone(i);
+    if (*joint != i && bone.Kind == BoneKind::Thread && bone.Link == 0) {
+      // A chain holds only its own bones: one without a joint of the part is passed over.
+      const std::size_t chain = scene_.Threads()[static_cast<std::size_t>(bone.Thread)].BoneCount();
+      if (*joint >= i + chain) {
+        i += chain - 1;
+        continue;
+      }
+    }
+    walk.Enter(i, bone);
     if (*joint != i) {
       continue;
     }

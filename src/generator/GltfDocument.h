@@ -43,10 +43,11 @@ class GltfDocument {
     std::uint64_t Matrices, Positions, Skin, Indices;
   };
   PartSizes SizesOf(const SkinPart& part) const;
-  bool Keyed(std::size_t bone) const;
+  bool Keyed(std::size_t bone) const { return keyCounts_[bone] != 0; }
 
   void WriteJson(GltfOutput& out) const;
   void WriteNodes(GltfOutput& out) const;
+  void PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const;
   void WriteSkinsAndMeshes(GltfOutput& out) const;
   void WriteAnimation(GltfOutput& out) const;
   void WriteAccessors(GltfOutput& out) const;
@@ -60,9 +61,8 @@ class GltfDocument {
   WakeSurface surface_;
   GltfSettings settings_;
   std::vector<SkinPart> parts_;
-  std::vector<std::uint32_t> roots_;       // bones without a parent
-  std::vector<std::uint32_t> childStart_;  // children of bone i: child_[childStart_[i]..[i+1])
-  std::vector<std::uint32_t> child_;
+  std::vector<std::uint32_t> roots_;     // bones without a parent
+  std::vector<std::uint8_t> keyCounts_;  // keys of each bone's channel; 0: no channel
   std::uint64_t channels_ = 0;
   std::uint64_t keys_ = 0;
   std::uint64_t binBytes_ = 0;

@@ -25,18 +25,21 @@ class GltfOutput {
 
   template <std::size_t N>
   void Put(const char (&text)[N]) {
-    Put(std::string_view(text, N - 1));
+    if (mode_ == Mode::Count) {
+      size_ += N - 1;
+    } else if (used_ + N - 1 <= kBlockSize) {
+      std::memcpy(block_.data() + used_, text, N - 1);
+      Advance(N - 1);
+    } else {
+      Put(std::string_view(text, N - 1));
+    }
   }
   // A few bytes whose count is known when compiling: copied without a call.
   template <std::size_t N>
   void PutFixed(const char (&bytes)[N]) {
     if (mode_ != Mode::Count && used_ + N <= kBlockSize) {
       std::memcpy(block_.data() + used_, bytes, N);
-      used_ += N;
-      size_ += N;
-      if (used_ == kBlockSize) {
-        Flush();
-      }
+      Advance(N);
       return;
     }
     Put(std::string_view(bytes, N));
@@ -86,6 +89,15 @@ class GltfOutput {
   void Finish();
 
  private:
+  static constexpr std::size_t kNumberRoom = 24;
+  // Counts bytes just copied into the block; a full block goes on.
+  void Advance(std::size_t bytes) {
+    used_ += bytes;
+    size_ += bytes;
+    if (used_ == kBlockSize) {
+      Flush();
+    }
+  }
   // The length of a number's decimal text, sign included.
   template <std::integral Number>
   static std::size_t DigitsOf(Number number) {

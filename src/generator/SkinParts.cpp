@@ -7,18 +7,16 @@ namespace wakegen {
 
 namespace {
 
-constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// Builds the parts one after the other; a vertex or bone stamped with the current part's
-// number is already in it.
+// Builds the parts one after the other; a vertex or bone marked is in the current part (the
+// marks of a part are taken away when it is closed, so one bit each is enough).
 class Splitter {
  public:
   Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit)
       : surface_(surface),
         limit_(jointLimit),
         quadCount_(surface.QuadCount()),
-        vertexStamp_(static_cast<std::size_t>(surface.VertexCount()), kNone),
-        boneStamp_(boneCount, kNone) {}
+        vertexIn_(static_cast<std::size_t>(surface.VertexCount()), false),
+        boneIn_(boneCount, false) {}
 
   // Adds the vertices of quad `quad`, or one vertex that no quad uses (quad < 0), starting a
   // new part first when they would bring the current one past the limit.
@@ -30,19 +28,18 @@ class Splitter {
       fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
     }
     SkinPart& part = parts_.back();
-    const auto stamp = static_cast<std::uint32_t>(parts_.size() - 1);
     for (std::size_t k = 0; k < count; ++k) {
       const auto v = static_cast<std::size_t>(vertices[k]);
-      if (vertexStamp_[v] == stamp) {
+      if (vertexIn_[v]) {
         continue;
       }
-      vertexStamp_[v] = stamp;
+      vertexIn_[v] = true;
       part.Vertices.push_back(static_cast<std::uint32_t>(v));
       const VertexWeights& weights = unit.WeightsOf(k, surface_);
       for (std::size_t w = 0; w < weights.Count; ++w) {
         const auto bone = static_cast<std::size_t>(weights.Bones[w].Bone);
-        if (boneStamp_[bone] != stamp) {
-          boneStamp_[bone] = stamp;
+        if (!boneIn_[bone]) {
+          boneIn_[bone] = true;
           part.Joints.push_back(static_cast<std::uint32_t>(bone));
         }
       }
@@ -75,18 +72,17 @@ class Splitter {
 
   // How many joints the unit's vertices would add to the current part.
   std::size_t NewJoints(Unit& unit) const {
-    const auto stamp = static_cast<std::uint32_t>(parts_.size() - 1);
     std::array<std::int64_t, 4 * VertexWeights::kMax> seen{};
     std::size_t seenCount = 0;
     for (std::size_t k = 0; k < unit.Count; ++k) {
-      if (vertexStamp_[static_cast<std::size_t>(unit.Vertices[k])] == stamp) {
+      if (vertexIn_[static_cast<std::size_t>(unit.Vertices[k])]) {
         continue;
       }
       const VertexWeights& weights = unit.WeightsOf(k, surface_);
       for (std::size_t w = 0; w < weights.Count; ++w) {
         const std::int64_t bone = weights.Bones[w].Bone;
         const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
-        if (boneStamp_[static_cast<std::size_t>(bone)] != stamp &&
+        if (!boneIn_[static_cast<std::size_t>(bone)] &&
             std::find(seen.begin(), seenEnd, bone) == seenEnd) {
           seen[seenCount++] = bone;
         }
@@ -100,6 +96,12 @@ class Splitter {
       return;
     }
     SkinPart& part = parts_.back();
+    for (std::uint32_t v : part.Vertices) {
+      vertexIn_[v] = false;
+    }
+    for (std::uint32_t bone : part.Joints) {
+      boneIn_[bone] = false;
+    }
     std::sort(part.Vertices.begin(), part.Vertices.end());
     std::sort(part.Joints.begin(), part.Joints.end());
     part.Min.fill(std::numeric_limits<float>::max());
@@ -118,8 +120,8 @@ class Splitter {
   const WakeSurface& surface_;
   std::size_t limit_;
   std::int64_t quadCount_;
-  std::vector<std::uint32_t> vertexStamp_;
-  std::vector<std::uint32_t> boneStamp_;
+  std::vector<bool> vertexIn_;
+  std::vector<bool> boneIn_;
   std::vector<SkinPart> parts_;
 };
 

@@ -1,13 +1,15 @@
 #include "cli/CliOptions.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
+
+#include "document/BoneNumbers.h"
 
 namespace wakegen {
 
 namespace {
 
-// Where an option's value goes; null when the option takes none or is unknown.
 // The options whose values are checked once all arguments are read.
 struct CheckedValues {
   std::optional<std::string> FirstBone;
@@ -15,6 +17,7 @@ struct CheckedValues {
   std::optional<std::string> FramesPerSecond;
 };
 
+// Where an option's value goes; null when the option takes none or is unknown.
 std::string* ValueSlot(CliOptions& options, std::string_view name, CheckedValues& checked) {
   for (const FieldInfo& field : kFields) {
     if (name == field.Option) {
@@ -50,15 +53,15 @@ bool ParseWholeNumber(const std::string& text, std::int32_t least, std::int32_t&
 void TakeCheckedValues(const CheckedValues& checked, CliOptions& options) {
   if (checked.FirstBone.has_value() &&
       !ParseWholeNumber(*checked.FirstBone, 0, options.FirstBone)) {
-    options.Error =
-        "--first-bone takes a whole number from 0 to 2147483647, not '" + *checked.FirstBone + "'";
+    options.Error = "--first-bone takes a whole number from 0 to " +
+                    std::to_string(kLargestNumber) + ", not '" + *checked.FirstBone + "'";
   } else if (checked.Format.has_value() &&
              !(options.Format = FormatNamed(*checked.Format)).has_value()) {
     options.Error = "--format takes an8, glb or gltf, not '" + *checked.Format + "'";
   } else if (checked.FramesPerSecond.has_value() &&
              !ParseWholeNumber(*checked.FramesPerSecond, 1, options.FramesPerSecond)) {
-    options.Error =
-        "--fps takes a whole number from 1 to 2147483647, not '" + *checked.FramesPerSecond + "'";
+    options.Error = "--fps takes a whole number from 1 to " + std::to_string(kLargestNumber) +
+                    ", not '" + *checked.FramesPerSecond + "'";
   }
 }
 
@@ -101,6 +104,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Summary = true;
       continue;
     }
+    if (arg == "--mesh") {
+      options.Mesh = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     std::string* slot = name.starts_with("--") ? ValueSlot(options, name, checked) : nullptr;
@@ -135,6 +142,7 @@ std::string UsageText() {
   AppendWrapped(text, "[--first-bone N]");
   AppendWrapped(text, "[--format an8|glb|gltf]");
   AppendWrapped(text, "[--fps N]");
+  AppendWrapped(text, "[--mesh]");
   text +=
       "\n"
       "       wakegen-cli --summary [field options] [--first-bone N]\n"
@@ -168,6 +176,9 @@ std::string UsageText() {
       "                           project, binary glTF, or glTF with its data embedded\n"
       "  --fps N                  frames per second of a glTF document's animation\n"
       "                           (default 24, Anim8or's rate)\n"
+      "  --mesh                   also write the wake surface as the mesh \"object01\",\n"
+      "                           ahead of the figure, which is then bound to exactly\n"
+      "                           the figure's thread bones\n"
       "  --summary                print what the run would make (threads, pairs, placed\n"
       "                           chains, bones, the frame of the last key); write nothing\n"
       "  --help                   show this text\n"

@@ -21,6 +21,7 @@ struct CliOptions {
   std::optional<DocumentFormat> Format;  // nothing: the output's extension decides
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool Summary = false;  // print what the run would make instead of writing it
+  bool Mesh = false;     // write the wake surface as the mesh object01 too
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

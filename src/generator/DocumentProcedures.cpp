@@ -8,7 +8,7 @@
 
 namespace wakegen {
 
-DocumentFormat OpenDocument(RunHost& host, Globals& globals) {
+DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
   if (globals.FileSystem == nullptr) {
     globals.FileSystem = host.CreateFileSystem();
   }
@@ -21,10 +21,14 @@ DocumentFormat OpenDocument(RunHost& host, Globals& globals) {
   }
   const DocumentFormat format = host.FormatOverride().value_or(FormatFromPath(*path));
   globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
-  if (format == DocumentFormat::An8) {
-    globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
+  if (FigureOpen && format == DocumentFormat::An8) {
+    WriteFigureOpen(globals);
   }
   return format;
+}
+
+void WriteFigureOpen(Globals& globals) {
+  globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
 }
 
 void WriteSequence(std::vector<Thread>& Threads, Globals& globals) {

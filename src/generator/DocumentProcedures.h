@@ -16,8 +16,12 @@ inline constexpr std::string_view kPathPrompt = "Input a FilePath Please.";
 inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 
 // Asks for the path and creates the document in the format the host or the path's extension
-// chooses; an Anim8or document gets its figure-open line. Returns the format.
-DocumentFormat OpenDocument(RunHost& host, Globals& globals);
+// chooses, which it returns. An Anim8or document gets its figure-open line unless `FigureOpen`
+// is false (a document that starts with the mesh object writes it later).
+DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen = true);
+
+// Writes the figure-open line.
+void WriteFigureOpen(Globals& globals);
 
 // Writes the sequence header line and the tracks of every thread whose wave was started.
 void WriteSequence(std::vector<Thread>& Threads, Globals& globals);

@@ -8,6 +8,7 @@
 #include "document/RunError.h"
 #include "generator/Conversions.h"
 #include "generator/GltfDocument.h"
+#include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "scene/WakeScene.h"
@@ -39,12 +40,13 @@ void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threa
 }
 
 void Generate(RunHost& host, Globals& globals) {
+  // With the mesh, the document starts with the object chunk, so the figure opens later.
+  const bool mesh = host.WriteMesh();
   DocumentFormat format = DocumentFormat::An8;
   const WakePlan plan =
-      PlanWake(host, globals.BoneCounter, [&] { format = OpenDocument(host, globals); });
+      PlanWake(host, globals.BoneCounter, [&] { format = OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   host.SetCaption(kCreatingCaption);
   const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
@@ -52,19 +54,36 @@ void Generate(RunHost& host, Globals& globals) {
     throw RunCancelled{};
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+  // The threads are built once the frame count is known good, so that a bad one fails at once
+  // however large the wake; the spine does not number bones, so the numbering is the same.
+  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
   if (format != DocumentFormat::An8) {
+    // A glTF document always carries the surface, skinned.
     WriteGltf(host, globals, Threads, plan, format);
     return;
   }
 
+  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
+  std::optional<WakeSurface> surface;
+  if (mesh) {
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
+                          globals.FrameCount)
+                  .Surface();
+  }
+
   // A document that cannot fit on the disk fails now, not after filling it.
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, weights) +
+      (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
-  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  if (surface) {
+    WriteMeshObject(*surface, *globals.OutputStream);
+    WriteFigureOpen(globals);
+  }
+  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

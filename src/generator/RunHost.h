@@ -9,6 +9,7 @@
 #include "document/FileSystemObject.h"
 #include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
+#include "generator/RunSize.h"
 
 namespace wakegen {
 
@@ -26,8 +27,11 @@ class RunHost {
   virtual void ReportFailure(std::string_view message) = 0;
   // The file system the documents are written to; asked for once, at the first run.
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
-  // The memory a run may plan to use, in bytes; 0 when not known.
-  virtual std::uint64_t MemoryBudget() { return 0; }
+  // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
+  virtual MemoryLimit MemoryBudget() { return {}; }
+  // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
+  // with the root's weight lines naming exactly the figure's thread bones.
+  virtual bool WriteMesh() { return false; }
   // The format to write whatever the path's extension says; nothing: the extension decides.
   virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
   // Frames per second of a glTF document's animation (at least 1).

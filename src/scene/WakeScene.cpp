@@ -176,11 +176,27 @@ BoneName WakeScene::Name(std::size_t i) const {
              : BoneName(BoneKind::Thread, data_->ThreadOf(record).BoneNumber(record.Link));
 }
 
+Vec3 WakeScene::Start(std::size_t i) const {
+  const std::uint32_t parent = data_->Bones[i].Parent;
+  if (parent == SceneData::kNone || data_->Bones[parent].Parent == SceneData::kNone) {
+    return {};
+  }
+  return {0, BoneLength(*data_, data_->Bones[parent]), 0};
+}
+
 std::optional<std::size_t> WakeScene::FindBone(std::int32_t number) const {
   const std::int64_t spineIndex = std::int64_t{number} - data_->FirstSpineBone;
   if (spineIndex >= 0 && spineIndex < static_cast<std::int64_t>(data_->SpineStart.size())) {
     return data_->SpineStart[static_cast<std::size_t>(spineIndex)];
   }
+  const std::optional<ThreadBone> bone = FindThreadBone(number);
+  if (!bone.has_value() || data_->ThreadStart[bone->Thread] == SceneData::kNone) {
+    return std::nullopt;
+  }
+  return std::size_t{data_->ThreadStart[bone->Thread]} + bone->Link;
+}
+
+std::optional<WakeScene::ThreadBone> WakeScene::FindThreadBone(std::int32_t number) const {
   const std::vector<Thread>& threads = *data_->Threads;
   if (threads.empty() || threads.front().BoneCount() == 0) {
     return std::nullopt;
@@ -188,15 +204,11 @@ std::optional<std::size_t> WakeScene::FindBone(std::int32_t number) const {
   // Thread bones are numbered in array order, the same count per thread.
   const std::int64_t offset = std::int64_t{number} - threads.front().BoneNumber(0);
   const auto perThread = static_cast<std::int64_t>(threads.front().BoneCount());
-  const std::int64_t t = offset / perThread;
-  if (offset < 0 || t >= static_cast<std::int64_t>(threads.size())) {
+  if (offset < 0 || offset / perThread >= static_cast<std::int64_t>(threads.size())) {
     return std::nullopt;
   }
-  const std::uint32_t start = data_->ThreadStart[static_cast<std::size_t>(t)];
-  if (start == SceneData::kNone) {
-    return std::nullopt;
-  }
-  return std::size_t{start} + static_cast<std::size_t>(offset % perThread);
+  return ThreadBone{static_cast<std::size_t>(offset / perThread),
+                    static_cast<std::size_t>(offset % perThread)};
 }
 
 BoneKeys WakeScene::Keys(std::size_t i) const {

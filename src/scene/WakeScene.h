@@ -41,6 +41,9 @@ class WakeScene {
   std::size_t BoneCount() const;
   SceneBone Bone(std::size_t i) const;
   BoneName Name(std::size_t i) const;
+  // Where bone i starts in its parent's frame: (0, the parent's length, 0), or the origin for
+  // the root and the root's children.
+  Vec3 Start(std::size_t i) const;
   // The index of the bone with document number `number` in the figure, if it is there.
   std::optional<std::size_t> FindBone(std::int32_t number) const;
 
@@ -65,6 +68,12 @@ class WakeScene {
   std::span<const std::size_t> UnplacedThreads() const;
   // Keys of bone `link` of any thread, placed or not.
   BoneKeys ThreadKeys(std::size_t thread, std::size_t link) const;
+  // The thread and chain place of the thread bone numbered `number`, placed or not.
+  struct ThreadBone {
+    std::size_t Thread = 0;
+    std::size_t Link = 0;
+  };
+  std::optional<ThreadBone> FindThreadBone(std::int32_t number) const;
 
   // The wake surface (see WakeSurface); cheap, shares the model.
   WakeSurface Surface() const;

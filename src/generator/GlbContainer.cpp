@@ -24,9 +24,10 @@ GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes) {
   const std::uint64_t file =
       kHeaderBytes + kChunkHeaderBytes + json + (bin == 0 ? 0 : kChunkHeaderBytes + bin);
   if (file > std::numeric_limits<std::uint32_t>::max()) {
-    throw RunError(ErrorKind::TooLarge, "the .glb would take " +
-                                            Megabytes(static_cast<double>(file)) +
-                                            ", more than the 4 GB a .glb can hold");
+    const SizeTexts sizes =
+        SizesThatDiffer(static_cast<double>(file), std::numeric_limits<std::uint32_t>::max());
+    throw RunError(ErrorKind::TooLarge, "the .glb would take " + sizes.First + ", more than the " +
+                                            sizes.Second + " a .glb can hold");
   }
   return {static_cast<std::uint32_t>(json), static_cast<std::uint32_t>(bin),
           static_cast<std::uint32_t>(file)};

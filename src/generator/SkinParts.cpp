@@ -2,10 +2,26 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace wakegen {
 
 namespace {
+
+// Sets the bounds of the part's vertices, as floats.
+void Bound(const WakeSurface& surface, SkinPart& part) {
+  part.Min.fill(std::numeric_limits<float>::max());
+  part.Max.fill(std::numeric_limits<float>::lowest());
+  for (std::uint32_t v : part.Vertices) {
+    const Vec3 point = surface.Point(v);
+    const std::array<float, 3> p = {static_cast<float>(point.X), static_cast<float>(point.Y),
+                                    static_cast<float>(point.Z)};
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+      part.Min[axis] = std::min(part.Min[axis], p[axis]);
+      part.Max[axis] = std::max(part.Max[axis], p[axis]);
+    }
+  }
+}
 
 // Builds the parts one after the other; a vertex or bone marked is in the current part (the
 // marks of a part are taken away when it is closed, so one bit each is enough).
@@ -104,17 +120,7 @@ class Splitter {
     }
     std::sort(part.Vertices.begin(), part.Vertices.end());
     std::sort(part.Joints.begin(), part.Joints.end());
-    part.Min.fill(std::numeric_limits<float>::max());
-    part.Max.fill(std::numeric_limits<float>::lowest());
-    for (std::uint32_t v : part.Vertices) {
-      const Vec3 point = surface_.Point(v);
-      const std::array<float, 3> p = {static_cast<float>(point.X), static_cast<float>(point.Y),
-                                      static_cast<float>(point.Z)};
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        part.Min[axis] = std::min(part.Min[axis], p[axis]);
-        part.Max[axis] = std::max(part.Max[axis], p[axis]);
-      }
-    }
+    Bound(surface_, part);
   }
 
   const WakeSurface& surface_;
@@ -137,6 +143,20 @@ std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t bon
                                      std::uint32_t jointLimit) {
   const std::int64_t vertexCount = surface.VertexCount();
   const std::int64_t quadCount = surface.QuadCount();
+  if (vertexCount == 0) {
+    return {};
+  }
+  if (boneCount <= jointLimit) {
+    // One skin holds every bone, so that the whole figure is one armature wherever it is read.
+    SkinPart whole;
+    whole.QuadEnd = quadCount;
+    whole.Vertices.resize(static_cast<std::size_t>(vertexCount));
+    std::iota(whole.Vertices.begin(), whole.Vertices.end(), 0U);
+    whole.Joints.resize(boneCount);
+    std::iota(whole.Joints.begin(), whole.Joints.end(), 0U);
+    Bound(surface, whole);
+    return {std::move(whole)};
+  }
   Splitter splitter(surface, boneCount, jointLimit);
   std::vector<bool> inQuad(static_cast<std::size_t>(vertexCount), false);
   for (std::int64_t q = 0; q < quadCount; ++q) {

@@ -33,8 +33,10 @@ struct SkinPart {
 };
 
 // Splits the surface into parts of at most `jointLimit` joints each (a skin's JOINTS_0 names
-// its joints with 16-bit numbers): quads in order, a new part whenever the next quad's vertices
-// would bring in too many joints; a vertex shared by two parts is in both. A surface without
+// its joints with 16-bit numbers). Where all `boneCount` bones fit, one part holds the whole
+// surface with every bone as a joint. Otherwise the quads are taken in order, with a new part
+// whenever the next quad's vertices would bring in too many joints, and a part's joints are the
+// bones its vertices' weights name; a vertex shared by two parts is in both. A surface without
 // vertices gives no part.
 std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
                                      std::uint32_t jointLimit);

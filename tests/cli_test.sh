@@ -100,19 +100,16 @@ else
   run --frames 10 --output /proc/wake.an8
   check "unwritable place" test "$rc" = 1
 fi
-# The file size limit reached in the middle of a large document.
-(ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
-  --output fail/keep.an8 2>err.txt)
-rc=$?
-check "size limit: exit 1" test "$rc" = 1
-check "size limit: message" grep -q '^wakegen-cli: cannot write "fail/keep.an8": File too large (file error)$' err.txt
-check "size limit: kept" cmp -s fail/keep.an8 original.an8
-(ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
-  --output fail/keep.glb 2>err.txt)
-rc=$?
-check "size limit, .glb: exit 1" test "$rc" = 1
-check "size limit, .glb: message" grep -q '^wakegen-cli: cannot write "fail/keep.glb": File too large (file error)$' err.txt
-check "size limit, .glb: kept" cmp -s fail/keep.glb original.glb
+# The file size limit reached in the middle of a large document, of either format.
+for keep in keep.an8 keep.glb; do
+  (ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
+    --output "fail/$keep" 2>err.txt)
+  rc=$?
+  check "size limit ($keep): exit 1" test "$rc" = 1
+  check "size limit ($keep): message" \
+    grep -q "^wakegen-cli: cannot write \"fail/$keep\": File too large (file error)\$" err.txt
+  check "size limit ($keep): kept" cmp -s "fail/$keep" "original.${keep#keep.}"
+done
 check "size limit: no leftovers" only_target_left fail "keep.an8 keep.glb "
 
 # Too large for memory: refused before the path is asked for; and with a lower address-space

@@ -15,27 +15,14 @@
 #include "document/RunError.h"
 #include "generator/Conversions.h"
 #include "generator/GltfDocument.h"
-#include "generator/RunHost.h"
 #include "generator/WakeModel.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Thread.h"
+#include "support/ScriptedHost.h"
 
 namespace {
 
 using namespace wakegen;
-
-class OptionsHost : public RunHost {
- public:
-  explicit OptionsHost(const CliOptions& options) : options_(options) {}
-  std::string FieldText(Field field) override { return options_.Text(field); }
-  void SetCaption(std::string_view) override {}
-  std::optional<std::string> InputBox(std::string_view) override { return std::nullopt; }
-  void ReportFailure(std::string_view) override {}
-  std::unique_ptr<FileSystemObject> CreateFileSystem() override { return nullptr; }
-
- private:
-  const CliOptions& options_;
-};
 
 // The bones to check: the middle and last bones of the first two and the last placed threads,
 // and the last spine bone.
@@ -85,7 +72,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    OptionsHost host(options);
+    test::ScriptedHost host;
+    for (const FieldInfo& field : kFields) {
+      host.Set(field.Id, options.Text(field.Id));
+    }
     const WakeScene scene =
         BuildWakeModel(host, options.FirstBone, StrictInteger(*options.Frames, kFrameCountName));
     if (!writePath.empty()) {

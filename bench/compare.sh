@@ -68,20 +68,20 @@ echo "  time / without --mesh: $(ratio "$t_mesh" "$t_large"); peak / without: $(
 
 # --- glTF rows ---
 # The large wake as .glb: time against the .an8 above, peak memory against the .glb's size.
-# Then the cost in the bones: 501 placed chains of 20, 80 and 320 bones (10 271, 40 331 and
-# 160 571 bones; 600 frames let every wave reach the end of the longest chain, whose last key is
-# at frame 569) as .glb in /dev/shm, also with the cost of a run without bones (no spine: process
-# start and the frame loop) taken off.
+# Then the cost in the bones: 501 placed chains of 160, 640 and 2560 bones (80 411, 320 891 and
+# 1 282 811 bones, all above one skin's 65 536 joints, so all split; 2900 frames let every wave
+# reach the end of the longest chain, whose last key is at frame 2809) as .glb in /dev/shm, also
+# with the cost of a run without bones (no spine: process start and the frame loop) taken off.
 runs=${1:-5}
 t_glb=$(median "$work/large.glb" "$cli" "${large[@]}" --output "$work/large.glb")
 glb_kb=$(cat "$work/peak")
 "$cli" "${large[@]}" --output "$work/large.glb"
 glb_size=$(stat -c %s "$work/large.glb")
-scaled=(--spine-divisions 250 --spine-length 250 --thread-length 20 --speed 1 --frames 600)
+scaled=(--spine-divisions 250 --spine-length 250 --thread-length 20 --speed 1 --frames 2900)
 t_0=$(median "$shm/x0.glb" "$cli" "${scaled[@]}" --spine-divisions -1 --output "$shm/x0.glb")
-t_1=$(median "$shm/x1.glb" "$cli" "${scaled[@]}" --thread-divisions 19 --output "$shm/x1.glb")
-t_4=$(median "$shm/x4.glb" "$cli" "${scaled[@]}" --thread-divisions 79 --output "$shm/x4.glb")
-t_16=$(median "$shm/x16.glb" "$cli" "${scaled[@]}" --thread-divisions 319 --output "$shm/x16.glb")
+t_1=$(median "$shm/x1.glb" "$cli" "${scaled[@]}" --thread-divisions 159 --output "$shm/x1.glb")
+t_4=$(median "$shm/x4.glb" "$cli" "${scaled[@]}" --thread-divisions 639 --output "$shm/x4.glb")
+t_16=$(median "$shm/x16.glb" "$cli" "${scaled[@]}" --thread-divisions 2559 --output "$shm/x16.glb")
 less() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }
 
 echo "glTF, large wake as .glb: ${glb_size} bytes, ${t_glb} s (.an8 ${t_large} s)"

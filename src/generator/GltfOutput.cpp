@@ -33,6 +33,13 @@ char* Base64(const unsigned char* bytes, std::size_t size, char* text) {
 
 }  // namespace
 
+GltfOutput::GltfOutput(TextStream* out, Mode mode)
+    : out_(out),
+      mode_(mode),
+      floats_(std::make_unique<FloatText[]>(kFloatSlots)),
+      block_(mode == Mode::Count ? nullptr : std::make_unique_for_overwrite<char[]>(kBlockSize)),
+      text_(mode == Mode::Base64 ? std::make_unique_for_overwrite<char[]>(kBase64Size) : nullptr) {}
+
 void GltfOutput::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
   const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
@@ -61,12 +68,11 @@ void GltfOutput::PadTo4(char fill) {
 void GltfOutput::Flush() {
   if (mode_ == Mode::Base64) {
     // A whole block is a multiple of 3 bytes, so no group is split between two flushes.
-    std::array<char, kBlockSize / 3 * 4 + 4> text;
     const char* end =
-        Base64(reinterpret_cast<const unsigned char*>(block_.data()), used_, text.data());
-    out_->WriteBytes(std::string_view(text.data(), static_cast<std::size_t>(end - text.data())));
+        Base64(reinterpret_cast<const unsigned char*>(block_.get()), used_, text_.get());
+    out_->WriteBytes(std::string_view(text_.get(), static_cast<std::size_t>(end - text_.get())));
   } else if (mode_ == Mode::Raw) {
-    out_->WriteBytes(std::string_view(block_.data(), used_));
+    out_->WriteBytes(std::string_view(block_.get(), used_));
   }
   used_ = 0;
 }

@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -19,7 +20,7 @@ class GltfOutput {
  public:
   enum class Mode { Count, Raw, Base64 };
   // `out` may be null in Count mode.
-  GltfOutput(TextStream* out, Mode mode) : out_(out), mode_(mode) {}
+  GltfOutput(TextStream* out, Mode mode);
   GltfOutput(const GltfOutput&) = delete;
   GltfOutput& operator=(const GltfOutput&) = delete;
 
@@ -28,7 +29,7 @@ class GltfOutput {
     if (mode_ == Mode::Count) {
       size_ += N - 1;
     } else if (used_ + N - 1 <= kBlockSize) {
-      std::memcpy(block_.data() + used_, text, N - 1);
+      std::memcpy(block_.get() + used_, text, N - 1);
       Advance(N - 1);
     } else {
       Put(std::string_view(text, N - 1));
@@ -38,7 +39,7 @@ class GltfOutput {
   template <std::size_t N>
   void PutFixed(const char (&bytes)[N]) {
     if (mode_ != Mode::Count && used_ + N <= kBlockSize) {
-      std::memcpy(block_.data() + used_, bytes, N);
+      std::memcpy(block_.get() + used_, bytes, N);
       Advance(N);
       return;
     }
@@ -51,7 +52,7 @@ class GltfOutput {
     }
     while (!bytes.empty()) {
       const std::size_t part = std::min(bytes.size(), kBlockSize - used_);
-      std::memcpy(block_.data() + used_, bytes.data(), part);
+      std::memcpy(block_.get() + used_, bytes.data(), part);
       used_ += part;
       bytes.remove_prefix(part);
       if (used_ == kBlockSize) {
@@ -128,14 +129,17 @@ class GltfOutput {
   static constexpr std::size_t kFloatSlots = 4096;
 
   static constexpr std::size_t kBlockSize = std::size_t{48} << 10;  // a multiple of 3
+  static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;
   void Flush();
 
   TextStream* out_;
   Mode mode_;
   std::uint64_t size_ = 0;
   std::size_t used_ = 0;
-  std::array<FloatText, kFloatSlots> floats_{};
-  std::array<char, kBlockSize> block_;
+  // On the heap: together they are too large for a thread's stack to take lightly.
+  std::unique_ptr<FloatText[]> floats_;
+  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> text_;  // the base64 text of a block
 };
 
 }  // namespace wakegen

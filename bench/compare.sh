@@ -5,7 +5,7 @@
 # wake and one ten times larger against cp of their bytes (into a tmpfs, and on disk against
 # cp followed by a sync of the copy, which makes the copy as durable as the document), their
 # peak memory against their size, the default document against a baseline build, the frame
-# count, and the large wake with --mesh against the same wake without it.
+# count, the large wake with --mesh against the same wake without it, and the glTF rows.
 #
 # usage: bench/compare.sh [RUNS]     RUNS runs of each command (default 5; the ~1 GB wake
 #                                    takes BIG_RUNS, default 3; the small documents 3 x RUNS)
@@ -183,6 +183,56 @@ row - "large wake with \`--mesh\`" "$(ms "$a_time")" "without $(ms "$b_time")" \
   "$(ratio "$a_time" "$b_time")" ""
 row - "large wake with \`--mesh\`, peak memory" "$(mb "$mesh_kb")" \
   "document $(mb $((mesh_size / 1024)))" "$(ratio "$((mesh_kb * 1024))" "$mesh_size")" ""
+
+# --- glTF rows ---
+# The large wake as .glb: time against the .an8 (both on disk), peak memory against the .glb's
+# size. Then the cost in the bones: 501 placed chains of 160, 640 and 2560 bones (80 411,
+# 320 891 and 1 282 811 bones, all above one skin's 65 536 joints, so all split; 2900 frames let
+# every wave reach the end of the longest chain, whose last key is at frame 2809) as .glb in
+# /dev/shm, also with the cost of a run without bones (no spine: process start and the frame
+# loop) taken off.
+a_target=$disk/large.glb
+a_cmd=("$cli" "${large[@]}" --output "$disk/large.glb")
+b_target=$disk/large.an8
+b_cmd=("$cli" "${large[@]}" --output "$disk/large.an8")
+pair "$runs"
+glb_kb=$a_peak
+"$cli" "${large[@]}" --output "$disk/large.glb"
+glb_size=$(stat -c %s "$disk/large.glb")
+rm -f "$disk/large.glb" "$disk/large.an8"
+row - "glTF: large wake as .glb" "$(ms "$a_time")" ".an8 $(ms "$b_time")" \
+  "$(ratio "$a_time" "$b_time")" "≤ 2"
+row - "glTF: large wake as .glb, peak memory" "$(mb "$glb_kb")" "document $(mb $((glb_size / 1024)))" \
+  "$(ratio "$((glb_kb * 1024))" "$glb_size")" "< 0.3"
+# The median of $1 runs of a command into a target; sets a_time.
+alone() {
+  local n=$1 target=$2 t=()
+  shift 2
+  for _ in $(seq "$n"); do
+    t+=("$(once "$target" "$@")")
+  done
+  rm -f "$target"
+  a_time=$(median "${t[@]}")
+}
+less() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }
+scaled=(--spine-divisions 250 --spine-length 250 --thread-length 20 --speed 1 --frames 2900)
+glb_at=${shm:-$disk}
+alone "$runs" "$glb_at/x0.glb" "$cli" "${scaled[@]}" --spine-divisions -1 --output "$glb_at/x0.glb"
+t_0=$a_time
+alone "$runs" "$glb_at/x1.glb" "$cli" "${scaled[@]}" --thread-divisions 159 --output "$glb_at/x1.glb"
+t_1=$a_time
+alone "$runs" "$glb_at/x4.glb" "$cli" "${scaled[@]}" --thread-divisions 639 --output "$glb_at/x4.glb"
+t_4=$a_time
+alone "$runs" "$glb_at/x16.glb" "$cli" "${scaled[@]}" --thread-divisions 2559 \
+  --output "$glb_at/x16.glb"
+t_16=$a_time
+for times in 4 16; do
+  t_n=$([ "$times" = 4 ] && echo "$t_4" || echo "$t_16")
+  row - "glTF: ${times}x the bones, .glb (no bone $(ms "$t_0"))" "$(ms "$t_n")" "1x $(ms "$t_1")" \
+    "$(ratio "$t_n" "$t_1"); without the run without bones $(ratio "$(less "$t_n" "$t_0")" \
+      "$(less "$t_1" "$t_0")")" "linear: $times"
+done
+# --- end of the glTF rows ---
 
 # Further rows go above this line, each through row().
 

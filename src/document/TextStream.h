@@ -39,6 +39,15 @@ class TextStream {
     (Put(pieces), ...);
   }
 
+  // Writes bytes as they are, with no line end: binary data, or text without line breaks.
+  // The buffer goes to the sink as it does at a line end, so long runs of bytes stream too.
+  void WriteBytes(std::string_view bytes) {
+    Put(bytes);
+    if (cursor_ >= flushMark_) {
+      Flush();
+    }
+  }
+
   // Writes what is buffered, waits until the sink has every byte and commits the document; the
   // stream is closed afterwards. Throws the sink's failure (RunError) with nothing committed.
   void Close();

@@ -8,8 +8,10 @@
 #include <thread>
 
 #include "animation/FrameLoop.h"
+#include "document/BoneNumbers.h"
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "generator/GltfDocument.h"
 #include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
@@ -55,11 +57,33 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
 }
 
+// Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
+// with the spine numbered from BoneCounter on as Spine::WriteOut numbers it.
+void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threads,
+               const WakePlan& plan, DocumentFormat format) {
+  const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
+                                      globals.BoneCounter, globals.FrameCount);
+  const GltfDocument document(scene, {format, host.FramesPerSecond()});
+  // A document that cannot fit on the disk fails now, not after filling it.
+  globals.OutputStream->EnsureRoom(document.FileBytes());
+
+  host.SetCaption(kWritingCaption);
+  for (std::int64_t i = 0; i < SpineBoneCount(plan.SpineDivisions); ++i) {
+    TakeBoneNumber(globals.BoneCounter);
+  }
+  document.Write(*globals.OutputStream);
+
+  host.SetCaption(kClosingCaption);
+  globals.OutputStream->Close();
+  host.SetCaption(kDoneCaption);
+}
+
 void Generate(RunHost& host, Globals& globals) {
   // With the mesh, the document starts with the object chunk, so the figure opens later.
   const bool mesh = host.WriteMesh();
+  DocumentFormat format = DocumentFormat::An8;
   const WakePlan plan =
-      PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
+      PlanWake(host, globals.BoneCounter, [&] { format = OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
 
@@ -72,6 +96,13 @@ void Generate(RunHost& host, Globals& globals) {
   // The threads are built once the frame count is known good, so that a bad one fails at once
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
+
+  if (format != DocumentFormat::An8) {
+    // A glTF document always carries the surface, skinned, so its keys are needed first.
+    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+    WriteGltf(host, globals, Threads, plan, format);
+    return;
+  }
 
   // A document that cannot fit on the disk fails now, not after filling it.
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;

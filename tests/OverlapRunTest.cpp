@@ -15,22 +15,11 @@
 namespace wakegen {
 namespace {
 
-struct Wake {
-  const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* Speed;
-  const char* Frames;
-};
+using Wake = test::WakeTexts;
 
 test::ScriptedHost HostFor(const Wake& wake) {
   test::ScriptedHost host;
-  host.Set(Field::SpineDivs, wake.SpineDivs);
-  host.Set(Field::SpineLength, wake.SpineLength);
-  host.Set(Field::ThrDiv, wake.ThrDiv);
-  host.Set(Field::Speed, wake.Speed);
-  host.Frames = wake.Frames;
+  host.Set(wake);
   return host;
 }
 
@@ -62,14 +51,14 @@ TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
 
 // Rows from one block to many, waves cut short by the last frame, chains that hang nowhere.
 const Wake kWakes[] = {
-    {"DefaultTexts", "15", "20", "5", "5", "100"},
-    {"SeveralBlocks", "100", "200", "50", "1", "1000"},
+    {"DefaultTexts", "15", "20", "5", "20", "5", "100"},
+    {"SeveralBlocks", "100", "200", "50", "20", "1", "1000"},
     // Large enough for the frames to run beside the figure.
-    {"FramesBesideTheFigure", "200", "400", "60", "1", "2000"},
-    {"WavesCutShort", "50", "100", "100", "2", "60"},
-    {"ChainsBeyondTheSpine", "3", "100", "20", "1", "500"},
-    {"SlowWaves", "10", "50", "30", "7", "2000"},
-    {"NoFrames", "10", "20", "10", "1", "-5"},
+    {"FramesBesideTheFigure", "200", "400", "60", "20", "1", "2000"},
+    {"WavesCutShort", "50", "100", "100", "20", "2", "60"},
+    {"ChainsBeyondTheSpine", "3", "100", "20", "20", "1", "500"},
+    {"SlowWaves", "10", "50", "30", "20", "7", "2000"},
+    {"NoFrames", "10", "20", "10", "20", "1", "-5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OverlapRun, testing::ValuesIn(kWakes),

@@ -265,7 +265,7 @@ TEST_P(SkinSplitTest, PartsCoverTheSurfaceWithinTheLimit) {
     EXPECT_LE(part.Joints.size(), limit);
     for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
       for (std::int64_t v : surface.Quad(q)) {
-        ASSERT_TRUE(std::binary_search(part.Vertices.begin(), part.Vertices.end(), v));
+        ASSERT_TRUE(part.Vertices.Contains(v));
       }
     }
     for (std::uint32_t v : part.Vertices) {

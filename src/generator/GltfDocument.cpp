@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <unordered_map>
 
 #include "document/TextStream.h"
 #include "generator/BoneWalk.h"
@@ -93,19 +94,12 @@ float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
 GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     : scene_(scene), surface_(scene.Surface()), settings_(settings) {
   const std::size_t bones = scene.BoneCount();
-  keyCounts_.reserve(bones);
   for (std::size_t i = 0; i < bones; ++i) {
     if (scene.Bone(i).Parent < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
-    // A bone has a channel when the sequence writes its track and the track holds keys.
-    const std::size_t count = scene.HasTrack(i) ? scene.Keys(i).size() : 0;
-    keyCounts_.push_back(static_cast<std::uint8_t>(count));
-    if (count != 0) {
-      ++channels_;
-      keys_ += count;
-    }
   }
+  ShareKeys();
 
   if (surface_.VertexCount() > 0) {
     parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
@@ -114,7 +108,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     const PartSizes sizes = SizesOf(part);
     binBytes_ += sizes.Matrices + sizes.Positions + sizes.Skin + sizes.Indices;
   }
-  binBytes_ += keys_ * (4 + 16);
+  binBytes_ += inputKeys_ * 4 + outputKeys_ * 16;
 
   GltfOutput counter(nullptr, GltfOutput::Mode::Count);
   WriteJson(counter);
@@ -123,6 +117,74 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     fileBytes_ = LayoutGlb(jsonBytes_, binBytes_).FileLength;
   } else {
     fileBytes_ = jsonBytes_ + (binBytes_ + 2) / 3 * 4 + (binBytes_ == 0 ? 0 : 5);
+  }
+}
+
+namespace {
+
+// A bone's key frames, or its rest turn with its angles, as one comparable word list.
+struct KeyText {
+  std::array<std::int32_t, Track::kMaxKeys + 1> Words{};
+  bool operator==(const KeyText&) const = default;
+};
+struct KeyTextHash {
+  std::size_t operator()(const KeyText& text) const {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (std::int32_t word : text.Words) {
+      hash = (hash ^ static_cast<std::uint32_t>(word)) * 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(hash);
+  }
+};
+
+// The index `text` has in `known`, added with `bone` as its example when it is new.
+std::uint32_t Share(std::unordered_map<KeyText, std::uint32_t, KeyTextHash>& known,
+                    const KeyText& text, std::size_t bone, std::vector<std::uint32_t>& bones,
+                    std::uint64_t keys, std::uint64_t& total) {
+  const auto [at, added] = known.try_emplace(text, static_cast<std::uint32_t>(bones.size()));
+  if (added) {
+    bones.push_back(static_cast<std::uint32_t>(bone));
+    total += keys;
+  }
+  return at->second;
+}
+
+}  // namespace
+
+void GltfDocument::ShareKeys() {
+  const std::size_t bones = scene_.BoneCount();
+  samplerOf_.assign(bones, kNoSampler);
+  std::unordered_map<KeyText, std::uint32_t, KeyTextHash> inputs;
+  std::unordered_map<KeyText, std::uint32_t, KeyTextHash> outputs;
+  std::unordered_map<std::uint64_t, std::uint32_t> samplers;
+  for (std::size_t i = 0; i < bones; ++i) {
+    // A bone has a channel when the sequence writes its track and the track holds keys.
+    if (!scene_.HasTrack(i)) {
+      continue;
+    }
+    const BoneKeys keys = scene_.Keys(i);
+    if (keys.empty()) {
+      continue;
+    }
+    KeyText frames;
+    KeyText angles;
+    frames.Words[0] = static_cast<std::int32_t>(keys.size());
+    angles.Words[0] = static_cast<std::int32_t>(keys.size()) << 8 |
+                      static_cast<std::int32_t>(scene_.Bone(i).RestTurn);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      frames.Words[k + 1] = keys[k].Frame;
+      angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
+    }
+    const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
+                          Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
+    const auto [at, added] =
+        samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
+                             static_cast<std::uint32_t>(samplers_.size()));
+    if (added) {
+      samplers_.push_back(sampler);
+    }
+    samplerOf_[i] = at->second;
+    ++channels_;
   }
 }
 
@@ -275,9 +337,11 @@ void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
     out.Put("{\"inverseBindMatrices\":");
     out.PutNumber(accessor);
     out.Put(",\"joints\":[");
-    for (std::size_t j = 0; j < part.Joints.size(); ++j) {
-      out.Put(j == 0 ? "" : ",");
-      out.PutNumber(part.Joints[j]);
+    bool first = true;
+    for (std::uint32_t joint : part.Joints) {
+      out.Put(first ? "" : ",");
+      out.PutNumber(joint);
+      first = false;
     }
     out.Put("]}");
     accessor += AccessorsOf(part);
@@ -311,24 +375,23 @@ void GltfDocument::WriteAnimation(GltfOutput& out) const {
     firstAccessor += AccessorsOf(part);
   }
   out.Put(",\n\"animations\":[{\"name\":\"WaveIHope\",\"channels\":[");
-  std::uint64_t channel = 0;
   std::size_t bone = 0;
   PutList(out, channels_, [&](std::uint64_t) {
     while (!Keyed(bone)) {
       ++bone;
     }
     out.Put("{\"sampler\":");
-    out.PutNumber(channel++);
+    out.PutNumber(samplerOf_[bone]);
     out.Put(",\"target\":{\"node\":");
     out.PutNumber(bone++);
     out.Put(",\"path\":\"rotation\"}}");
   });
   out.Put("],\n\"samplers\":[");
-  PutList(out, channels_, [&](std::uint64_t c) {
+  PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
-    out.PutNumber(firstAccessor + 2 * c);
+    out.PutNumber(firstAccessor + samplers_[c].Input);
     out.Put(",\"interpolation\":\"LINEAR\",\"output\":");
-    out.PutNumber(firstAccessor + 2 * c + 1);
+    out.PutNumber(firstAccessor + inputBones_.size() + samplers_[c].Output);
     out.Put("}");
   });
   out.Put("],\n\"extras\":{\"frames\":");
@@ -370,10 +433,7 @@ void GltfDocument::WriteAccessors(GltfOutput& out) const {
     view += ViewsOf(part);
   }
   std::uint64_t key = 0;
-  for (std::size_t bone = 0; bone < scene_.BoneCount(); ++bone) {
-    if (!Keyed(bone)) {
-      continue;
-    }
+  for (std::uint32_t bone : inputBones_) {
     const BoneKeys keys = scene_.Keys(bone);
     next();
     PutAccessor(out, view, key * 4, kFloat, keys.size());
@@ -382,10 +442,15 @@ void GltfDocument::WriteAccessors(GltfOutput& out) const {
     out.Put(",\"min\":");
     PutFloats(out, {KeyTime(keys[0].Frame, settings_.FramesPerSecond)});
     out.Put(",\"type\":\"SCALAR\"}");
-    next();
-    PutAccessor(out, view + 1, key * 16, kFloat, keys.size());
-    out.Put(",\"type\":\"VEC4\"}");
     key += keys.size();
+  }
+  key = 0;
+  for (std::uint32_t bone : outputBones_) {
+    const std::size_t count = scene_.Keys(bone).size();
+    next();
+    PutAccessor(out, view + 1, key * 16, kFloat, count);
+    out.Put(",\"type\":\"VEC4\"}");
+    key += count;
   }
   out.Put("]");
 }
@@ -408,9 +473,9 @@ void GltfDocument::WriteBufferViews(GltfOutput& out) const {
       view(sizes.Indices, 0, kElementArrayBuffer);
     }
   }
-  if (keys_ != 0) {
-    view(keys_ * 4, 0, 0);
-    view(keys_ * 16, 0, 0);
+  if (channels_ != 0) {
+    view(inputKeys_ * 4, 0, 0);
+    view(outputKeys_ * 16, 0, 0);
   }
   out.Put("]");
 }
@@ -496,50 +561,19 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
 }
 
 void GltfDocument::WriteKeys(GltfOutput& out) const {
-  for (std::size_t bone = 0; bone < scene_.BoneCount(); ++bone) {
-    if (Keyed(bone)) {
-      const BoneKeys keys = scene_.Keys(bone);
-      for (std::size_t k = 0; k < keys.size(); ++k) {
-        out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
-      }
-    }
-  }
-  // A wave sets a handful of angles, so the few turned rest rotations are worked out once.
-  struct Turned {
-    Turn RestTurn;
-    double Degrees;
-    std::array<float, 4> Rotation;
-  };
-  std::vector<Turned> known;
-  for (std::size_t bone = 0; bone < scene_.BoneCount(); ++bone) {
-    if (!Keyed(bone)) {
-      continue;
-    }
-    const SceneBone scene = scene_.Bone(bone);
+  for (std::uint32_t bone : inputBones_) {
     const BoneKeys keys = scene_.Keys(bone);
     for (std::size_t k = 0; k < keys.size(); ++k) {
-      const double degrees = keys[k].Degrees;
-      auto found = std::find_if(known.begin(), known.end(), [&](const Turned& t) {
-        return t.RestTurn == scene.RestTurn && t.Degrees == degrees;
-      });
-      if (found == known.end()) {
-        const Quat q = Normalized(scene.Rest * AboutX(degrees));
-        const Turned turned{scene.RestTurn,
-                            degrees,
-                            {static_cast<float>(q.X) + 0.0F, static_cast<float>(q.Y) + 0.0F,
-                             static_cast<float>(q.Z) + 0.0F, static_cast<float>(q.W) + 0.0F}};
-        if (known.size() < 64) {
-          known.push_back(turned);
-          found = known.end() - 1;
-        } else {
-          for (float value : turned.Rotation) {
-            out.PutF32(value);
-          }
-          continue;
-        }
-      }
-      for (float value : found->Rotation) {
-        out.PutF32(value);
+      out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
+    }
+  }
+  for (std::uint32_t bone : outputBones_) {
+    const Quat rest = scene_.Bone(bone).Rest;
+    const BoneKeys keys = scene_.Keys(bone);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
+      for (double value : {q.X, q.Y, q.Z, q.W}) {
+        out.PutF32(static_cast<float>(value) + 0.0F);
       }
     }
   }

@@ -43,7 +43,8 @@ class GltfDocument {
     std::uint64_t Matrices, Positions, Skin, Indices;
   };
   PartSizes SizesOf(const SkinPart& part) const;
-  bool Keyed(std::size_t bone) const { return keyCounts_[bone] != 0; }
+  bool Keyed(std::size_t bone) const { return samplerOf_[bone] != kNoSampler; }
+  void ShareKeys();
 
   void WriteJson(GltfOutput& out) const;
   void WriteNodes(GltfOutput& out) const;
@@ -61,10 +62,21 @@ class GltfDocument {
   WakeSurface surface_;
   GltfSettings settings_;
   std::vector<SkinPart> parts_;
-  std::vector<std::uint32_t> roots_;     // bones without a parent
-  std::vector<std::uint8_t> keyCounts_;  // keys of each bone's channel; 0: no channel
+  std::vector<std::uint32_t> roots_;  // bones without a parent
+  // Bones with the same key frames share one times accessor, bones with the same rest turn
+  // and angles one rotations accessor, and channels with both the same one sampler: the two
+  // threads of a pair, and every chain's bones after the first, repeat each other's keys.
+  static constexpr std::uint32_t kNoSampler = 0xFFFFFFFF;
+  struct Sampler {
+    std::uint32_t Input, Output;
+  };
+  std::vector<std::uint32_t> samplerOf_;  // each bone's sampler; kNoSampler: no channel
+  std::vector<Sampler> samplers_;
+  std::vector<std::uint32_t> inputBones_;   // a bone whose key frames each times accessor holds
+  std::vector<std::uint32_t> outputBones_;  // a bone whose rotations each rotations accessor holds
   std::uint64_t channels_ = 0;
-  std::uint64_t keys_ = 0;
+  std::uint64_t inputKeys_ = 0;   // values in all times accessors
+  std::uint64_t outputKeys_ = 0;  // values in all rotations accessors
   std::uint64_t binBytes_ = 0;
   std::uint64_t jsonBytes_ = 0;
   std::uint64_t fileBytes_ = 0;

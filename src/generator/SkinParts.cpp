@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <numeric>
 
 namespace wakegen {
 
@@ -38,7 +37,7 @@ class Splitter {
   // new part first when they would bring the current one past the limit.
   void Add(const std::int64_t* vertices, std::size_t count, std::int64_t quad) {
     Unit unit{vertices, count, {}, {}};
-    if (parts_.empty() || NewJoints(unit) + parts_.back().Joints.size() > limit_) {
+    if (parts_.empty() || NewJoints(unit) + joints_.Count > limit_) {
       Close();
       SkinPart& fresh = parts_.emplace_back();
       fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
@@ -50,13 +49,13 @@ class Splitter {
         continue;
       }
       vertexIn_[v] = true;
-      part.Vertices.push_back(static_cast<std::uint32_t>(v));
+      vertices_.Mark(v);
       const VertexWeights& weights = unit.WeightsOf(k, surface_);
       for (std::size_t w = 0; w < weights.Count; ++w) {
         const auto bone = static_cast<std::size_t>(weights.Bones[w].Bone);
         if (!boneIn_[bone]) {
           boneIn_[bone] = true;
-          part.Joints.push_back(static_cast<std::uint32_t>(bone));
+          joints_.Mark(bone);
         }
       }
     }
@@ -107,19 +106,36 @@ class Splitter {
     return seenCount;
   }
 
+  // The numbers marked in the current part: how many, and the range they lie in.
+  struct Marked {
+    std::size_t Count = 0;
+    std::size_t Low = 0;
+    std::size_t High = 0;
+    void Mark(std::size_t n) {
+      Low = Count == 0 ? n : std::min(Low, n);
+      High = Count == 0 ? n : std::max(High, n);
+      ++Count;
+    }
+    // Moves the marks into `runs`, in ascending order, and takes them away.
+    void MoveTo(std::vector<bool>& marks, NumberRuns& runs) {
+      for (std::size_t n = Low; Count != 0 && n <= High; ++n) {
+        if (marks[n]) {
+          marks[n] = false;
+          runs.Add(static_cast<std::uint32_t>(n));
+        }
+      }
+      runs.Trim();
+      *this = {};
+    }
+  };
+
   void Close() {
     if (parts_.empty()) {
       return;
     }
     SkinPart& part = parts_.back();
-    for (std::uint32_t v : part.Vertices) {
-      vertexIn_[v] = false;
-    }
-    for (std::uint32_t bone : part.Joints) {
-      boneIn_[bone] = false;
-    }
-    std::sort(part.Vertices.begin(), part.Vertices.end());
-    std::sort(part.Joints.begin(), part.Joints.end());
+    vertices_.MoveTo(vertexIn_, part.Vertices);
+    joints_.MoveTo(boneIn_, part.Joints);
     Bound(surface_, part);
   }
 
@@ -128,16 +144,12 @@ class Splitter {
   std::int64_t quadCount_;
   std::vector<bool> vertexIn_;
   std::vector<bool> boneIn_;
+  Marked vertices_;
+  Marked joints_;
   std::vector<SkinPart> parts_;
 };
 
 }  // namespace
-
-std::uint32_t SkinPart::Find(const std::vector<std::uint32_t>& sorted, std::int64_t value) {
-  return static_cast<std::uint32_t>(
-      std::lower_bound(sorted.begin(), sorted.end(), static_cast<std::uint32_t>(value)) -
-      sorted.begin());
-}
 
 std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
                                      std::uint32_t jointLimit) {
@@ -150,10 +162,8 @@ std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t bon
     // One skin holds every bone, so that the whole figure is one armature wherever it is read.
     SkinPart whole;
     whole.QuadEnd = quadCount;
-    whole.Vertices.resize(static_cast<std::size_t>(vertexCount));
-    std::iota(whole.Vertices.begin(), whole.Vertices.end(), 0U);
-    whole.Joints.resize(boneCount);
-    std::iota(whole.Joints.begin(), whole.Joints.end(), 0U);
+    whole.Vertices.AddRun(0, static_cast<std::uint32_t>(vertexCount));
+    whole.Joints.AddRun(0, static_cast<std::uint32_t>(boneCount));
     Bound(surface, whole);
     return {std::move(whole)};
   }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "generator/NumberRuns.h"
 #include "scene/WakeSurface.h"
 
 namespace wakegen {
@@ -14,22 +15,15 @@ namespace wakegen {
 struct SkinPart {
   std::int64_t QuadBegin = 0;
   std::int64_t QuadEnd = 0;
-  std::vector<std::uint32_t> Vertices;  // surface vertex indices, ascending
-  std::vector<std::uint32_t> Joints;    // bone indices, ascending
-  std::array<float, 3> Min{};           // bounds of the vertices' rest positions
+  NumberRuns Vertices;         // surface vertex indices
+  NumberRuns Joints;           // bone indices
+  std::array<float, 3> Min{};  // bounds of the vertices' rest positions
   std::array<float, 3> Max{};
 
-  // The place of vertex `v` in Vertices, and of bone `bone` in Joints (both must be there).
-  std::uint32_t VertexIndex(std::int64_t v) const {
-    // Usually the vertices are a run of consecutive numbers.
-    return Vertices.back() - Vertices.front() + 1 == Vertices.size()
-               ? static_cast<std::uint32_t>(v) - Vertices.front()
-               : Find(Vertices, v);
-  }
-  std::uint32_t JointIndex(std::int64_t bone) const { return Find(Joints, bone); }
-
- private:
-  static std::uint32_t Find(const std::vector<std::uint32_t>& sorted, std::int64_t value);
+  // The place of vertex `v` in Vertices, and of bone `bone` in Joints; the set's size when
+  // it is not there.
+  std::uint32_t VertexIndex(std::int64_t v) const { return Vertices.IndexOf(v); }
+  std::uint32_t JointIndex(std::int64_t bone) const { return Joints.IndexOf(bone); }
 };
 
 // Splits the surface into parts of at most `jointLimit` joints each (a skin's JOINTS_0 names

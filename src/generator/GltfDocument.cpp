@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "document/TextStream.h"
 #include "generator/BoneWalk.h"
 #include "generator/GlbContainer.h"
 #include "generator/GltfOutput.h"
+#include "generator/OrderedChunks.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -21,6 +25,10 @@ constexpr std::uint32_t kUnsignedInt = 5125;
 constexpr std::uint32_t kArrayBuffer = 34962;
 constexpr std::uint32_t kElementArrayBuffer = 34963;
 constexpr std::uint64_t kSkinStride = 24;  // four 16-bit joints, then four float weights
+
+// Bones, joints or vertices in one piece of a section made beside the others.
+constexpr std::size_t kPiece = 1024;
+std::size_t PiecesOf(std::size_t items) { return (items + kPiece - 1) / kPiece; }
 
 constexpr char kDataUri[] = "data:application/octet-stream;base64,";
 
@@ -99,10 +107,36 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  ShareKeys();
-
-  if (surface_.VertexCount() > 0) {
-    parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
+  // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
+  // its own while the keys are shared and the texts that need no skin part are counted.
+  std::exception_ptr splitFailure;
+  {
+    const auto split = [&] {
+      try {
+        if (surface_.VertexCount() > 0) {
+          parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
+        }
+      } catch (...) {
+        splitFailure = std::current_exception();
+      }
+    };
+    std::optional<std::jthread> beside;
+    try {
+      beside.emplace(split);
+    } catch (const std::system_error&) {
+      // No thread to be had (the address space is used up): the split runs here.
+      split();
+    }
+    ShareKeys();
+    GltfOutput boneNodes(nullptr, GltfOutput::Mode::Count);
+    PutBoneNodes(boneNodes);
+    GltfOutput channels(nullptr, GltfOutput::Mode::Count);
+    WriteChannels(channels);
+    boneNodeBytes_ = boneNodes.Size();
+    channelBytes_ = channels.Size();
+  }
+  if (splitFailure != nullptr) {
+    std::rethrow_exception(splitFailure);
   }
   for (const SkinPart& part : parts_) {
     const PartSizes sizes = SizesOf(part);
@@ -153,10 +187,19 @@ std::uint32_t Share(std::unordered_map<KeyText, std::uint32_t, KeyTextHash>& kno
 
 void GltfDocument::ShareKeys() {
   const std::size_t bones = scene_.BoneCount();
-  samplerOf_.assign(bones, kNoSampler);
+  samplerOf_ = BoneSamplers(bones);
   std::unordered_map<KeyText, std::uint32_t, KeyTextHash> inputs;
   std::unordered_map<KeyText, std::uint32_t, KeyTextHash> outputs;
   std::unordered_map<std::uint64_t, std::uint32_t> samplers;
+  // Most bones repeat a bone seen shortly before (the other thread of the pair, the chains
+  // hung further along the spine), so the samplers last found are looked up first.
+  struct Recent {
+    KeyText Frames;
+    KeyText Angles;
+    std::uint32_t Sampler = BoneSamplers::kNone;
+  };
+  constexpr std::size_t kRecent = 4096;
+  std::vector<Recent> recent(kRecent);
   for (std::size_t i = 0; i < bones; ++i) {
     // A bone has a channel when the sequence writes its track and the track holds keys.
     if (!scene_.HasTrack(i)) {
@@ -175,15 +218,20 @@ void GltfDocument::ShareKeys() {
       frames.Words[k + 1] = keys[k].Frame;
       angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
     }
-    const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
-                          Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
-    const auto [at, added] =
-        samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
-                             static_cast<std::uint32_t>(samplers_.size()));
-    if (added) {
-      samplers_.push_back(sampler);
+    Recent& slot = recent[(KeyTextHash()(frames) ^ KeyTextHash()(angles) * 31) % kRecent];
+    if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
+        !(slot.Angles == angles)) {
+      const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
+                            Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
+      const auto [at, added] =
+          samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
+                               static_cast<std::uint32_t>(samplers_.size()));
+      if (added) {
+        samplers_.push_back(sampler);
+      }
+      slot = {frames, angles, at->second};
     }
-    samplerOf_[i] = at->second;
+    samplerOf_.Set(i, slot.Sampler);
     ++channels_;
   }
 }
@@ -260,20 +308,34 @@ void GltfDocument::WriteJson(GltfOutput& out) const {
 
 void GltfDocument::WriteNodes(GltfOutput& out) const {
   out.Put(",\n\"nodes\":[");
+  if (out.Counting() && boneNodeBytes_ != 0) {
+    out.AddCount(boneNodeBytes_);
+  } else {
+    PutBoneNodes(out);
+  }
+  // The meshes' nodes follow the bones'.
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    out.Put(",\n{\"name\":\"object01\",\"mesh\":");
+    out.PutNumber(p);
+    out.Put(",\"skin\":");
+    out.PutNumber(p);
+    out.Put("}");
+  }
+  out.Put("]");
+}
+
+void GltfDocument::PutBoneNodes(GltfOutput& out) const {
   const std::size_t bones = scene_.BoneCount();
-  BoneWalk walk;
-  PutList(out, bones + parts_.size(), [&](std::uint64_t k) {
-    if (k >= bones) {
-      out.Put("{\"name\":\"object01\",\"mesh\":");
-      out.PutNumber(k - bones);
-      out.Put(",\"skin\":");
-      out.PutNumber(k - bones);
-      out.Put("}");
-      return;
-    }
-    const auto i = static_cast<std::size_t>(k);
+  PutInOrder(out, PiecesOf(bones), [&](std::size_t piece, GltfOutput& to) {
+    WriteBoneNodes(to, piece * kPiece, std::min(bones, (piece + 1) * kPiece));
+  });
+}
+
+void GltfDocument::WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_t end) const {
+  BoneWalk walk = WalkTo(first);
+  for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene_.Bone(i);
-    out.Put("{\"name\":\"");
+    out.Put(i == 0 ? "\n{\"name\":\"" : ",\n{\"name\":\"");
     out.Put(scene_.Name(i).View());
     out.Put("\"");
     const float translation = walk.Enter(i, bone).TranslationY;
@@ -288,8 +350,23 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
     }
     PutChildren(out, i, bone);
     out.Put("}");
-  });
-  out.Put("]");
+  }
+}
+
+BoneWalk GltfDocument::WalkTo(std::size_t bone) const {
+  BoneWalk walk;
+  if (bone >= scene_.BoneCount()) {
+    return walk;
+  }
+  std::vector<std::size_t> ancestors;
+  for (std::int64_t a = scene_.Bone(bone).Parent; a >= 0;
+       a = scene_.Bone(static_cast<std::size_t>(a)).Parent) {
+    ancestors.push_back(static_cast<std::size_t>(a));
+  }
+  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
+    walk.Enter(*a, scene_.Bone(*a));
+  }
+  return walk;
 }
 
 void GltfDocument::PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const {
@@ -375,17 +452,11 @@ void GltfDocument::WriteAnimation(GltfOutput& out) const {
     firstAccessor += AccessorsOf(part);
   }
   out.Put(",\n\"animations\":[{\"name\":\"WaveIHope\",\"channels\":[");
-  std::size_t bone = 0;
-  PutList(out, channels_, [&](std::uint64_t) {
-    while (!Keyed(bone)) {
-      ++bone;
-    }
-    out.Put("{\"sampler\":");
-    out.PutNumber(samplerOf_[bone]);
-    out.Put(",\"target\":{\"node\":");
-    out.PutNumber(bone++);
-    out.Put(",\"path\":\"rotation\"}}");
-  });
+  if (out.Counting() && channelBytes_ != 0) {
+    out.AddCount(channelBytes_);
+  } else {
+    WriteChannels(out);
+  }
   out.Put("],\n\"samplers\":[");
   PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
@@ -399,6 +470,20 @@ void GltfDocument::WriteAnimation(GltfOutput& out) const {
   out.Put(",\"framesPerSecond\":");
   out.PutNumber(settings_.FramesPerSecond);
   out.Put("}}]");
+}
+
+void GltfDocument::WriteChannels(GltfOutput& out) const {
+  std::size_t bone = 0;
+  PutList(out, channels_, [&](std::uint64_t) {
+    while (!Keyed(bone)) {
+      ++bone;
+    }
+    out.Put("{\"sampler\":");
+    out.PutNumber(samplerOf_[bone]);
+    out.Put(",\"target\":{\"node\":");
+    out.PutNumber(bone++);
+    out.Put(",\"path\":\"rotation\"}}");
+  });
 }
 
 void GltfDocument::WriteAccessors(GltfOutput& out) const {
@@ -482,25 +567,24 @@ void GltfDocument::WriteBufferViews(GltfOutput& out) const {
 
 void GltfDocument::WriteBinary(GltfOutput& out) const {
   for (const SkinPart& part : parts_) {
-    WriteMatrices(out, part);
+    PutInOrder(out, PiecesOf(part.Joints.size()), [&](std::size_t piece, GltfOutput& to) {
+      WriteMatrices(to, part, piece * kPiece, (piece + 1) * kPiece);
+    });
     WriteVertices(out, part);
   }
   WriteKeys(out);
 }
 
-void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part) const {
-  // The walk starts with the ancestors of the part's first joint and runs to its last.
-  BoneWalk walk;
-  std::vector<std::size_t> ancestors;
-  for (std::int64_t a = scene_.Bone(part.Joints.front()).Parent; a >= 0;
-       a = scene_.Bone(static_cast<std::size_t>(a)).Parent) {
-    ancestors.push_back(static_cast<std::size_t>(a));
+void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part, std::size_t first,
+                                 std::size_t end) const {
+  // The walk starts with the ancestors of the first joint and runs to the last.
+  auto joint = part.Joints.At(first);
+  const auto stop = part.Joints.At(end);
+  if (joint == stop) {
+    return;
   }
-  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
-    walk.Enter(*a, scene_.Bone(*a));
-  }
-  auto joint = part.Joints.begin();
-  for (std::size_t i = part.Joints.front(); joint != part.Joints.end(); ++i) {
+  BoneWalk walk = WalkTo(*joint);
+  for (std::size_t i = *joint; joint != stop; ++i) {
     const SceneBone bone = scene_.Bone(i);
     if (*joint != i && bone.Kind == BoneKind::Thread && bone.Link == 0) {
       // A chain holds only its own bones: one without a joint of the part is passed over.
@@ -540,8 +624,26 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
     out.PutF32(static_cast<float>(point.Y));
     out.PutF32(static_cast<float>(point.Z));
   }
-  for (std::uint32_t v : part.Vertices) {
-    const VertexWeights weights = surface_.Weights(v);
+  PutInOrder(out, PiecesOf(part.Vertices.size()), [&](std::size_t piece, GltfOutput& to) {
+    WriteSkin(to, part, piece * kPiece, (piece + 1) * kPiece);
+  });
+  for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
+    const std::array<std::int64_t, 4> quad = surface_.Quad(q);
+    const std::array<std::uint32_t, 4> index = {
+        part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),
+        part.VertexIndex(quad[3])};
+    // Two triangles that keep the quad's winding.
+    for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
+      out.PutU32(index[corner]);
+    }
+  }
+}
+
+void GltfDocument::WriteSkin(GltfOutput& out, const SkinPart& part, std::size_t first,
+                             std::size_t end) const {
+  const auto stop = part.Vertices.At(end);
+  for (auto v = part.Vertices.At(first); v != stop; ++v) {
+    const VertexWeights weights = surface_.Weights(*v);
     // Unused slots name joint 0 with weight 0.
     for (std::size_t k = 0; k < VertexWeights::kMax; ++k) {
       out.PutU16(static_cast<std::uint16_t>(
@@ -549,13 +651,6 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
     }
     for (float weight : FloatWeights(weights)) {
       out.PutF32(weight);
-    }
-  }
-  for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
-    const std::array<std::int64_t, 4> quad = surface_.Quad(q);
-    // Two triangles that keep the quad's winding.
-    for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
-      out.PutU32(part.VertexIndex(quad[corner]));
     }
   }
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <vector>
 
+#include "generator/BoneSamplers.h"
+#include "generator/BoneWalk.h"
 #include "generator/DocumentFormat.h"
 #include "generator/SkinParts.h"
 #include "scene/WakeScene.h"
@@ -43,19 +46,25 @@ class GltfDocument {
     std::uint64_t Matrices, Positions, Skin, Indices;
   };
   PartSizes SizesOf(const SkinPart& part) const;
-  bool Keyed(std::size_t bone) const { return samplerOf_[bone] != kNoSampler; }
+  bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
   void ShareKeys();
 
   void WriteJson(GltfOutput& out) const;
   void WriteNodes(GltfOutput& out) const;
+  void PutBoneNodes(GltfOutput& out) const;
+  void WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_t end) const;
+  BoneWalk WalkTo(std::size_t bone) const;
+  void WriteChannels(GltfOutput& out) const;
   void PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const;
   void WriteSkinsAndMeshes(GltfOutput& out) const;
   void WriteAnimation(GltfOutput& out) const;
   void WriteAccessors(GltfOutput& out) const;
   void WriteBufferViews(GltfOutput& out) const;
   void WriteBinary(GltfOutput& out) const;
-  void WriteMatrices(GltfOutput& out, const SkinPart& part) const;
+  void WriteMatrices(GltfOutput& out, const SkinPart& part, std::size_t first,
+                     std::size_t end) const;
   void WriteVertices(GltfOutput& out, const SkinPart& part) const;
+  void WriteSkin(GltfOutput& out, const SkinPart& part, std::size_t first, std::size_t end) const;
   void WriteKeys(GltfOutput& out) const;
 
   const WakeScene& scene_;
@@ -66,11 +75,10 @@ class GltfDocument {
   // Bones with the same key frames share one times accessor, bones with the same rest turn
   // and angles one rotations accessor, and channels with both the same one sampler: the two
   // threads of a pair, and every chain's bones after the first, repeat each other's keys.
-  static constexpr std::uint32_t kNoSampler = 0xFFFFFFFF;
   struct Sampler {
     std::uint32_t Input, Output;
   };
-  std::vector<std::uint32_t> samplerOf_;  // each bone's sampler; kNoSampler: no channel
+  BoneSamplers samplerOf_;
   std::vector<Sampler> samplers_;
   std::vector<std::uint32_t> inputBones_;   // a bone whose key frames each times accessor holds
   std::vector<std::uint32_t> outputBones_;  // a bone whose rotations each rotations accessor holds
@@ -79,6 +87,9 @@ class GltfDocument {
   std::uint64_t outputKeys_ = 0;  // values in all rotations accessors
   std::uint64_t binBytes_ = 0;
   std::uint64_t jsonBytes_ = 0;
+  // The texts that need no skin part, counted while the surface is split: 0 until they are.
+  std::uint64_t boneNodeBytes_ = 0;
+  std::uint64_t channelBytes_ = 0;
   std::uint64_t fileBytes_ = 0;
 };
 

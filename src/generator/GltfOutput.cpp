@@ -40,6 +40,10 @@ GltfOutput::GltfOutput(TextStream* out, Mode mode)
       block_(mode == Mode::Count ? nullptr : std::make_unique_for_overwrite<char[]>(kBlockSize)),
       text_(mode == Mode::Base64 ? std::make_unique_for_overwrite<char[]>(kBase64Size) : nullptr) {}
 
+GltfOutput::GltfOutput(std::string& memory) : GltfOutput(nullptr, Mode::Memory) {
+  memory_ = &memory;
+}
+
 void GltfOutput::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
   const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
@@ -73,6 +77,8 @@ void GltfOutput::Flush() {
     out_->WriteBytes(std::string_view(text_.get(), static_cast<std::size_t>(end - text_.get())));
   } else if (mode_ == Mode::Raw) {
     out_->WriteBytes(std::string_view(block_.get(), used_));
+  } else if (mode_ == Mode::Memory) {
+    memory_->append(block_.get(), used_);
   }
   used_ = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -18,9 +19,11 @@ class TextStream;
 // before writing it), written as they are, or written as base64 text (the buffer of a .gltf).
 class GltfOutput {
  public:
-  enum class Mode { Count, Raw, Base64 };
+  enum class Mode { Count, Raw, Base64, Memory };
   // `out` may be null in Count mode.
   GltfOutput(TextStream* out, Mode mode);
+  // Appends the bytes to `memory` (a piece of a document made beside the one being written).
+  explicit GltfOutput(std::string& memory);
   GltfOutput(const GltfOutput&) = delete;
   GltfOutput& operator=(const GltfOutput&) = delete;
 
@@ -86,6 +89,9 @@ class GltfOutput {
 
   // Bytes put so far.
   std::uint64_t Size() const { return size_; }
+  bool Counting() const { return mode_ == Mode::Count; }
+  // Counts `bytes` counted by another output (Count mode only).
+  void AddCount(std::uint64_t bytes) { size_ += bytes; }
   // Sends what is buffered on; in Base64 mode also the last group with its '=' padding.
   void Finish();
 
@@ -133,6 +139,7 @@ class GltfOutput {
   void Flush();
 
   TextStream* out_;
+  std::string* memory_ = nullptr;
   Mode mode_;
   std::uint64_t size_ = 0;
   std::size_t used_ = 0;

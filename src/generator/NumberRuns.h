@@ -75,12 +75,18 @@ class NumberRuns {
   Iterator begin() const { return {runs_.data(), 0}; }
   Iterator end() const { return {runs_.data() + runs_.size(), 0}; }
 
-  // The `index`th number, counted from 0.
-  std::uint32_t operator[](std::size_t index) const {
-    const auto run = std::upper_bound(runs_.begin(), runs_.end(), std::uint64_t{index},
-                                      [](std::uint64_t i, const Run& r) { return i < r.Before; });
-    return std::prev(run)->First + static_cast<std::uint32_t>(index - std::prev(run)->Before);
+  // Where the `index`th number (counted from 0) is; end() from size() on.
+  Iterator At(std::size_t index) const {
+    if (index >= size_) {
+      return end();
+    }
+    const auto run =
+        std::prev(std::upper_bound(runs_.begin(), runs_.end(), std::uint64_t{index},
+                                   [](std::uint64_t i, const Run& r) { return i < r.Before; }));
+    return {&*run, static_cast<std::uint32_t>(index - run->Before)};
   }
+  // The `index`th number, counted from 0.
+  std::uint32_t operator[](std::size_t index) const { return *At(index); }
   // Whether `number` is in the set.
   bool Contains(std::int64_t number) const {
     const Run* run = RunOf(number);

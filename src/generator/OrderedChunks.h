@@ -1,0 +1,134 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "generator/GltfOutput.h"
+
+namespace wakegen {
+
+// Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on a few threads at once
+// and puts them into `out` in order, so that the bytes are those of making them one after the
+// other. Each thread makes one piece at a time into a buffer of its own, so the memory is a few
+// pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
+// are made here.
+// Room for a piece's bytes, taken before the threads start.
+constexpr std::size_t kPieceRoom = std::size_t{256} << 10;
+
+template <typename Make>
+void PutInOrder(GltfOutput& out, std::size_t count, const Make& make) {
+  const std::size_t threads =
+      std::min<std::size_t>({4, count, std::max(1U, std::thread::hardware_concurrency())});
+  if (threads <= 1) {
+    for (std::size_t piece = 0; piece < count; ++piece) {
+      make(piece, out);
+    }
+    return;
+  }
+  struct Slot {
+    std::string Bytes;
+    std::unique_ptr<GltfOutput> Memory;
+    std::uint64_t Counted = 0;
+    bool Full = false;
+    std::exception_ptr Failure;
+  };
+  // The buffers are made here, not on the threads, so that the threads need no heap of their
+  // own (which the C library would keep, with what was freed in it, to the end of the run).
+  std::vector<Slot> slots(threads);
+  for (Slot& slot : slots) {
+    if (out.Counting()) {
+      slot.Memory = std::make_unique<GltfOutput>(nullptr, GltfOutput::Mode::Count);
+    } else {
+      slot.Bytes.reserve(kPieceRoom);
+      slot.Memory = std::make_unique<GltfOutput>(slot.Bytes);
+    }
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stop = false;
+  const auto work = [&](std::size_t first) {
+    Slot& slot = slots[first];
+    GltfOutput& memory = *slot.Memory;
+    for (std::size_t piece = first; piece < count; piece += threads) {
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || !slot.Full; });
+        if (stop) {
+          return;
+        }
+      }
+      slot.Bytes.clear();
+      try {
+        const std::uint64_t before = memory.Size();
+        make(piece, memory);
+        memory.Finish();
+        slot.Counted = memory.Size() - before;
+      } catch (...) {
+        slot.Failure = std::current_exception();
+      }
+      std::lock_guard lock(mutex);
+      slot.Full = true;
+      changed.notify_all();
+      if (slot.Failure != nullptr) {
+        return;
+      }
+    }
+  };
+  std::vector<std::jthread> workers;
+  std::exception_ptr failure;
+  try {
+    for (std::size_t t = 0; t < threads; ++t) {
+      workers.emplace_back(work, t);
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
+  }
+  const std::size_t started = workers.size();
+  try {
+    for (std::size_t piece = 0; piece < count; ++piece) {
+      const std::size_t t = piece % threads;
+      if (t >= started) {
+        make(piece, out);
+        continue;
+      }
+      Slot& slot = slots[t];
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return slot.Full; });
+      }
+      if (slot.Failure != nullptr) {
+        std::rethrow_exception(slot.Failure);
+      }
+      if (out.Counting()) {
+        out.AddCount(slot.Counted);
+      } else {
+        out.Put(slot.Bytes);
+      }
+      std::lock_guard lock(mutex);
+      slot.Full = false;
+      changed.notify_all();
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  workers.clear();
+  if (failure != nullptr) {
+    std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace wakegen

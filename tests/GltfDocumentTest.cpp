@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "generator/GltfDocument.h"
 #include "generator/WakeModel.h"
+#include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
 
@@ -143,6 +145,32 @@ TEST(Gltf, SameTextsSameBytesInBothForms) {
       Decoded(std::string_view(gltf).substr(at + uri.size(), close - at - uri.size()));
   EXPECT_EQ(bin.size(), BufferLength(gltf));
   EXPECT_EQ(bin, chunks.Bin.substr(0, bin.size()));
+}
+
+// The pieces made beside the writing thread come out in order: with several skins and
+// thousands of bones (several pieces of every section), the bytes are those of one thread.
+TEST(Gltf, PiecesMadeBesideGiveTheSameBytes) {
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, "60");
+  host.Set(Field::ThrDiv, "100");
+  const WakeScene scene = BuildWakeModel(host, 0, 200);
+  ASSERT_GT(scene.BoneCount(), 3000U);
+  const auto written = [&](DocumentFormat format, std::size_t threads) {
+    auto disk = std::make_shared<MemoryDisk>();
+    MemoryFileSystem files(disk);
+    auto stream = files.CreateTextFile("out", true, false);
+    const GltfDocument document(scene, {format, 24, 2500, threads});
+    EXPECT_GT(document.Parts().size(), 1U);
+    document.Write(*stream);
+    stream->Close();
+    EXPECT_EQ(disk->Files.at("out").size(), document.FileBytes());
+    return disk->Files.at("out");
+  };
+  for (DocumentFormat format : {DocumentFormat::Glb, DocumentFormat::Gltf}) {
+    const std::string alone = written(format, 1);
+    EXPECT_EQ(written(format, 4), alone);
+    EXPECT_EQ(written(format, 3), alone);
+  }
 }
 
 struct FormatCase {

@@ -326,7 +326,7 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
 
 void GltfDocument::PutBoneNodes(GltfOutput& out) const {
   const std::size_t bones = scene_.BoneCount();
-  PutInOrder(out, PiecesOf(bones), [&](std::size_t piece, GltfOutput& to) {
+  PutInOrder(out, settings_.Threads, PiecesOf(bones), [&](std::size_t piece, GltfOutput& to) {
     WriteBoneNodes(to, piece * kPiece, std::min(bones, (piece + 1) * kPiece));
   });
 }
@@ -567,9 +567,10 @@ void GltfDocument::WriteBufferViews(GltfOutput& out) const {
 
 void GltfDocument::WriteBinary(GltfOutput& out) const {
   for (const SkinPart& part : parts_) {
-    PutInOrder(out, PiecesOf(part.Joints.size()), [&](std::size_t piece, GltfOutput& to) {
-      WriteMatrices(to, part, piece * kPiece, (piece + 1) * kPiece);
-    });
+    PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
+               [&](std::size_t piece, GltfOutput& to) {
+                 WriteMatrices(to, part, piece * kPiece, (piece + 1) * kPiece);
+               });
     WriteVertices(out, part);
   }
   WriteKeys(out);
@@ -624,9 +625,10 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
     out.PutF32(static_cast<float>(point.Y));
     out.PutF32(static_cast<float>(point.Z));
   }
-  PutInOrder(out, PiecesOf(part.Vertices.size()), [&](std::size_t piece, GltfOutput& to) {
-    WriteSkin(to, part, piece * kPiece, (piece + 1) * kPiece);
-  });
+  PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
+             [&](std::size_t piece, GltfOutput& to) {
+               WriteSkin(to, part, piece * kPiece, (piece + 1) * kPiece);
+             });
   for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
     const std::array<std::int64_t, 4> quad = surface_.Quad(q);
     const std::array<std::uint32_t, 4> index = {

@@ -20,6 +20,7 @@ struct GltfSettings {
   DocumentFormat Format = DocumentFormat::Glb;  // Glb or Gltf
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;
   std::uint32_t JointLimit = 65536;  // joints a skin may hold: JOINTS_0 numbers them in 16 bits
+  std::size_t Threads = 4;           // threads making pieces of the document beside the writing one
 };
 
 // The wake as a glTF 2.0 document: a node per bone of the figure (the document's names, rest

@@ -16,7 +16,7 @@
 
 namespace wakegen {
 
-// Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on a few threads at once
+// Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on up to `most` threads
 // and puts them into `out` in order, so that the bytes are those of making them one after the
 // other. Each thread makes one piece at a time into a buffer of its own, so the memory is a few
 // pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
@@ -25,9 +25,9 @@ namespace wakegen {
 constexpr std::size_t kPieceRoom = std::size_t{256} << 10;
 
 template <typename Make>
-void PutInOrder(GltfOutput& out, std::size_t count, const Make& make) {
+void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make& make) {
   const std::size_t threads =
-      std::min<std::size_t>({4, count, std::max(1U, std::thread::hardware_concurrency())});
+      std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
   if (threads <= 1) {
     for (std::size_t piece = 0; piece < count; ++piece) {
       make(piece, out);

@@ -185,9 +185,9 @@ row - "large wake with \`--mesh\`, peak memory" "$(mb "$mesh_kb")" \
   "document $(mb $((mesh_size / 1024)))" "$(ratio "$((mesh_kb * 1024))" "$mesh_size")" ""
 
 # --- glTF rows ---
-# The large wake as .glb: time against the .an8 (both on disk), peak memory against the .glb's
-# size. Then the cost in the bones: 501 placed chains of 160, 640 and 2560 bones (80 411,
-# 320 891 and 1 282 811 bones, all above one skin's 65 536 joints, so all split; 2900 frames let
+# The large wake as .glb: time against the .an8 (both on disk, and both in /dev/shm where there
+# is one), peak memory against the .glb's size. Then the cost in the bones: 501 placed chains
+# of 160, 640 and 2560 bones (80 411, 320 891 and 1 282 811 bones, all above one skin's 65 536 joints, so all split; 2900 frames let
 # every wave reach the end of the longest chain, whose last key is at frame 2809) as .glb in
 # /dev/shm, also with the cost of a run without bones (no spine: process start and the frame
 # loop) taken off.
@@ -204,6 +204,16 @@ row - "glTF: large wake as .glb" "$(ms "$a_time")" ".an8 $(ms "$b_time")" \
   "$(ratio "$a_time" "$b_time")" "≤ 2"
 row - "glTF: large wake as .glb, peak memory" "$(mb "$glb_kb")" "document $(mb $((glb_size / 1024)))" \
   "$(ratio "$((glb_kb * 1024))" "$glb_size")" "< 0.3"
+if [ -n "$shm" ]; then
+  a_target=$shm/large.glb
+  a_cmd=("$cli" "${large[@]}" --output "$shm/large.glb")
+  b_target=$shm/large.an8
+  b_cmd=("$cli" "${large[@]}" --output "$shm/large.an8")
+  pair "$runs"
+  rm -f "$shm/large.glb" "$shm/large.an8"
+  row - "glTF: large wake as .glb in /dev/shm" "$(ms "$a_time")" ".an8 $(ms "$b_time")" \
+    "$(ratio "$a_time" "$b_time")" "≤ 2"
+fi
 # The median of $1 runs of a command into a target; sets a_time.
 alone() {
   local n=$1 target=$2 t=()

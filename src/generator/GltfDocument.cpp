@@ -26,10 +26,6 @@ constexpr std::uint32_t kArrayBuffer = 34962;
 constexpr std::uint32_t kElementArrayBuffer = 34963;
 constexpr std::uint64_t kSkinStride = 24;  // four 16-bit joints, then four float weights
 
-// Bones, joints or vertices in one piece of a section made beside the others.
-constexpr std::size_t kPiece = 1024;
-std::size_t PiecesOf(std::size_t items) { return (items + kPiece - 1) / kPiece; }
-
 constexpr char kDataUri[] = "data:application/octet-stream;base64,";
 
 // A part's accessors: inverse bind matrices, positions, joints, weights and, when it has
@@ -107,6 +103,12 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
   }
+  // A piece starts by walking down to its first bone, as deep as the longest chain: longer
+  // pieces for longer chains keep that walk a small part of the work.
+  for (const Thread& thread : scene.Threads()) {
+    piece_ = std::max(piece_, 2 * thread.BoneCount());
+  }
+
   // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
   // its own while the keys are shared and the texts that need no skin part are counted.
   std::exception_ptr splitFailure;
@@ -198,7 +200,7 @@ void GltfDocument::ShareKeys() {
     KeyText Angles;
     std::uint32_t Sampler = BoneSamplers::kNone;
   };
-  constexpr std::size_t kRecent = 4096;
+  constexpr std::size_t kRecent = 1024;
   std::vector<Recent> recent(kRecent);
   for (std::size_t i = 0; i < bones; ++i) {
     // A bone has a channel when the sequence writes its track and the track holds keys.
@@ -327,7 +329,7 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
 void GltfDocument::PutBoneNodes(GltfOutput& out) const {
   const std::size_t bones = scene_.BoneCount();
   PutInOrder(out, settings_.Threads, PiecesOf(bones), [&](std::size_t piece, GltfOutput& to) {
-    WriteBoneNodes(to, piece * kPiece, std::min(bones, (piece + 1) * kPiece));
+    WriteBoneNodes(to, piece * piece_, std::min(bones, (piece + 1) * piece_));
   });
 }
 
@@ -569,7 +571,7 @@ void GltfDocument::WriteBinary(GltfOutput& out) const {
   for (const SkinPart& part : parts_) {
     PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
                [&](std::size_t piece, GltfOutput& to) {
-                 WriteMatrices(to, part, piece * kPiece, (piece + 1) * kPiece);
+                 WriteMatrices(to, part, piece * piece_, (piece + 1) * piece_);
                });
     WriteVertices(out, part);
   }
@@ -627,7 +629,7 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
   }
   PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
              [&](std::size_t piece, GltfOutput& to) {
-               WriteSkin(to, part, piece * kPiece, (piece + 1) * kPiece);
+               WriteSkin(to, part, piece * piece_, (piece + 1) * piece_);
              });
   for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
     const std::array<std::int64_t, 4> quad = surface_.Quad(q);

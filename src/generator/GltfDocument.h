@@ -47,6 +47,7 @@ class GltfDocument {
     std::uint64_t Matrices, Positions, Skin, Indices;
   };
   PartSizes SizesOf(const SkinPart& part) const;
+  std::size_t PiecesOf(std::size_t items) const { return (items + piece_ - 1) / piece_; }
   bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
   void ShareKeys();
 
@@ -88,6 +89,8 @@ class GltfDocument {
   std::uint64_t outputKeys_ = 0;  // values in all rotations accessors
   std::uint64_t binBytes_ = 0;
   std::uint64_t jsonBytes_ = 0;
+  // Bones, joints or vertices in one piece of a section made beside the others.
+  std::size_t piece_ = 1024;
   // The texts that need no skin part, counted while the surface is split: 0 until they are.
   std::uint64_t boneNodeBytes_ = 0;
   std::uint64_t channelBytes_ = 0;

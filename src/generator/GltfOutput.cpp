@@ -47,7 +47,7 @@ GltfOutput::GltfOutput(std::string& memory) : GltfOutput(nullptr, Mode::Memory) 
 void GltfOutput::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
   const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
-  FloatText& slot = floats_[(bits * 2654435761U) >> 20];
+  FloatText& slot = floats_[(bits * 2654435761U) >> 22];
   if (slot.Size == 0 || slot.Bits != bits) {
     char text[24];
     const auto size = static_cast<std::size_t>(

@@ -132,7 +132,7 @@ class GltfOutput {
     std::uint8_t Size = 0;  // 0: empty slot
     char Text[15] = {};
   };
-  static constexpr std::size_t kFloatSlots = 4096;
+  static constexpr std::size_t kFloatSlots = 1024;  // the hash below keeps 10 bits
 
   static constexpr std::size_t kBlockSize = std::size_t{48} << 10;  // a multiple of 3
   static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;

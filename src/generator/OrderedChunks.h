@@ -22,7 +22,7 @@ namespace wakegen {
 // pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
 // are made here.
 // Room for a piece's bytes, taken before the threads start.
-constexpr std::size_t kPieceRoom = std::size_t{256} << 10;
+constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
 template <typename Make>
 void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make& make) {

@@ -20,36 +20,98 @@ TEST(CommandLine, TakesValuesAsTheyStandInBothForms) {
   EXPECT_EQ(options.Text(Field::SpineDivs), "15");
   EXPECT_EQ(options.Text(Field::ThrLen), "20");
   EXPECT_EQ(options.FirstBone, 262);
+  EXPECT_FALSE(options.Strict);
   EXPECT_EQ(*ParseCommandLine({"--frames=-3", "--output", "x"}).Frames, "-3");
   EXPECT_EQ(ParseCommandLine({"--frames=", "--output", "x"}).Frames, "");
 }
 
-TEST(CommandLine, RejectsWhatItCannotUse) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--output", "x"}, "--frames is required"},
-      {{"--frames", "3"}, "--output is required"},
-      {{"--frames", "3", "--output", "x", "--colour", "red"}, "unknown option '--colour'"},
-      {{"--frames", "3", "--output"}, "option '--output' needs a value"},
-      {{"--frames", "3", "--output", "x", "stray"}, "unknown option 'stray'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "-1"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '-1'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "2147483648"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '2147483648'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "12abc"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '12abc'"},
-  };
-  for (const auto& [args, error] : cases) {
-    EXPECT_EQ(ParseCommandLine(args).Error, error);
-  }
+TEST(CommandLine, TakesADashAsAPathAndTheSwitchesAnywhere) {
+  const CliOptions options = ParseCommandLine({"--strict", "--frames", "3", "--output", "-"});
+  EXPECT_EQ(options.Error, "");
+  EXPECT_EQ(options.Output, kStandardOutputPath);
+  EXPECT_TRUE(options.Strict);
+  EXPECT_EQ(ParseCommandLine({"--output=-", "--frames", "3", "--strict"}).Error, "");
 }
 
-TEST(CommandLine, HelpAndVersionNeedNothingElse) {
+struct Rejected {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Error;
+};
+
+class CommandLineRejects : public testing::TestWithParam<Rejected> {};
+
+// One line that names the problem; the user's text quoted as run messages quote it.
+TEST_P(CommandLineRejects, WithOneLine) {
+  EXPECT_EQ(ParseCommandLine(GetParam().Args).Error, GetParam().Error);
+}
+
+const std::string kLong(5000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRejects,
+    testing::Values(
+        Rejected{"NoFrames", {"--output", "x"}, "--frames is required"},
+        Rejected{"NoOutput", {"--frames", "3"}, "--output is required"},
+        Rejected{"UnknownOption",
+                 {"--frames", "3", "--output", "x", "--colour", "red"},
+                 "unknown option \"--colour\""},
+        Rejected{"UnknownOptionWithValue",
+                 {"--colour=red", "--frames", "3", "--output", "x"},
+                 "unknown option \"--colour=red\""},
+        Rejected{
+            "MissingValue", {"--frames", "3", "--output"}, "option \"--output\" needs a value"},
+        Rejected{"StrayArgument",
+                 {"--frames", "3", "--output", "x", "stray"},
+                 "unexpected argument \"stray\""},
+        Rejected{"StrayDash", {"--frames", "3", "--output", "x", "-"}, "unexpected argument \"-\""},
+        Rejected{"SwitchWithValue", {"--summary=yes"}, "option \"--summary\" takes no value"},
+        Rejected{"JsonWithoutSummary",
+                 {"--json", "--frames", "3", "--output", "x"},
+                 "--json goes with --summary"},
+        Rejected{"ControlBytesEscaped", {"--bogus\x1b[31m"}, "unknown option \"--bogus\\x1B[31m\""},
+        Rejected{
+            "LongTextCut",
+            {"--" + kLong},
+            "unknown option \"--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5002 characters)"},
+        Rejected{"NegativeFirstBone",
+                 {"--frames", "3", "--output", "x", "--first-bone", "-1"},
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"-1\""},
+        Rejected{"FirstBoneTooLarge",
+                 {"--frames", "3", "--output", "x", "--first-bone", "2147483648"},
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"2147483648\""},
+        Rejected{"FirstBoneNotAWholeNumber",
+                 {"--frames", "3", "--output", "x", "--first-bone", "12abc"},
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"12abc\""},
+        Rejected{"FirstBoneLongText",
+                 {"--summary", "--first-bone", kLong},
+                 "--first-bone takes a whole number from 0 to 2147483647, not "
+                 "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5000 characters)"}),
+    [](const testing::TestParamInfo<Rejected>& param) { return std::string(param.param.Name); });
+
+TEST(CommandLine, HelpVersionAndSummaryNeedNoPathOrFrames) {
   EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).Help);
   const CliOptions summary = ParseCommandLine({"--summary", "--speed", "2"});
   EXPECT_TRUE(summary.Summary);
   EXPECT_EQ(summary.Error, "");
+  EXPECT_FALSE(summary.Frames.has_value());
+  const CliOptions json = ParseCommandLine({"--json", "--frames", "30", "--summary"});
+  EXPECT_EQ(json.Error, "");
+  EXPECT_TRUE(json.Json);
+  EXPECT_EQ(json.Frames, "30");
   EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
-  EXPECT_NE(UsageText().find("--first-bone N"), std::string::npos);
+  // Help wins over what else is missing, as it does for most tools.
+  EXPECT_EQ(ParseCommandLine({"--json", "--help"}).Error, "");
+}
+
+TEST(CommandLine, HelpNamesEveryOption) {
+  for (const char* option :
+       {"--frames TEXT", "--output PATH", "--spine-divisions TEXT", "--spine-length TEXT",
+        "--thread-divisions TEXT", "--thread-length TEXT", "--speed TEXT", "--first-bone N",
+        "--strict", "--summary", "--json", "--help", "--version"}) {
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+  }
 }
 
 }  // namespace

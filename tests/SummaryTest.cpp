@@ -83,6 +83,31 @@ const Texts kTexts[] = {
     {"SlowWaves", "2", "2", "40", "1000"},
 };
 
+// The keys a frame count keeps against the keys of documents written with it; frame counts
+// that stop waves in their first frames, in the middle and past the last key.
+TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
+  const Texts& t = GetParam();
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, t.SpineDivs);
+  host.Set(Field::SpineLength, t.SpineLength);
+  host.Set(Field::ThrDiv, t.ThrDiv);
+  host.Set(Field::Speed, t.Speed);
+  const WakeSummary summary = Summarize(host, 0);
+  for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
+    SCOPED_TRACE(frames);
+    host.Frames = std::to_string(frames);
+    Globals globals;
+    const std::string document = test::Generate(host, globals);
+    std::int64_t keys = 0;
+    for (auto at = document.find("floatkey { "); at != std::string::npos;
+         at = document.find("floatkey { ", at + 1)) {
+      ++keys;
+    }
+    EXPECT_EQ(KeysWithin(summary, frames), keys);
+  }
+  EXPECT_EQ(AllKeys(summary), KeysWithin(summary, 2147483647));
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),
                          [](const testing::TestParamInfo<Texts>& param) {
                            return param.param.Name;

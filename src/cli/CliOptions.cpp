@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "document/RunError.h"
+
 namespace wakegen {
 
 namespace {
@@ -37,6 +39,25 @@ std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& 
   return nullptr;
 }
 
+// The options that take no value, and what each of them sets.
+constexpr struct {
+  std::string_view Name;
+  bool CliOptions::*Flag;
+} kSwitches[] = {
+    {"--help", &CliOptions::Help},       {"-h", &CliOptions::Help},
+    {"--version", &CliOptions::Version}, {"--summary", &CliOptions::Summary},
+    {"--json", &CliOptions::Json},       {"--strict", &CliOptions::Strict},
+};
+
+bool* Switch(CliOptions& options, std::string_view name) {
+  for (const auto& option : kSwitches) {
+    if (name == option.Name) {
+      return &(options.*option.Flag);
+    }
+  }
+  return nullptr;
+}
+
 bool ParseFirstBone(const std::string& text, std::int32_t& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
@@ -53,30 +74,27 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   std::optional<std::string> firstBone;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.Version = true;
-      continue;
-    }
-    if (arg == "--summary") {
-      options.Summary = true;
-      continue;
-    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
+    if (bool* flag = Switch(options, name)) {
+      *flag = true;
+      if (equals != std::string::npos) {
+        options.Error = "option " + Quoted(name) + " takes no value";
+      }
+      continue;
+    }
     std::string firstBoneText;
     std::string* slot = name.starts_with("--") ? ValueSlot(options, name, firstBoneText) : nullptr;
     if (slot == nullptr) {
-      options.Error = "unknown option '" + arg + "'";
+      options.Error =
+          (arg.starts_with("-") && arg != "-" ? "unknown option " : "unexpected argument ") +
+          Quoted(arg);
     } else if (equals != std::string::npos) {
       *slot = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       *slot = args[++i];
     } else {
-      options.Error = "option '" + arg + "' needs a value";
+      options.Error = "option " + Quoted(arg) + " needs a value";
     }
     if (slot == &firstBoneText) {
       firstBone = firstBoneText;
@@ -85,14 +103,17 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   if (options.Error.empty() && firstBone.has_value() &&
       !ParseFirstBone(*firstBone, options.FirstBone)) {
     options.Error =
-        "--first-bone takes a whole number from 0 to 2147483647, not '" + *firstBone + "'";
+        "--first-bone takes a whole number from 0 to 2147483647, not " + Quoted(*firstBone);
   }
-  if (options.Error.empty() && !options.Help && !options.Version && !options.Summary) {
-    if (!options.Frames.has_value()) {
-      options.Error = "--frames is required";
-    } else if (!options.Output.has_value()) {
-      options.Error = "--output is required";
-    }
+  if (!options.Error.empty() || options.Help || options.Version) {
+    return options;
+  }
+  if (options.Json && !options.Summary) {
+    options.Error = "--json goes with --summary";
+  } else if (!options.Summary && !options.Frames.has_value()) {
+    options.Error = "--frames is required";
+  } else if (!options.Summary && !options.Output.has_value()) {
+    options.Error = "--output is required";
   }
   return options;
 }
@@ -100,14 +121,15 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "usage: wakegen-cli --frames TEXT --output PATH [--spine-divisions TEXT]\n"
          "                   [--spine-length TEXT] [--thread-divisions TEXT]\n"
-         "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N]\n"
-         "       wakegen-cli --summary [field options] [--first-bone N]\n"
+         "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N] [--strict]\n"
+         "       wakegen-cli --summary [--json] [--frames TEXT] [field options]\n"
+         "                   [--first-bone N] [--strict]\n"
          "\n"
          "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
          "Each TEXT is read exactly as the window reads what is typed into it.\n"
          "\n"
          "  --frames TEXT            number of frames (the answer to \"How Many Frames?\")\n"
-         "  --output PATH            file to create or replace\n"
+         "  --output PATH            file to create or replace; - writes to standard output\n"
          "  --spine-divisions TEXT   Spine Divisions (default 15)\n"
          "  --spine-length TEXT      Length Between Divisions of the spine (default 20);\n"
          "                           the wake gets twice this many threads, plus one\n"
@@ -116,8 +138,14 @@ std::string UsageText() {
          "  --speed TEXT             Speed (# frames/node) (default 5)\n"
          "  --first-bone N           number of the first bone (default 0), to continue the\n"
          "                           numbering of an earlier file\n"
+         "  --strict                 Thread Divisions, the threads' length and Speed fail\n"
+         "                           on a text that is not wholly a number, as the other\n"
+         "                           fields do, instead of taking the number it begins with\n"
          "  --summary                print what the run would make (threads, pairs, placed\n"
-         "                           chains, bones, the frame of the last key); write nothing\n"
+         "                           chains, bones, the frame of the last key); write nothing;\n"
+         "                           with --frames also the keys that frame count cuts off\n"
+         "                           and the exact size of the document\n"
+         "  --json                   print the summary as one JSON object\n"
          "  --help                   show this text\n"
          "  --version                show the version\n"
          "\n"

@@ -27,6 +27,9 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use, in bytes; 0 when not known.
   virtual std::uint64_t MemoryBudget() { return 0; }
+  // Whether the thread divisions, thread length and speed must be wholly numbers, like the
+  // other fields, instead of giving the number they begin with (0 when none).
+  virtual bool Strict() { return false; }
 };
 
 }  // namespace wakegen

@@ -24,4 +24,6 @@ std::uint64_t MemoryBudgetBytes() {
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace wakegen

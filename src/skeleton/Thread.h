@@ -9,6 +9,9 @@ namespace wakegen {
 
 class TextStream;
 
+// The bump of a wave covers this many bones; each step keys every one of them on the chain.
+inline constexpr int kBumpLength = 5;
+
 // One side chain of the wake: its bones and the wave that runs along them.
 class Thread {
  public:

@@ -10,7 +10,6 @@ namespace wakegen {
 
 namespace {
 
-constexpr int kBumpLength = 5;
 constexpr double kBump[kBumpLength] = {0, 20, -40, 20, 0};
 
 }  // namespace

@@ -31,9 +31,7 @@ const char* SuffixOf(Outcome outcome) {
 }
 
 // The places a text can be typed: the five fields, then the answer to "How Many Frames?".
-constexpr int kPlaces = 6;
-constexpr Field kFieldsInOrder[] = {Field::SpineDivs, Field::SpineLength, Field::ThrDiv,
-                                    Field::ThrLen, Field::Speed};
+constexpr std::size_t kPlaces = kFieldCount + 1;
 
 struct BadText {
   const char* Name;
@@ -46,15 +44,15 @@ class BadTextTest : public testing::TestWithParam<BadText> {};
 
 // Types the text into one place (a field, or the frame prompt at kPlaces - 1), runs, and
 // checks the outcome: a document, or one failure of the expected kind that touched nothing.
-void CheckPlace(const std::string& text, int place, bool strict, Outcome expected) {
-  SCOPED_TRACE(place);
+void CheckPlace(const std::string& text, std::size_t place, bool strict, Outcome expected) {
+  SCOPED_TRACE(place < kFieldCount ? kFields[place].Label : kFrameCountName);
   ScriptedHost host;
   host.Budget = std::uint64_t{256} << 20;
   host.Disk->SizeLimit = std::size_t{16} << 20;
   host.Disk->FreeBytes = std::uint64_t{16} << 20;
   host.StrictNumbers = strict;
-  if (place < 5) {
-    host.Set(kFieldsInOrder[place], text);
+  if (place < kFieldCount) {
+    host.Set(kFields[place].Id, text);
   } else {
     host.Frames = text;
   }
@@ -76,8 +74,8 @@ void CheckPlace(const std::string& text, int place, bool strict, Outcome expecte
 
 TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
   const BadText& bad = GetParam();
-  for (int place = 0; place < kPlaces; ++place) {
-    CheckPlace(bad.Text, place, false, bad.Outcomes[static_cast<std::size_t>(place)]);
+  for (std::size_t place = 0; place < kPlaces; ++place) {
+    CheckPlace(bad.Text, place, false, bad.Outcomes[place]);
   }
 }
 
@@ -85,11 +83,11 @@ TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
 // not a number; the other outcomes stay.
 TEST_P(BadTextTest, StrictThreadFieldsFailLikeTheStrictOnes) {
   const BadText& bad = GetParam();
-  for (int place = 0; place < kPlaces; ++place) {
+  for (std::size_t place = 0; place < kPlaces; ++place) {
     const bool threadField = place >= 2 && place <= 4;
     const Outcome expected = threadField && bad.Outcomes[0] == Outcome::TypeMismatch
                                  ? Outcome::TypeMismatch
-                                 : bad.Outcomes[static_cast<std::size_t>(place)];
+                                 : bad.Outcomes[place];
     CheckPlace(bad.Text, place, true, expected);
   }
 }

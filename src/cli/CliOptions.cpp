@@ -1,5 +1,6 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -9,22 +10,11 @@ namespace wakegen {
 
 namespace {
 
-constexpr struct {
-  std::string_view Name;
-  Field FieldName;
-} kFieldOptions[] = {
-    {"--spine-divisions", Field::SpineDivs},
-    {"--spine-length", Field::SpineLength},
-    {"--thread-divisions", Field::ThrDiv},
-    {"--thread-length", Field::ThrLen},
-    {"--speed", Field::Speed},
-};
-
 // Where an option's value goes; null when the option takes none or is unknown.
 std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& firstBone) {
-  for (const auto& option : kFieldOptions) {
-    if (name == option.Name) {
-      return &options.FieldTexts[static_cast<std::size_t>(option.FieldName)];
+  for (const FieldInfo& field : kFields) {
+    if (name == field.Option) {
+      return &options.FieldTexts[static_cast<std::size_t>(field.Id)];
     }
   }
   if (name == "--frames") {
@@ -64,12 +54,78 @@ bool ParseFirstBone(const std::string& text, std::int32_t& value) {
   return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= 0;
 }
 
+// Where the descriptions of the options begin, and how wide the usage lines may grow.
+constexpr std::size_t kDescriptionColumn = 27;
+constexpr std::size_t kUsageWidth = 80;
+constexpr std::string_view kUsageIndent = "                   ";  // under "wakegen-cli"
+
+// Adds one piece of the synopsis, going on to a new line when the current one is full.
+void AppendWrapped(std::string& text, const std::string& piece) {
+  const std::size_t lineStart = text.rfind('\n') + 1;  // npos + 1 is 0: the first line
+  if (text.size() - lineStart + 1 + piece.size() > kUsageWidth) {
+    text += '\n';
+    text += kUsageIndent;
+  } else {
+    text += ' ';
+  }
+  text += piece;
+}
+
+// One option as --help shows it: its value's name (empty for a switch) and what it does, in
+// lines that AppendOption indents to the description column.
+struct OptionHelp {
+  std::string_view Name;
+  std::string_view Value;
+  std::string_view Description;
+};
+
+// The answers to the run's two prompts, listed before the fields.
+constexpr OptionHelp kPromptOptions[] = {
+    {"--frames", "TEXT", "number of frames (the answer to \"How Many Frames?\")"},
+    {"--output", "PATH", "file to create or replace; - for standard output"},
+};
+
+// The options after the fields.
+constexpr OptionHelp kOtherOptions[] = {
+    {"--first-bone", "N",
+     "number of the first bone (default 0), to continue\nthe numbering of an earlier file"},
+    {"--strict", "",
+     "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
+     "number, like\nthe other fields, instead of taking the number the\ntext begins with"},
+    {"--summary", "",
+     "print what the run would make (threads, pairs,\nplaced chains, bones, the frame of the "
+     "last key)\nand write nothing; with --frames also the keys that\nframe count cuts off "
+     "and the exact document size"},
+    {"--json", "", "print the summary as one JSON object"},
+    {"--help", "", "show this text (also -h)"},
+    {"--version", "", "show the version"},
+};
+
+// Adds "  --name VALUE   description", each further line of the description indented alike.
+void AppendOption(std::string& text, const OptionHelp& option) {
+  std::string line = "  ";
+  line += option.Name;
+  if (!option.Value.empty()) {
+    line += ' ';
+    line += option.Value;
+  }
+  line.resize(std::max(kDescriptionColumn, line.size() + 1), ' ');
+  text += line;
+  for (const char c : option.Description) {
+    text += c;
+    if (c == '\n') {
+      text.append(kDescriptionColumn, ' ');
+    }
+  }
+  text += '\n';
+}
+
 }  // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
-  for (const auto& option : kFieldOptions) {
-    options.FieldTexts[static_cast<std::size_t>(option.FieldName)] = DefaultText(option.FieldName);
+  for (const FieldInfo& field : kFields) {
+    options.FieldTexts[static_cast<std::size_t>(field.Id)] = field.Default;
   }
   std::optional<std::string> firstBone;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
@@ -119,37 +175,41 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "usage: wakegen-cli --frames TEXT --output PATH [--spine-divisions TEXT]\n"
-         "                   [--spine-length TEXT] [--thread-divisions TEXT]\n"
-         "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N] [--strict]\n"
-         "       wakegen-cli --summary [--json] [--frames TEXT] [field options]\n"
-         "                   [--first-bone N] [--strict]\n"
-         "\n"
-         "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
-         "Each TEXT is read exactly as the window reads what is typed into it.\n"
-         "\n"
-         "  --frames TEXT            number of frames (the answer to \"How Many Frames?\")\n"
-         "  --output PATH            file to create or replace; - writes to standard output\n"
-         "  --spine-divisions TEXT   Spine Divisions (default 15)\n"
-         "  --spine-length TEXT      Length Between Divisions of the spine (default 20);\n"
-         "                           the wake gets twice this many threads, plus one\n"
-         "  --thread-divisions TEXT  Thread Divisions (default 5)\n"
-         "  --thread-length TEXT     Length Between Divisions of the threads (default 20)\n"
-         "  --speed TEXT             Speed (# frames/node) (default 5)\n"
-         "  --first-bone N           number of the first bone (default 0), to continue the\n"
-         "                           numbering of an earlier file\n"
-         "  --strict                 Thread Divisions, the threads' length and Speed fail\n"
-         "                           on a text that is not wholly a number, as the other\n"
-         "                           fields do, instead of taking the number it begins with\n"
-         "  --summary                print what the run would make (threads, pairs, placed\n"
-         "                           chains, bones, the frame of the last key); write nothing;\n"
-         "                           with --frames also the keys that frame count cuts off\n"
-         "                           and the exact size of the document\n"
-         "  --json                   print the summary as one JSON object\n"
-         "  --help                   show this text\n"
-         "  --version                show the version\n"
-         "\n"
-         "Exit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
+  std::string text = "usage: wakegen-cli --frames TEXT --output PATH";
+  for (const FieldInfo& field : kFields) {
+    AppendWrapped(text, "[" + std::string(field.Option) + " TEXT]");
+  }
+  AppendWrapped(text, "[--first-bone N]");
+  AppendWrapped(text, "[--strict]");
+  text += "\n       wakegen-cli --summary";
+  for (const char* piece :
+       {"[--json]", "[--frames TEXT]", "[field options]", "[--first-bone N]", "[--strict]"}) {
+    AppendWrapped(text, piece);
+  }
+  text +=
+      "\n"
+      "\n"
+      "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence\n"
+      "\"WaveIHope\". Each TEXT is read as the window reads what is typed into it.\n"
+      "\n";
+  for (const OptionHelp& option : kPromptOptions) {
+    AppendOption(text, option);
+  }
+  for (const FieldInfo& field : kFields) {
+    std::string description = std::string(field.HelpName) + " (default ";
+    description += field.Default;
+    description += ')';
+    if (!field.HelpNote.empty()) {
+      description += ";\n";
+      description += field.HelpNote;
+    }
+    AppendOption(text, {field.Option, "TEXT", description});
+  }
+  for (const OptionHelp& option : kOtherOptions) {
+    AppendOption(text, option);
+  }
+  text += "\nExit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
+  return text;
 }
 
 }  // namespace wakegen

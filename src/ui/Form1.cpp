@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cmath>
 
-#include "generator/GenerationRun.h"
 #include "document/RunError.h"
+#include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
 #include "ui/WakePreview.h"
 #include "ui/WindowHost.h"
@@ -18,9 +18,15 @@ namespace wakegen {
 
 namespace {
 
-constexpr int kFieldLeft = 2760;
-constexpr int kFieldWidth = 1695;
-constexpr int kFieldHeight = 285;
+constexpr Twips kLabel6Place = {2040, 2400, 615, 255};
+constexpr Twips kText6Place = {2760, 2400, 1695, 285};
+constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
+constexpr Twips kSummaryPlace = {240, 3120, 9915, 480};
+constexpr Twips kPreviewPlace = {240, 3600, 9915, 2295};
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const char kSpeedHelp[] =
     "To have smoother looking wakes, set the speed higher.  Anim8or will keyframe the bones, "
@@ -43,33 +49,29 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   resize(Pixels(10395), Pixels(6015));
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
-  AddLabel("Label1", QStringLiteral("Spine Divisions"), 1440, 360, 1215, 255);
-  QLineEdit* first = AddField(Field::SpineDivs, 360);
-  AddLabel("Label2", QStringLiteral("Length Between Divisions"), 720, 720, 1935, 255);
-  AddField(Field::SpineLength, 720);
-  AddLabel("Label3", QStringLiteral("Thread Divisions"), 1320, 1200, 1335, 255);
-  AddField(Field::ThrDiv, 1200);
-  AddLabel("Label4", QStringLiteral("Length Between Divisions"), 720, 1560, 1935, 255);
-  AddField(Field::ThrLen, 1560);
-  AddLabel("Label5", QStringLiteral("Speed (# frames/node)"), 840, 2040, 1815, 255);
-  AddField(Field::Speed, 2040);
-  AddLabel("Label6", QStringLiteral("Intesity"), 2040, 2400, 615, 255);
-  AddField("Text6", QStringLiteral("Not Now"), 2400);
+  for (const FieldInfo& field : kFields) {
+    AddLabel(field.LabelControl, field.Caption, field.LabelPlace);
+    QLineEdit* box = AddField(field.Control, field.Default, field.BoxPlace);
+    box->setToolTip(FromView(field.Tooltip));
+    fields_[static_cast<std::size_t>(field.Id)] = box;
+  }
+  AddLabel("Label6", "Intesity", kLabel6Place);
+  AddField("Text6", "Not Now", kText6Place);
 
   command1_ = new QPushButton(QStringLiteral("Generate"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
-  Place(command1_, kFieldLeft, 2760, kFieldWidth, 255);
+  Place(command1_, kCommand1Place);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
   for (auto [name, text, top] :
        {std::tuple{"Label7", kSpeedHelp, 120}, std::tuple{"Label8", kSkinHelp, 1080}}) {
-    QLabel* help = AddLabel(name, QString::fromLatin1(text), 4560, top, 5655, 735);
+    QLabel* help = AddLabel(name, text, {4560, top, 5655, 735});
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
   }
   FitFont();
   AddPreview();
-  first->setFocus();
+  fields_.front()->setFocus();
 }
 
 void Form1::AddPreview() {
@@ -77,9 +79,9 @@ void Form1::AddPreview() {
   summary_->setObjectName(QStringLiteral("Summary"));
   summary_->setWordWrap(true);
   summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Place(summary_, 240, 3120, 9915, 480);
+  Place(summary_, kSummaryPlace);
   preview_ = new WakePreview(this);
-  Place(preview_, 240, 3600, 9915, 2295);
+  Place(preview_, kPreviewPlace);
   summaryTimer_ = new QTimer(this);
   summaryTimer_->setSingleShot(true);
   summaryTimer_->setInterval(0);
@@ -91,7 +93,7 @@ void Form1::AddPreview() {
 }
 
 void Form1::UpdateSummary() {
-  WindowHost host(*this, *command1_);
+  WindowHost host(*this, fields_, *command1_);
   try {
     const WakeSummary summary = Summarize(host, globals_.BoneCounter);
     summary_->setText(QString::fromStdString(SummaryText(summary)));
@@ -134,38 +136,30 @@ void Form1::Command1_Click() {
     return;
   }
   running_ = true;
-  WindowHost host(*this, *command1_);
+  WindowHost host(*this, fields_, *command1_);
   wakegen::Command1_Click(host, globals_);
   running_ = false;
   UpdateSummary();  // the numbering went on
 }
 
-QLabel* Form1::AddLabel(const char* name, const QString& caption, int left, int top, int width,
-                        int height) {
-  auto* label = new QLabel(caption, this);
-  label->setObjectName(QString::fromLatin1(name));
+QLabel* Form1::AddLabel(std::string_view name, std::string_view caption, const Twips& place) {
+  auto* label = new QLabel(FromView(caption), this);
+  label->setObjectName(FromView(name));
   label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  Place(label, left, top, width, height);
+  Place(label, place);
   return label;
 }
 
-QLineEdit* Form1::AddField(const char* name, const QString& text, int top) {
-  auto* field = new QLineEdit(text, this);
-  field->setObjectName(QString::fromLatin1(name));
-  Place(field, kFieldLeft, top, kFieldWidth, kFieldHeight);
+QLineEdit* Form1::AddField(std::string_view name, std::string_view text, const Twips& place) {
+  auto* field = new QLineEdit(FromView(text), this);
+  field->setObjectName(FromView(name));
+  Place(field, place);
   return field;
 }
 
-QLineEdit* Form1::AddField(Field field, int top) {
-  const FieldInfo& info = kFields[static_cast<int>(field)];
-  // The table's texts are literals, so Control ends in a NUL like any C string.
-  return AddField(
-      info.Control.data(),
-      QString::fromLatin1(info.Default.data(), static_cast<qsizetype>(info.Default.size())), top);
-}
-
-void Form1::Place(QWidget* control, int left, int top, int width, int height) const {
-  control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+void Form1::Place(QWidget* control, const Twips& place) const {
+  control->setGeometry(Pixels(place.Left), Pixels(place.Top), Pixels(place.Width),
+                       Pixels(place.Height));
 }
 
 int Form1::Pixels(int twips) const {

@@ -4,6 +4,7 @@
 
 #include "generator/Fields.h"
 #include "generator/Globals.h"
+#include "ui/WindowHost.h"
 
 class QLabel;
 class QTimer;
@@ -29,19 +30,17 @@ class Form1 : public QWidget {
   void UpdateSummary();
 
  private:
-  QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width,
-                   int height);
-  QLineEdit* AddField(const char* name, const QString& text, int top);
-  // A parameter field, with the name and initial text the run knows it by.
-  QLineEdit* AddField(Field field, int top);
+  QLabel* AddLabel(std::string_view name, std::string_view caption, const Twips& place);
+  QLineEdit* AddField(std::string_view name, std::string_view text, const Twips& place);
   // Places a control by its rectangle in twips (1440 to the inch) at the screen's logical DPI.
-  void Place(QWidget* control, int left, int top, int width, int height) const;
+  void Place(QWidget* control, const Twips& place) const;
   int Pixels(int twips) const;
   void FitFont();
   void AddPreview();
 
   Globals globals_;
   bool running_ = false;
+  FieldBoxes fields_{};  // by Field
   QPushButton* command1_ = nullptr;
   QLabel* summary_ = nullptr;
   class WakePreview* preview_ = nullptr;

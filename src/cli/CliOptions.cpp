@@ -54,22 +54,8 @@ bool ParseFirstBone(const std::string& text, std::int32_t& value) {
   return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= 0;
 }
 
-// Where the descriptions of the options begin, and how wide the usage lines may grow.
+// Where the descriptions of the options begin.
 constexpr std::size_t kDescriptionColumn = 27;
-constexpr std::size_t kUsageWidth = 80;
-constexpr std::string_view kUsageIndent = "                   ";  // under "wakegen-cli"
-
-// Adds one piece of the synopsis, going on to a new line when the current one is full.
-void AppendWrapped(std::string& text, const std::string& piece) {
-  const std::size_t lineStart = text.rfind('\n') + 1;  // npos + 1 is 0: the first line
-  if (text.size() - lineStart + 1 + piece.size() > kUsageWidth) {
-    text += '\n';
-    text += kUsageIndent;
-  } else {
-    text += ' ';
-  }
-  text += piece;
-}
 
 // One option as --help shows it: its value's name (empty for a switch) and what it does, in
 // lines that AppendOption indents to the description column.
@@ -175,19 +161,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  std::string text = "usage: wakegen-cli --frames TEXT --output PATH";
-  for (const FieldInfo& field : kFields) {
-    AppendWrapped(text, "[" + std::string(field.Option) + " TEXT]");
-  }
-  AppendWrapped(text, "[--first-bone N]");
-  AppendWrapped(text, "[--strict]");
-  text += "\n       wakegen-cli --summary";
-  for (const char* piece :
-       {"[--json]", "[--frames TEXT]", "[field options]", "[--first-bone N]", "[--strict]"}) {
-    AppendWrapped(text, piece);
-  }
-  text +=
-      "\n"
+  std::string text =
+      "Usage: wakegen-cli --frames TEXT --output PATH [OPTION]...\n"
+      "  or:  wakegen-cli --summary [--json] [--frames TEXT] [OPTION]...\n"
       "\n"
       "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence\n"
       "\"WaveIHope\". Each TEXT is read as the window reads what is typed into it.\n"

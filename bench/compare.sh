@@ -49,6 +49,16 @@ t_cp_sync=$(median "$work/copy.an8" bash -c "cp '$work/large.an8' '$work/copy.an
 runs=$((runs * 3))
 t_1000=$(median "$shm/short.an8" "$cli" --frames 1000 --output "$shm/short.an8")
 t_2g=$(median "$shm/long.an8" "$cli" --frames 2000000000 --output "$shm/long.an8")
+# Standard output and the exact summary of the large wake: --output - into /dev/null against
+# the file; --summary --frames (the whole run into a counting sink) against --output - into
+# /dev/null and against --summary without a frame count.
+runs=$((runs / 3))
+t_stdout=$(median "$work/none.an8" "$cli" "${large[@]}" --output -)
+t_sized=$(median "$work/none.an8" "$cli" --summary --json "${large[@]}")
+sized_kb=$(cat "$work/peak")
+t_plain=$(median "$work/none.an8" "$cli" --summary --json "${large[@]:0:10}")
+echo "large wake to standard output: --output - >/dev/null ${t_stdout} s; / --output FILE: $(ratio "$t_stdout" "$t_large")"
+echo "  --summary --frames ${t_sized} s (peak ${sized_kb} KB); / --output - >/dev/null: $(ratio "$t_sized" "$t_stdout"); --summary alone ${t_plain} s"
 
 echo "large wake: $size bytes, $(wc -l <"$work/large.an8") lines"
 echo "  wakegen-cli ${t_large} s, cp ${t_cp} s, cp + sync ${t_cp_sync} s"

@@ -35,16 +35,20 @@ struct Texts {
   const char* Speed;
 };
 
-class SummaryAgreesTest : public testing::TestWithParam<Texts> {};
+// A host with the row's texts typed into the fields.
+class SummaryAgreesTest : public testing::TestWithParam<Texts> {
+ protected:
+  void SetUp() override {
+    host.Set(Field::SpineDivs, GetParam().SpineDivs);
+    host.Set(Field::SpineLength, GetParam().SpineLength);
+    host.Set(Field::ThrDiv, GetParam().ThrDiv);
+    host.Set(Field::Speed, GetParam().Speed);
+  }
+  ScriptedHost host;
+};
 
 // The summary against a document generated with frames enough for every wave.
 TEST_P(SummaryAgreesTest, WithTheDocument) {
-  const Texts& t = GetParam();
-  ScriptedHost host;
-  host.Set(Field::SpineDivs, t.SpineDivs);
-  host.Set(Field::SpineLength, t.SpineLength);
-  host.Set(Field::ThrDiv, t.ThrDiv);
-  host.Set(Field::Speed, t.Speed);
   host.Frames = "2147483647";
   Globals globals;
   globals.BoneCounter = 10;
@@ -86,12 +90,6 @@ const Texts kTexts[] = {
 // The keys a frame count keeps against the keys of documents written with it; frame counts
 // that stop waves in their first frames, in the middle and past the last key.
 TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
-  const Texts& t = GetParam();
-  ScriptedHost host;
-  host.Set(Field::SpineDivs, t.SpineDivs);
-  host.Set(Field::SpineLength, t.SpineLength);
-  host.Set(Field::ThrDiv, t.ThrDiv);
-  host.Set(Field::Speed, t.Speed);
   const WakeSummary summary = Summarize(host, 0);
   for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
     SCOPED_TRACE(frames);

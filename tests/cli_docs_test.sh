@@ -5,23 +5,9 @@
 set -u
 cli=$1
 build=$2
-source=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
-passed=0
-failed=0
-
-check() { # name, then a command that must succeed
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
+tree=$3
+# shellcheck source=tests/check.sh
+source "$(dirname "$0")/check.sh"
 
 # The options --help lists, read here independently of the completion's own reading.
 "$cli" --help | grep -o '^  --[a-z-]*' | sed 's/^  //' | sort >help-options.txt
@@ -31,7 +17,7 @@ check "help lists options" test "$(wc -l <help-options.txt)" -ge 13
 render() { # page: its text as man shows it, warnings to warnings.txt
   MANPAGER=cat MANWIDTH=100 LC_ALL=C.UTF-8 man --warnings -l "$1" 2>warnings.txt
 }
-for page in "$build/src/wakegen-cli.1" "$source/src/ui/wakegen.1"; do
+for page in "$build/src/wakegen-cli.1" "$tree/src/ui/wakegen.1"; do
   name=$(basename "$page" .1)
   render "$page" >"$name.txt"
   check "$name.1 renders" grep -q "^NAME" "$name.txt"
@@ -55,12 +41,12 @@ complete_line() { # words of the line, the last one being completed: prints the 
     COMPREPLY=()
     _wakegen_cli "$program" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
     printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
-  ' completion "$source/src/cli/wakegen-cli.bash" "$cli" "$@"
+  ' completion "$tree/src/cli/wakegen-cli.bash" "$cli" "$@"
 }
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 check "completion registers" bash --norc --noprofile -c \
   'source "$1" && complete -p wakegen-cli | grep -q _wakegen_cli' completion \
-  "$source/src/cli/wakegen-cli.bash"
+  "$tree/src/cli/wakegen-cli.bash"
 check "complete --sp" test "$(complete_line --sp)" = "--speed --spine-divisions --spine-length "
 check "complete --su" test "$(complete_line --frames 3 --su)" = "--summary "
 check "complete --" test "$(complete_line --)" = "$(tr '\n' ' ' <help-options.txt)"
@@ -81,7 +67,7 @@ check "install" cmake --install "$build" --prefix "$prefix" >/dev/null
 check "installed wakegen-cli.1" test -s "$prefix/share/man/man1/wakegen-cli.1"
 check "installed wakegen.1" test -s "$prefix/share/man/man1/wakegen.1"
 check "installed completion" cmp -s "$prefix/share/bash-completion/completions/wakegen-cli" \
-  "$source/src/cli/wakegen-cli.bash"
+  "$tree/src/cli/wakegen-cli.bash"
 # shellcheck disable=SC2016
 check "man finds the installed page" bash -c \
   'MANPATH="$1/share/man" MANPAGER=cat man wakegen-cli | grep -q -- --spine-divisions' man "$prefix"

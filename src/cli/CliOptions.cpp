@@ -29,25 +29,6 @@ std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& 
   return nullptr;
 }
 
-// The options that take no value, and what each of them sets.
-constexpr struct {
-  std::string_view Name;
-  bool CliOptions::*Flag;
-} kSwitches[] = {
-    {"--help", &CliOptions::Help},       {"-h", &CliOptions::Help},
-    {"--version", &CliOptions::Version}, {"--summary", &CliOptions::Summary},
-    {"--json", &CliOptions::Json},       {"--strict", &CliOptions::Strict},
-};
-
-bool* Switch(CliOptions& options, std::string_view name) {
-  for (const auto& option : kSwitches) {
-    if (name == option.Name) {
-      return &(options.*option.Flag);
-    }
-  }
-  return nullptr;
-}
-
 bool ParseFirstBone(const std::string& text, std::int32_t& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
@@ -57,38 +38,52 @@ bool ParseFirstBone(const std::string& text, std::int32_t& value) {
 // Where the descriptions of the options begin.
 constexpr std::size_t kDescriptionColumn = 27;
 
-// One option as --help shows it: its value's name (empty for a switch) and what it does, in
-// lines that AppendOption indents to the description column.
-struct OptionHelp {
+// One option: as --help shows it, its value's name (empty for a switch) and what it does, in
+// lines that AppendOption indents to the description column; for a switch, what it sets.
+struct OptionInfo {
   std::string_view Name;
   std::string_view Value;
   std::string_view Description;
+  bool CliOptions::*Flag = nullptr;
 };
 
 // The answers to the run's two prompts, listed before the fields.
-constexpr OptionHelp kPromptOptions[] = {
+constexpr OptionInfo kPromptOptions[] = {
     {"--frames", "TEXT", "number of frames (the answer to \"How Many Frames?\")"},
     {"--output", "PATH", "file to create or replace; - for standard output"},
 };
 
 // The options after the fields.
-constexpr OptionHelp kOtherOptions[] = {
+constexpr OptionInfo kOtherOptions[] = {
     {"--first-bone", "N",
      "number of the first bone (default 0), to continue\nthe numbering of an earlier file"},
     {"--strict", "",
      "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
-     "number, like\nthe other fields, instead of taking the number the\ntext begins with"},
+     "number, like\nthe other fields, instead of taking the number the\ntext begins with",
+     &CliOptions::Strict},
     {"--summary", "",
      "print what the run would make (threads, pairs,\nplaced chains, bones, the frame of the "
      "last key)\nand write nothing; with --frames also the keys that\nframe count cuts off "
-     "and the exact document size"},
-    {"--json", "", "print the summary as one JSON object"},
-    {"--help", "", "show this text (also -h)"},
-    {"--version", "", "show the version"},
+     "and the exact document size",
+     &CliOptions::Summary},
+    {"--json", "", "print the summary as one JSON object", &CliOptions::Json},
+    {"--help", "", "show this text (also -h)", &CliOptions::Help},
+    {"--version", "", "show the version", &CliOptions::Version},
 };
 
+// The flag a switch sets; null when `name` is no switch.
+bool* Switch(CliOptions& options, std::string_view name) {
+  const std::string_view option = name == "-h" ? "--help" : name;
+  for (const OptionInfo& other : kOtherOptions) {
+    if (other.Flag != nullptr && option == other.Name) {
+      return &(options.*other.Flag);
+    }
+  }
+  return nullptr;
+}
+
 // Adds "  --name VALUE   description", each further line of the description indented alike.
-void AppendOption(std::string& text, const OptionHelp& option) {
+void AppendOption(std::string& text, const OptionInfo& option) {
   std::string line = "  ";
   line += option.Name;
   if (!option.Value.empty()) {
@@ -168,7 +163,7 @@ std::string UsageText() {
       "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence\n"
       "\"WaveIHope\". Each TEXT is read as the window reads what is typed into it.\n"
       "\n";
-  for (const OptionHelp& option : kPromptOptions) {
+  for (const OptionInfo& option : kPromptOptions) {
     AppendOption(text, option);
   }
   for (const FieldInfo& field : kFields) {
@@ -181,7 +176,7 @@ std::string UsageText() {
     }
     AppendOption(text, {field.Option, "TEXT", description});
   }
-  for (const OptionHelp& option : kOtherOptions) {
+  for (const OptionInfo& option : kOtherOptions) {
     AppendOption(text, option);
   }
   text += "\nExit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";

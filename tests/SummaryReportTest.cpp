@@ -4,12 +4,22 @@
 
 #include "cli/SummaryReport.h"
 #include "generator/GenerationRun.h"
+#include "platform/CountingFileSystem.h"
 #include "support/ScriptedHost.h"
 
 namespace wakegen {
 namespace {
 
 using test::ScriptedHost;
+
+// A host whose documents are only counted, as the command line's is for a summary.
+class CountingHost : public ScriptedHost {
+ public:
+  std::shared_ptr<std::uint64_t> Counted = std::make_shared<std::uint64_t>(0);
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<CountingFileSystem>(Counted);
+  }
+};
 
 struct Sized {
   const char* Name;
@@ -25,18 +35,21 @@ class ReportSizeTest : public testing::TestWithParam<Sized> {};
 // The size the report gives is the size of the document the same run writes, to the byte.
 TEST_P(ReportSizeTest, IsTheSizeOfTheDocument) {
   const Sized& s = GetParam();
-  ScriptedHost host;
-  host.Set(Field::SpineLength, s.SpineLength);
-  host.Set(Field::ThrDiv, s.ThrDiv);
-  host.Set(Field::Speed, s.Speed);
-  host.Frames = s.Frames;
-  const std::optional<SummaryReport> report = MakeSummaryReport(host, s.FirstBone, host.Frames);
-  ASSERT_TRUE(report.has_value()) << (host.Failures.empty() ? "" : host.Failures[0]);
-  EXPECT_TRUE(host.Prompts.empty()) << "the report asks nothing";
-  EXPECT_TRUE(host.Disk->Files.empty()) << "the report writes nothing";
+  CountingHost counting;
+  ScriptedHost writing;
+  for (ScriptedHost* host : {static_cast<ScriptedHost*>(&counting), &writing}) {
+    host->Set(Field::SpineLength, s.SpineLength);
+    host->Set(Field::ThrDiv, s.ThrDiv);
+    host->Set(Field::Speed, s.Speed);
+    host->Frames = s.Frames;
+  }
+  const std::optional<SummaryReport> report =
+      MakeSummaryReport(counting, s.FirstBone, counting.Counted);
+  ASSERT_TRUE(report.has_value()) << (counting.Failures.empty() ? "" : counting.Failures[0]);
+  EXPECT_TRUE(counting.Disk->Files.empty()) << "the report writes nothing";
   Globals globals;
   globals.BoneCounter = s.FirstBone;
-  const std::string document = test::Generate(host, globals);
+  const std::string document = test::Generate(writing, globals);
   ASSERT_FALSE(document.empty());
   EXPECT_EQ(report->DocumentBytes, document.size());
   EXPECT_EQ(report->FirstBone + report->Wake.Bones, globals.BoneCounter);
@@ -54,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Wakes, ReportSizeTest,
                          });
 
 TEST(SummaryReport, ForScriptsIsOneJsonObject) {
-  ScriptedHost host;
-  const std::optional<SummaryReport> plain = MakeSummaryReport(host, 10, std::nullopt);
+  CountingHost host;
+  const std::optional<SummaryReport> plain = MakeSummaryReport(host, 10, nullptr);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(ReportJson(*plain),
             "{\"threads\":41,\"pairs\":20,\"unpaired_thread\":true,\"placed_threads\":31,"
@@ -66,7 +79,9 @@ TEST(SummaryReport, ForScriptsIsOneJsonObject) {
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
             "last key at frame 45");
 
-  const std::optional<SummaryReport> cut = MakeSummaryReport(host, 0, "30");
+  EXPECT_TRUE(host.Prompts.empty()) << "without a frame count, no run";
+  host.Frames = "30";
+  const std::optional<SummaryReport> cut = MakeSummaryReport(host, 0, host.Counted);
   ASSERT_TRUE(cut.has_value());
   const std::string json = ReportJson(*cut);
   EXPECT_NE(json.find(",\"frames\":30,\"keys_cut_off\":100,\"document_bytes\":"), std::string::npos)
@@ -74,14 +89,16 @@ TEST(SummaryReport, ForScriptsIsOneJsonObject) {
   EXPECT_TRUE(ReportText(*cut).ends_with(
       "last key at frame 45; frame count 30 cuts off 100 of the 600 keys; the document is " +
       std::to_string(*cut->DocumentBytes) + " bytes"));
-  EXPECT_NE(ReportText(*MakeSummaryReport(host, 0, "45")).find("cuts off none of the 600 keys"),
-            std::string::npos);
+  host.Frames = "45";
+  EXPECT_NE(
+      ReportText(*MakeSummaryReport(host, 0, host.Counted)).find("cuts off none of the 600 keys"),
+      std::string::npos);
 }
 
 TEST(SummaryReport, WithoutKeysSaysNull) {
   ScriptedHost host;
   host.Set(Field::ThrDiv, "0");
-  const std::optional<SummaryReport> report = MakeSummaryReport(host, 0, std::nullopt);
+  const std::optional<SummaryReport> report = MakeSummaryReport(host, 0, nullptr);
   ASSERT_TRUE(report.has_value());
   EXPECT_NE(ReportJson(*report).find("\"last_key_frame\":null,\"keys\":0,"), std::string::npos);
 }
@@ -89,22 +106,22 @@ TEST(SummaryReport, WithoutKeysSaysNull) {
 // A bad field or frame count fails the report as it would fail the run: one message, nothing
 // written.
 TEST(SummaryReport, FailsAsTheRunWould) {
-  ScriptedHost host;
+  CountingHost host;
   host.Set(Field::SpineDivs, "abc");
-  EXPECT_FALSE(MakeSummaryReport(host, 0, "30").has_value());
+  EXPECT_FALSE(MakeSummaryReport(host, 0, host.Counted).has_value());
   EXPECT_EQ(host.Failures,
             std::vector<std::string>{"Spine Divisions: \"abc\" is not a number (type mismatch)"});
 
-  ScriptedHost frames;
-  EXPECT_FALSE(MakeSummaryReport(frames, 0, "thirty").has_value());
+  CountingHost frames;
+  frames.Frames = "thirty";
+  EXPECT_FALSE(MakeSummaryReport(frames, 0, frames.Counted).has_value());
   EXPECT_EQ(frames.Failures, std::vector<std::string>{
                                  "the frame count: \"thirty\" is not a number (type mismatch)"});
-  EXPECT_TRUE(frames.Disk->Files.empty());
 
-  ScriptedHost strict;
+  CountingHost strict;
   strict.StrictNumbers = true;
   strict.Set(Field::ThrLen, "20cm");
-  EXPECT_FALSE(MakeSummaryReport(strict, 0, "30").has_value());
+  EXPECT_FALSE(MakeSummaryReport(strict, 0, strict.Counted).has_value());
   EXPECT_EQ(strict.Failures, std::vector<std::string>{"Length Between Divisions (thread): "
                                                       "\"20cm\" is not a number (type mismatch)"});
 }

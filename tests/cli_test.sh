@@ -186,6 +186,11 @@ check "summary failure" test "$rc" = 1 -a "$err" = 'wakegen-cli: Spine Divisions
 run --summary --frames 30 --output never.an8
 check "summary with frames" test "$rc" = 0 -a "$(cat out.txt)" = "$summary_line; frame count 30 cuts off 100 of the 600 keys; the document is 51271 bytes"
 check "summary with frames writes nothing" test ! -e never.an8
+printf 'old\r\n' >kept.an8
+run --summary --frames 30 --output kept.an8
+check "summary with frames keeps the file at --output" cmp -s kept.an8 original.an8
+run --summary --frames 30 --output -
+check "summary with --output - prints only the summary" test "$(wc -l <out.txt)" = 1
 run --summary --frames 100
 check "summary, enough frames" test "$(cat out.txt)" = "$summary_line; frame count 100 cuts off none of the 600 keys; the document is $(wc -c <"$golden/default.an8") bytes"
 run --summary --frames ten

@@ -1,41 +1,11 @@
 #include "cli/SummaryReport.h"
 
-#include <memory>
-#include <utility>
-
 #include "document/RunError.h"
-#include "generator/Conversions.h"
 #include "generator/GenerationRun.h"
-#include "platform/CountingFileSystem.h"
 
 namespace wakegen {
 
 namespace {
-
-// The host of a run whose document is only counted: the fields and limits are those of the
-// real host, the path prompt gets a name nobody sees, the frame prompt the given frame count.
-class SizingHost : public RunHost {
- public:
-  SizingHost(RunHost& host, std::string frames, std::shared_ptr<std::uint64_t> bytes)
-      : host_(host), frames_(std::move(frames)), bytes_(std::move(bytes)) {}
-
-  std::string FieldText(Field field) override { return host_.FieldText(field); }
-  void SetCaption(std::string_view) override {}
-  std::optional<std::string> InputBox(std::string_view message) override {
-    return message == kPathPrompt ? std::string("counted.an8") : frames_;
-  }
-  void ReportFailure(std::string_view message) override { host_.ReportFailure(message); }
-  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
-    return std::make_unique<CountingFileSystem>(bytes_);
-  }
-  std::uint64_t MemoryBudget() override { return host_.MemoryBudget(); }
-  bool Strict() override { return host_.Strict(); }
-
- private:
-  RunHost& host_;
-  std::string frames_;
-  std::shared_ptr<std::uint64_t> bytes_;
-};
 
 // A JSON member: ,"name":value.
 void AppendMember(std::string& json, std::string_view name, const std::string& value) {
@@ -53,7 +23,7 @@ std::string JsonNumber(const std::optional<Number>& value) {
 }  // namespace
 
 std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t FirstBone,
-                                               const std::optional<std::string>& frames) {
+                                               const std::shared_ptr<std::uint64_t>& counted) {
   SummaryReport report;
   report.FirstBone = FirstBone;
   try {
@@ -63,19 +33,17 @@ std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t First
     return std::nullopt;
   }
   report.AllKeys = AllKeys(report.Wake);
-  if (!frames.has_value()) {
+  if (counted == nullptr) {
     return report;
   }
-  auto bytes = std::make_shared<std::uint64_t>(0);
-  SizingHost sizing(host, *frames, bytes);
   Globals globals;
   globals.BoneCounter = FirstBone;
-  if (Command1_Click(sizing, globals) != RunOutcome::Written) {
+  if (Command1_Click(host, globals) != RunOutcome::Written) {
     return std::nullopt;
   }
   report.Frames = globals.FrameCount;
   report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, globals.FrameCount);
-  report.DocumentBytes = *bytes;
+  report.DocumentBytes = *counted;
   return report;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,12 +22,13 @@ struct SummaryReport {
   std::optional<std::uint64_t> DocumentBytes;  // the exact size of the document with Frames
 };
 
-// Reads the fields, and the frame count when there is one, as a run does. With a frame count
-// the whole run is made, into a file system that only counts the bytes, so the size is exact and
-// nothing is written. A failure is reported to the host as the run would report it; nothing
-// is returned then.
+// Reads the fields as a run does. With `counted`, the whole run is made as well, and its
+// document's size is read from `counted`: the host answers the prompts as for a real run, and
+// its file system (a CountingFileSystem) counts the bytes there instead of writing them, so the
+// size is exact, takes the host's every setting into account, and nothing is written. A failure
+// is reported to the host as the run would report it; nothing is returned then.
 std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t FirstBone,
-                                               const std::optional<std::string>& frames);
+                                               const std::shared_ptr<std::uint64_t>& counted);
 
 // The report for people: the summary line, and what the frame count cuts off and the size.
 std::string ReportText(const SummaryReport& report);

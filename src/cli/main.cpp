@@ -8,6 +8,7 @@
 #include "cli/SummaryReport.h"
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
+#include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/StdoutFileSystem.h"
 #include "platform/System.h"
@@ -23,16 +24,29 @@ void PrintError(std::string_view message) {
 // Answers the run's questions from the command line.
 class CliHost : public RunHost {
  public:
-  explicit CliHost(const CliOptions& options) : options_(options) {}
+  // A summary with a frame count makes the run too, and only counts the bytes of its document.
+  explicit CliHost(const CliOptions& options) : options_(options) {
+    if (options.Summary && options.Frames.has_value()) {
+      counted_ = std::make_shared<std::uint64_t>(0);
+    }
+  }
 
   std::string FieldText(Field field) override { return options_.Text(field); }
   void SetCaption(std::string_view) override {}
   std::optional<std::string> InputBox(std::string_view message) override {
-    return message == kPathPrompt ? options_.Output : options_.Frames;
+    if (message != kPathPrompt) {
+      return options_.Frames;
+    }
+    // A counted document goes nowhere; the path, when given, still tells its kind.
+    return counted_ != nullptr && options_.Output.value_or("").empty() ? "wake.an8"
+                                                                       : options_.Output;
   }
   void ReportFailure(std::string_view message) override { PrintError(message); }
   // "-" is standard output; any other path is a file, replaced atomically.
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    if (counted_ != nullptr) {
+      return std::make_unique<CountingFileSystem>(counted_);
+    }
     if (options_.Output == kStandardOutputPath) {
       return std::make_unique<StdoutFileSystem>();
     }
@@ -40,9 +54,12 @@ class CliHost : public RunHost {
   }
   std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
   bool Strict() override { return options_.Strict; }
+  // Where a counted run leaves the size of its document; null when the run writes it.
+  const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }
 
  private:
   const CliOptions& options_;
+  std::shared_ptr<std::uint64_t> counted_;
 };
 
 // Prints `text` to standard output and ends with `status`, or with 1 and a message when the
@@ -64,7 +81,7 @@ int PrintAndFinish(const std::string& text, int status) {
 
 int PrintSummary(CliHost& host, const CliOptions& options) {
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(host, options.FirstBone, options.Frames);
+      MakeSummaryReport(host, options.FirstBone, host.Counted());
   if (!report.has_value()) {
     return 1;
   }

@@ -62,9 +62,9 @@ class CliHost : public RunHost {
   std::shared_ptr<std::uint64_t> counted_;
 };
 
-// Prints `text` to standard output and ends with `status`, or with 1 and a message when the
+// Prints `text` to standard output; the exit status: 0, or 1 with a message when the
 // text did not all get there (a full disk, a closed pipe).
-int PrintAndFinish(const std::string& text, int status) {
+int PrintAndFinish(const std::string& text) {
   errno = 0;
   const bool printed = std::fputs(text.c_str(), stdout) >= 0;
   if (!printed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
@@ -76,7 +76,7 @@ int PrintAndFinish(const std::string& text, int status) {
     }
     return 1;
   }
-  return status;
+  return 0;
 }
 
 int PrintSummary(CliHost& host, const CliOptions& options) {
@@ -85,7 +85,7 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
   if (!report.has_value()) {
     return 1;
   }
-  return PrintAndFinish((options.Json ? ReportJson(*report) : ReportText(*report)) + '\n', 0);
+  return PrintAndFinish((options.Json ? ReportJson(*report) : ReportText(*report)) + '\n');
 }
 
 }  // namespace
@@ -99,10 +99,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.Help) {
-    return PrintAndFinish(UsageText(), 0);
+    return PrintAndFinish(UsageText());
   }
   if (options.Version) {
-    return PrintAndFinish("wakegen-cli " WAKEGEN_VERSION "\n", 0);
+    return PrintAndFinish("wakegen-cli " WAKEGEN_VERSION "\n");
   }
   CliHost host(options);
   if (options.Summary) {

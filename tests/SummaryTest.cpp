@@ -6,6 +6,7 @@
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
+#include "support/ExpectRunError.h"
 #include "support/ScriptedHost.h"
 
 namespace wakegen {
@@ -29,21 +30,13 @@ TEST(Summary, DescribesTheDefaultWake) {
 
 struct Texts {
   const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* Speed;
+  ScriptedHost::FieldTexts Fields;
 };
 
 // A host with the row's texts typed into the fields.
 class SummaryAgreesTest : public testing::TestWithParam<Texts> {
  protected:
-  void SetUp() override {
-    host.Set(Field::SpineDivs, GetParam().SpineDivs);
-    host.Set(Field::SpineLength, GetParam().SpineLength);
-    host.Set(Field::ThrDiv, GetParam().ThrDiv);
-    host.Set(Field::Speed, GetParam().Speed);
-  }
+  void SetUp() override { host.SetFields(GetParam().Fields); }
   ScriptedHost host;
 };
 
@@ -75,16 +68,17 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
   EXPECT_EQ(drawn, summary.Placed);
 }
 
+// Texts: spine divisions, spine length, thread divisions, thread length, speed.
 const Texts kTexts[] = {
-    {"Defaults", "15", "20", "5", "5"},
-    {"MorePairsThanSpineBones", "3", "10", "7", "1"},
-    {"MoreSpineBonesThanPairs", "30", "4", "2", "0"},
-    {"OddThreadCount", "5", "2.5", "3", "2"},
-    {"OneThread", "4", "0.25", "6", "1"},
-    {"NoSpine", "-1", "3", "4", "3"},
-    {"SingleBoneChains", "2", "3", "0", "1"},
-    {"NegativeSpeed", "6", "5", "9", "-7"},
-    {"SlowWaves", "2", "2", "40", "1000"},
+    {"Defaults", {"15", "20", "5", "20", "5"}},
+    {"MorePairsThanSpineBones", {"3", "10", "7", "20", "1"}},
+    {"MoreSpineBonesThanPairs", {"30", "4", "2", "20", "0"}},
+    {"OddThreadCount", {"5", "2.5", "3", "20", "2"}},
+    {"OneThread", {"4", "0.25", "6", "20", "1"}},
+    {"NoSpine", {"-1", "3", "4", "20", "3"}},
+    {"SingleBoneChains", {"2", "3", "0", "20", "1"}},
+    {"NegativeSpeed", {"6", "5", "9", "20", "-7"}},
+    {"SlowWaves", {"2", "2", "40", "20", "1000"}},
 };
 
 // The keys a frame count keeps against the keys of documents written with it; frame counts
@@ -115,12 +109,8 @@ TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "abc");
   host.Set(Field::ThrDiv, "-1");
-  try {
-    Summarize(host, 0);
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Spine Divisions: \"abc\" is not a number (type mismatch)");
-  }
+  EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
+                   "Spine Divisions: \"abc\" is not a number (type mismatch)");
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <string>
 #include <string_view>
 
+#include "document/BoneNumbers.h"
 #include "document/RunError.h"
 
 namespace wakegen {
@@ -139,8 +141,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.Error.empty() && firstBone.has_value() &&
       !ParseFirstBone(*firstBone, options.FirstBone)) {
-    options.Error =
-        "--first-bone takes a whole number from 0 to 2147483647, not " + Quoted(*firstBone);
+    options.Error = "--first-bone takes a whole number from 0 to " +
+                    std::to_string(kLargestNumber) + ", not " + Quoted(*firstBone);
   }
   if (!options.Error.empty() || options.Help || options.Version) {
     return options;

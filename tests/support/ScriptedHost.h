@@ -32,6 +32,13 @@ class ScriptedHost : public RunHost {
   void Set(Field field, std::string text) {
     Fields[static_cast<std::size_t>(field)] = std::move(text);
   }
+  // The texts of all fields, in the order of Field.
+  using FieldTexts = std::array<const char*, kFieldCount>;
+  void SetFields(const FieldTexts& texts) {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+      Fields[i] = texts[i];
+    }
+  }
   // The document written at Path; fails the test when there is none.
   const std::string& Document() const;
 

@@ -7,9 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 #include <cmath>
 #include <deque>
@@ -31,47 +31,67 @@ struct Seen {
 };
 
 // Answers the modal dialogs of a run from a script, as they come up: types the answer into a
-// prompt and presses Enter (nothing: Escape), reads an error box and closes it.
-class DialogScript {
+// prompt and presses Enter (nothing: Escape), reads an error box and closes it. It watches the
+// whole application for a dialog's Show event and answers once the dialog's own event loop
+// runs, the way cmake-gui's tests catch their dialogs.
+class DialogScript : public QObject {
  public:
-  DialogScript() {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-    timer_.start();
-  }
+  DialogScript() { qApp->installEventFilter(this); }
+  ~DialogScript() override { qApp->removeEventFilter(this); }
+  DialogScript(const DialogScript&) = delete;
+  DialogScript& operator=(const DialogScript&) = delete;
 
   std::deque<std::optional<QString>> Answers;
   QPushButton* Button = nullptr;
   bool PressAgainInFirstPrompt = false;  // a second run must not start inside the first
   Seen What;
 
- private:
-  void Poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    if (event->type() != QEvent::Show) {
+      return false;
+    }
+    if (auto* prompt = qobject_cast<QInputDialog*>(target)) {
       What.Prompts << prompt->labelText();
       What.CaptionsSeen << (Button != nullptr ? Button->text() : QString());
-      if (PressAgainInFirstPrompt && What.Prompts.size() == 1) {
-        Button->click();
-      }
-      auto* edit = prompt->findChild<QLineEdit*>();
-      const std::optional<QString> answer = Answers.empty() ? std::nullopt : Answers.front();
-      if (!Answers.empty()) {
-        Answers.pop_front();
-      }
-      if (answer.has_value()) {
-        QTest::keyClicks(edit, *answer);
-        QTest::keyClick(edit, Qt::Key_Return);
-      } else {
-        QTest::keyClick(edit, Qt::Key_Escape);
-      }
-    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      Later(prompt, [this, prompt] { Answer(prompt); });
+    } else if (auto* box = qobject_cast<QMessageBox*>(target)) {
       What.Errors << box->text();
-      box->accept();
+      Later(box, [box] { box->accept(); });
     }
+    return false;
   }
 
-  QTimer timer_;
+ private:
+  // Runs `answer` from the dialog's event loop, unless the dialog has gone by then.
+  template <typename Answer>
+  void Later(QWidget* dialog, Answer answer) {
+    QMetaObject::invokeMethod(
+        this,
+        [dialog = QPointer<QWidget>(dialog), answer] {
+          if (dialog != nullptr) {
+            answer();
+          }
+        },
+        Qt::QueuedConnection);
+  }
+
+  void Answer(QInputDialog* prompt) {
+    if (PressAgainInFirstPrompt && What.Prompts.size() == 1) {
+      Button->click();
+    }
+    auto* edit = prompt->findChild<QLineEdit*>();
+    const std::optional<QString> answer = Answers.empty() ? std::nullopt : Answers.front();
+    if (!Answers.empty()) {
+      Answers.pop_front();
+    }
+    if (answer.has_value()) {
+      QTest::keyClicks(edit, *answer);
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+      QTest::keyClick(edit, Qt::Key_Escape);
+    }
+  }
 };
 
 QString View(std::string_view text) {

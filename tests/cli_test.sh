@@ -166,6 +166,19 @@ rc=$?
 check "stdout closed: exit 1" test "$rc" = 1
 check "stdout closed: message" grep -q '^wakegen-cli: cannot write standard output: Bad file descriptor (file error)$' err.txt
 
+# Standard output into a file on a disk too small for the document: refused before a byte is
+# written (a 1 MB file system needs root to mount).
+if [ "$(id -u)" = 0 ] && mkdir small && mount -t tmpfs -o size=1m tmpfs small 2>/dev/null; then
+  "$cli" --spine-length 1000 --thread-divisions 50 --frames 500 --output - >small/big.an8 2>err.txt
+  rc=$?
+  check "stdout, small disk: exit 1" test "$rc" = 1
+  check "stdout, small disk: message" grep -q '^wakegen-cli: the document needs at least .* free for "-" (too large)$' err.txt
+  check "stdout, small disk: nothing written" test ! -s small/big.an8
+  umount small
+else
+  echo "skipped: stdout on a small disk: needs root"
+fi
+
 # Everything that prints checks that it got there: --help, --version, --summary into /dev/full.
 for options in --help --version --summary "--summary --json" "--summary --frames 30"; do
   # shellcheck disable=SC2086 # the options are words

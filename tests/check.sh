@@ -1,9 +1,4 @@
-# The frame of the shell tests, sourced by them: a scratch folder to work in, removed at the end
-# (even when a test left it read-only), and check, which counts what passes and names what fails.
-# shellcheck shell=bash disable=SC2034 # passed and failed are read by the test that sources this
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-cd "$work" || exit 1
+# The checks the end-to-end test scripts share; sourced, with passed and failed counting them.
 passed=0
 failed=0
 
@@ -16,4 +11,8 @@ check() { # name, then a command that must succeed
     failed=$((failed + 1))
     echo "FAILED: $name"
   fi
+}
+
+only_target_left() { # the folder holds exactly the expected files: no temporary file stays
+  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]
 }

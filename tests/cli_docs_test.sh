@@ -7,7 +7,10 @@ cli=$1
 build=$2
 tree=$3
 # shellcheck source=tests/check.sh
-source "$(dirname "$0")/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
 
 # The options --help lists, read here independently of the completion's own reading.
 "$cli" --help | grep -o '^  --[a-z-]*' | sed 's/^  //' | sort >help-options.txt

@@ -2,10 +2,12 @@
 # wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
 # usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cli=$1
 golden=$2
-# shellcheck source=tests/check.sh
-source "$(dirname "$0")/check.sh"
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work" || exit 1
 
 # Runs the CLI; leaves its status in $rc and its stderr in $err.
 run() {
@@ -14,16 +16,20 @@ run() {
   err=$(cat err.txt)
 }
 
-only_target_left() { # the folder holds exactly the expected files: no temporary file stays
-  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]
-}
-
 # Documents.
 run --frames 100 --output wake.an8
 check "default document" cmp -s wake.an8 "$golden/default.an8"
 check "default run prints nothing" test "$rc" = 0 -a ! -s out.txt -a ! -s err.txt
 run --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 --frames=3 --output ex.an8
 check "example document" cmp -s ex.an8 "$golden/example.an8"
+run --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 --frames=3 --mesh \
+  --output ex-mesh.an8
+check "example document with the mesh" cmp -s ex-mesh.an8 "$golden/example-mesh.an8"
+run --frames 100 --first-bone 262 --mesh --output mesh262.an8
+check "mesh: a weight line for each of the 31 placed threads' 6 bones" \
+  test "$(grep -c '^weightedby' mesh262.an8)" = 186
+check "mesh: no weight line names a bone below the first" awk -F'"' \
+  '/^weightedby/ { split($2, name, " "); if (name[2] < 262) bad = 1 } END { exit bad }' mesh262.an8
 run --frames 100 --output second.an8 --first-bone 262
 check "first bone continues the numbering" grep -q '^bone { " bone 262"' second.an8
 run --frames -3 --output minus.an8
@@ -87,28 +93,32 @@ check "size limit: no leftovers" only_target_left fail "keep.an8 "
 # limit, refused against that limit (the sanitizers' shadow memory cannot live under one).
 run --spine-length 100000000 --frames 10 --output big.an8
 check "too large: exit 1" test "$rc" = 1
-check "too large: message" grep -q '^wakegen-cli: the run needs about .* MB of memory for 200000001 threads of 1 bone, more than the .* MB available (too large)$' err.txt
+# Only the thread count is known before the path prompt: the message states no chain size.
+check "too large: message" grep -q '^wakegen-cli: the run needs at least .* MB of memory for 200000001 threads, more than the .* MB .* (too large)$' err.txt
 if ! ldd "$cli" | grep -q libasan; then
   (ulimit -v 400000 && "$cli" --spine-length 1000000 --frames 10 --output big.an8 2>err.txt)
   rc=$?
   check "address-space limit: exit 1" test "$rc" = 1
   check "address-space limit: message" grep -q '(too large)$' err.txt
-  # Runs that pass the estimate but still run out of memory fail cleanly, never crash.
-  ran_out=0
+  # The budget is what the limit leaves of the address space: runs below it are written, runs
+  # above it refused, and none crashes.
+  written=0
+  refused=0
   for length in 20000 40000 60000 80000; do
     (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 10 \
       --output big.an8 2>err.txt)
     rc=$?
     if [ "$rc" = 1 ]; then
-      check "out of memory $length: message" grep -q '(too large)$' err.txt
-      check "out of memory $length: no file" test ! -e big.an8
-      grep -q 'not enough memory' err.txt && ran_out=1
+      check "address space $length: message" grep -q '(too large)$' err.txt
+      check "address space $length: no file" test ! -e big.an8
+      refused=$((refused + 1))
     else
-      check "out of memory $length: written or failed, never crashed" test "$rc" = 0
+      check "address space $length: written or failed, never crashed" test "$rc" = 0
+      written=$((written + 1))
     fi
     rm -f big.an8
   done
-  check "a run ran out of memory" test "$ran_out" = 1
+  check "address space: some runs written, some refused" test "$written" -gt 0 -a "$refused" -gt 0
 fi
 check "too large wrote nothing" test ! -e big.an8
 
@@ -217,6 +227,8 @@ check "summary size: large wake" sized --spine-divisions 40 --spine-length 300 \
   --thread-divisions 30 --speed 1 --frames 900 --first-bone 12345
 check "summary size: cut short" sized --spine-length 7 --speed 3 --frames 11
 check "summary size: no frames" sized --frames -5
+check "summary size: with the mesh" sized --mesh --spine-length 7 --frames 40
+check "summary size: strict" sized --strict --thread-length ' 30 ' --frames 40
 run --summary --json
 check "summary json" test "$rc" = 0 -a "$(cat out.txt)" = '{"threads":41,"pairs":20,"unpaired_thread":true,"placed_threads":31,"unplaced_threads":10,"spine_bones":16,"bones_per_thread":6,"bones":262,"first_bone":0,"last_bone":261,"last_key_frame":45,"keys":600,"frames":null,"keys_cut_off":null,"document_bytes":null}'
 run --summary --json --frames 30 --first-bone 262 --spine-length 2.5

@@ -59,6 +59,10 @@ constexpr OptionInfo kPromptOptions[] = {
 constexpr OptionInfo kOtherOptions[] = {
     {"--first-bone", "N",
      "number of the first bone (default 0), to continue\nthe numbering of an earlier file"},
+    {"--mesh", "",
+     "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
+     "bound to exactly\nthe figure's thread bones",
+     &CliOptions::Mesh},
     {"--strict", "",
      "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
      "number, like\nthe other fields, instead of taking the number the\ntext begins with",

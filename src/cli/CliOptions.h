@@ -19,6 +19,7 @@ struct CliOptions {
   std::optional<std::string> Output;  // the answer to "Input a FilePath Please."
   std::int32_t FirstBone = 0;         // BoneCounter at the start
   bool Summary = false;               // print what the run would make instead of writing it
+  bool Mesh = false;                  // write the wake surface as the mesh object01 too
   bool Json = false;                  // the summary as one JSON object
   bool Strict = false;                // the thread fields must be wholly numbers, like the others
   bool Help = false;

@@ -10,6 +10,7 @@
 #include "generator/GenerationRun.h"
 #include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
+#include "platform/SaveSignals.h"
 #include "platform/StdoutFileSystem.h"
 #include "platform/System.h"
 
@@ -52,7 +53,8 @@ class CliHost : public RunHost {
     }
     return std::make_unique<SaveFileSystem>();
   }
-  std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
+  MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
+  bool WriteMesh() override { return options_.Mesh; }
   bool Strict() override { return options_.Strict; }
   // Where a counted run leaves the size of its document; null when the run writes it.
   const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }
@@ -93,6 +95,7 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
   IgnoreBrokenPipeSignal();
+  EndOnSignalsAfterCleanup();
   const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.Error.empty()) {
     std::fprintf(stderr, "wakegen-cli: %s\nTry 'wakegen-cli --help'.\n", options.Error.c_str());

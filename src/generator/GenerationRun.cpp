@@ -6,8 +6,10 @@
 #include "animation/FrameLoop.h"
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
+#include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
 namespace wakegen {
@@ -15,10 +17,12 @@ namespace wakegen {
 namespace {
 
 void Generate(RunHost& host, Globals& globals) {
-  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  // With the mesh, the document starts with the object chunk, so the figure opens later.
+  const bool mesh = host.WriteMesh();
+  const WakePlan plan =
+      PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   host.SetCaption(kCreatingCaption);
   const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
@@ -26,15 +30,31 @@ void Generate(RunHost& host, Globals& globals) {
     throw RunCancelled{};
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+  // The threads are built once the frame count is known good, so that a bad one fails at once
+  // however large the wake; the spine does not number bones, so the numbering is the same.
+  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
 
+  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
+  std::optional<WakeSurface> surface;
+  if (mesh) {
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
+                          globals.FrameCount)
+                  .Surface();
+  }
+
   // A document that cannot fit on the disk fails now, not after filling it.
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, weights) +
+      (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
-  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  if (surface) {
+    WriteMeshObject(*surface, *globals.OutputStream);
+    WriteFigureOpen(globals);
+  }
+  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

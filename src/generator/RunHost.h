@@ -8,6 +8,7 @@
 
 #include "document/FileSystemObject.h"
 #include "generator/Fields.h"
+#include "generator/RunSize.h"
 
 namespace wakegen {
 
@@ -25,8 +26,11 @@ class RunHost {
   virtual void ReportFailure(std::string_view message) = 0;
   // The file system the documents are written to; asked for once, at the first run.
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
-  // The memory a run may plan to use, in bytes; 0 when not known.
-  virtual std::uint64_t MemoryBudget() { return 0; }
+  // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
+  virtual MemoryLimit MemoryBudget() { return {}; }
+  // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
+  // with the root's weight lines naming exactly the figure's thread bones.
+  virtual bool WriteMesh() { return false; }
   // Whether the thread divisions, thread length and speed must be wholly numbers, like the
   // other fields, instead of giving the number they begin with (0 when none).
   virtual bool Strict() { return false; }

@@ -80,18 +80,24 @@ LeastSizes MeasureLeastSizes() {
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter) {
+                          std::int32_t BoneCounter, MeshWeights weights) {
   static const LeastSizes kLeast = MeasureLeastSizes();
   double bones = 0;
+  double placedBones = 0;
   for (const Thread& thread : Threads) {
     const auto chain = static_cast<double>(ChainBoneCount(thread.Divisions()));
-    bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kLeast.PlacedBone : 0;
+    placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
     bones += thread.WaveRunning ? chain * kLeast.Track : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
-  // The root bone, when there is one, carries a weight line for every number up to its own.
-  const double weights = spineBones == 0 ? 0 : static_cast<double>(BoneCounter) + 1;
-  return bones + spineBones * kLeast.SpineBone + weights * kLeast.Weight;
+  // The root bone, when there is one, carries a weight line for every number up to its own, or
+  // for every placed thread bone.
+  const double weightLines = spineBones == 0 ? 0
+                             : weights == MeshWeights::PlacedThreadBones
+                                 ? placedBones
+                                 : static_cast<double>(BoneCounter) + 1;
+  return bones + placedBones * kLeast.PlacedBone + spineBones * kLeast.SpineBone +
+         weightLines * kLeast.Weight;
 }
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {
@@ -99,16 +105,28 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) 
          (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);
 }
 
-void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget) {
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
+                       bool leastChain) {
   const double needed = EstimateSkeletonBytes(threads, bonesPerThread);
-  if (budget == 0 || needed <= static_cast<double>(budget)) {
+  if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;
   }
-  throw RunError(ErrorKind::TooLarge,
-                 "the run needs about " + Megabytes(needed) + " of memory for " +
-                     std::to_string(threads) + " threads of " + std::to_string(bonesPerThread) +
-                     (bonesPerThread == 1 ? " bone" : " bones") + ", more than the " +
-                     Megabytes(static_cast<double>(budget)) + " available");
+  const SizeTexts sizes = SizesThatDiffer(needed, static_cast<double>(budget.Bytes));
+  std::string message = leastChain ? "the run needs at least " : "the run needs about ";
+  message += sizes.First;
+  message += " of memory for ";
+  message += std::to_string(threads);
+  message += " threads";
+  if (!leastChain) {
+    message += " of ";
+    message += std::to_string(bonesPerThread);
+    message += bonesPerThread == 1 ? " bone" : " bones";
+  }
+  message += ", more than the ";
+  message += sizes.Second;
+  message += ' ';
+  message += budget.Name;
+  throw RunError(ErrorKind::TooLarge, message);
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {

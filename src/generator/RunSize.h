@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "skeleton/Spine.h"
 
 namespace wakegen {
 
@@ -10,14 +13,24 @@ class Thread;
 // The fewest bytes the figure body and the tracks of these threads can take, for a check of
 // the room on the disk before they are written; BoneCounter is the root bone's number.
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter);
+                          std::int32_t BoneCounter, MeshWeights weights = MeshWeights::UpToRoot);
 
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
-// Fails the run as too large when the skeleton would not fit into `budget` bytes (0: no limit).
-void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget);
+// The memory a run may plan to use, and the limit it comes from as the messages name it after
+// the size, e.g. "of memory available now". Bytes 0: not known, no check.
+struct MemoryLimit {
+  std::uint64_t Bytes = 0;
+  std::string_view Name = "available";
+};
+
+// Fails the run as too large when the skeleton would not fit into the budget. `leastChain`: the
+// chain size is not known yet and `bonesPerThread` is only the smallest it can be, so the
+// message does not state it.
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
+                       bool leastChain = false);
 
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.

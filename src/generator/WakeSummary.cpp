@@ -11,10 +11,6 @@
 
 namespace wakegen {
 
-namespace {
-
-// The frame of the last key any wave sets when the frames never run out before it can: the
-// last key of a pair is at step ChainDivisions - 1, unless the largest frame count cuts it.
 std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values) {
   constexpr auto kLongest = static_cast<std::int32_t>(kLargestNumber);
   const WaveSchedule schedule = ScheduleWaves(threads, kLongest, values.Speed);
@@ -33,6 +29,8 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   }
   return last;
 }
+
+namespace {
 
 // The keys one thread gets from its first `steps` wave steps: step j keys the chain bones j to
 // j + 4 that have a key (the chain's last bone never has one).
@@ -80,7 +78,7 @@ std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
 }
 
 std::int64_t AllKeys(const WakeSummary& summary) {
-  return KeysWithin(summary, std::numeric_limits<std::int32_t>::max());
+  return KeysWithin(summary, static_cast<std::int32_t>(kLargestNumber));
 }
 
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {

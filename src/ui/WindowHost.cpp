@@ -52,6 +52,6 @@ std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
   return std::make_unique<SaveFileSystem>();
 }
 
-std::uint64_t WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
+MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
 
 }  // namespace wakegen

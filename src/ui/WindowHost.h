@@ -24,7 +24,7 @@ class WindowHost : public RunHost {
   std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  std::uint64_t MemoryBudget() override;
+  MemoryLimit MemoryBudget() override;
 
  private:
   QWidget& window_;

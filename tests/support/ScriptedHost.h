@@ -12,6 +12,17 @@
 
 namespace wakegen::test {
 
+// The five field texts of one wake, in the window's order, and the answer to the frame prompt.
+struct WakeTexts {
+  const char* Name;  // the row's name in a table of cases
+  const char* SpineDivs;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* ThrLen;
+  const char* Speed;
+  const char* Frames;
+};
+
 // A host that answers from a script: field texts, the two prompt answers, an in-memory disk.
 // It records the captions, the prompts and the failures a run shows.
 class ScriptedHost : public RunHost {
@@ -22,6 +33,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
+  bool Mesh = false;           // the document carries the mesh object01
   bool StrictNumbers = false;  // what Strict() answers
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
@@ -39,6 +51,8 @@ class ScriptedHost : public RunHost {
       Fields[i] = texts[i];
     }
   }
+  // Takes the five field texts and the frame answer of `texts`.
+  void Set(const WakeTexts& texts);
   // The document written at Path; fails the test when there is none.
   const std::string& Document() const;
 
@@ -47,7 +61,8 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  std::uint64_t MemoryBudget() override { return Budget; }
+  MemoryLimit MemoryBudget() override { return {Budget}; }
+  bool WriteMesh() override { return Mesh; }
   bool Strict() override { return StrictNumbers; }
 };
 

@@ -84,6 +84,27 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"FirstBoneNotAWholeNumber",
                  {"--frames", "3", "--output", "x", "--first-bone", "12abc"},
                  "--first-bone takes a whole number from 0 to 2147483647, not \"12abc\""},
+        Rejected{"UnknownFormat",
+                 {"--frames", "3", "--output", "x", "--format", "obj"},
+                 "--format takes an8, glb or gltf, not \"obj\""},
+        Rejected{"EmptyFormat",
+                 {"--frames", "3", "--output", "x", "--format="},
+                 "--format takes an8, glb or gltf, not \"\""},
+        Rejected{"NoFrameRate",
+                 {"--frames", "3", "--output", "x", "--fps", "0"},
+                 "--fps takes a whole number from 1 to 2147483647, not \"0\""},
+        Rejected{"NegativeFrameRate",
+                 {"--frames", "3", "--output", "x", "--fps", "-24"},
+                 "--fps takes a whole number from 1 to 2147483647, not \"-24\""},
+        Rejected{"FractionalFrameRate",
+                 {"--frames", "3", "--output", "x", "--fps", "29.97"},
+                 "--fps takes a whole number from 1 to 2147483647, not \"29.97\""},
+        Rejected{"FrameRateTooLarge",
+                 {"--frames", "3", "--output", "x", "--fps", "3000000000"},
+                 "--fps takes a whole number from 1 to 2147483647, not \"3000000000\""},
+        Rejected{"FrameRateWithoutValue",
+                 {"--frames", "3", "--output", "x", "--fps"},
+                 "option \"--fps\" needs a value"},
         Rejected{"FirstBoneLongText",
                  {"--summary", "--first-bone", kLong},
                  "--first-bone takes a whole number from 0 to 2147483647, not "
@@ -104,6 +125,21 @@ TEST(CommandLine, HelpVersionAndSummaryNeedNoPathOrFrames) {
   EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
   // Help wins over what else is missing, as it does for most tools.
   EXPECT_EQ(ParseCommandLine({"--json", "--help"}).Error, "");
+}
+
+TEST(CommandLine, FormatAndFrameRate) {
+  const CliOptions plain = ParseCommandLine({"--frames", "3", "--output", "x.glb"});
+  EXPECT_EQ(plain.Format, std::nullopt);
+  EXPECT_EQ(plain.FramesPerSecond, 24);
+  const CliOptions chosen =
+      ParseCommandLine({"--frames", "3", "--output", "x.an8", "--format=gltf", "--fps", "30"});
+  EXPECT_EQ(chosen.Error, "");
+  EXPECT_EQ(chosen.Format, DocumentFormat::Gltf);
+  EXPECT_EQ(chosen.FramesPerSecond, 30);
+  EXPECT_EQ(ParseCommandLine({"--frames", "3", "--output", "x", "--format", "an8"}).Format,
+            DocumentFormat::An8);
+  EXPECT_NE(UsageText().find("--format an8|glb|gltf"), std::string::npos);
+  EXPECT_NE(UsageText().find("--fps N"), std::string::npos);
 }
 
 // The line of the help that describes `option`; empty when there is none.

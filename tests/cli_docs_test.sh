@@ -60,6 +60,8 @@ cd files || exit 1
 check "file names after --output" test "$(complete_line --output wa)" = "wake.an8 wakes "
 check "file names after --output=" test "$(complete_line --output = wa)" = "wake.an8 wakes "
 cd .. || exit 1
+check "the formats after --format" test "$(complete_line --format '')" = "an8 glb gltf "
+check "the formats after --format=" test "$(complete_line --format = gl)" = "glb gltf "
 check "nothing to offer for a number" test "$(complete_line --frames '')" = " "
 check "options after a value" test "$(complete_line --frames 3 --fi)" = "--first-bone "
 check "missing program: no answers" test "$(cli=$work/none complete_line --sp 2>&1)" = " "

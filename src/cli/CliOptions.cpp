@@ -12,8 +12,15 @@ namespace wakegen {
 
 namespace {
 
+// The options whose values are checked once all arguments are read.
+struct CheckedValues {
+  std::optional<std::string> FirstBone;
+  std::optional<std::string> Format;
+  std::optional<std::string> FramesPerSecond;
+};
+
 // Where an option's value goes; null when the option takes none or is unknown.
-std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& firstBone) {
+std::string* ValueSlot(CliOptions& options, std::string_view name, CheckedValues& checked) {
   for (const FieldInfo& field : kFields) {
     if (name == field.Option) {
       return &options.FieldTexts[static_cast<std::size_t>(field.Id)];
@@ -26,15 +33,38 @@ std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& 
     return &options.Output.emplace();
   }
   if (name == "--first-bone") {
-    return &firstBone;
+    return &checked.FirstBone.emplace();
+  }
+  if (name == "--format") {
+    return &checked.Format.emplace();
+  }
+  if (name == "--fps") {
+    return &checked.FramesPerSecond.emplace();
   }
   return nullptr;
 }
 
-bool ParseFirstBone(const std::string& text, std::int32_t& value) {
+// Reads a whole number of at least `least` written in plain decimal digits.
+bool ParseWholeNumber(const std::string& text, std::int32_t least, std::int32_t& value) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, value);
-  return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= 0;
+  return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= least;
+}
+
+// Checks and stores the values CheckedValues holds; the first bad one sets the error.
+void TakeCheckedValues(const CheckedValues& checked, CliOptions& options) {
+  if (checked.FirstBone.has_value() &&
+      !ParseWholeNumber(*checked.FirstBone, 0, options.FirstBone)) {
+    options.Error = "--first-bone takes a whole number from 0 to " +
+                    std::to_string(kLargestNumber) + ", not " + Quoted(*checked.FirstBone);
+  } else if (checked.Format.has_value() &&
+             !(options.Format = FormatNamed(*checked.Format)).has_value()) {
+    options.Error = "--format takes an8, glb or gltf, not " + Quoted(*checked.Format);
+  } else if (checked.FramesPerSecond.has_value() &&
+             !ParseWholeNumber(*checked.FramesPerSecond, 1, options.FramesPerSecond)) {
+    options.Error = "--fps takes a whole number from 1 to " + std::to_string(kLargestNumber) +
+                    ", not " + Quoted(*checked.FramesPerSecond);
+  }
 }
 
 // Where the descriptions of the options begin.
@@ -52,13 +82,20 @@ struct OptionInfo {
 // The answers to the run's two prompts, listed before the fields.
 constexpr OptionInfo kPromptOptions[] = {
     {"--frames", "TEXT", "number of frames (the answer to \"How Many Frames?\")"},
-    {"--output", "PATH", "file to create or replace; - for standard output"},
+    {"--output", "PATH",
+     "file to create or replace; a name ending in .glb or\n.gltf gets a glTF 2.0 document, any "
+     "other an Anim8or\none; - writes to standard output"},
 };
 
 // The options after the fields.
 constexpr OptionInfo kOtherOptions[] = {
     {"--first-bone", "N",
      "number of the first bone (default 0), to continue\nthe numbering of an earlier file"},
+    {"--format", "an8|glb|gltf",
+     "write this format whatever the output's name: an\nAnim8or project, binary glTF, or glTF "
+     "with its data\nembedded"},
+    {"--fps", "N",
+     "frames per second of a glTF document's animation\n(default 24, Anim8or's rate)"},
     {"--mesh", "",
      "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
      "bound to exactly\nthe figure's thread bones",
@@ -114,7 +151,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   for (const FieldInfo& field : kFields) {
     options.FieldTexts[static_cast<std::size_t>(field.Id)] = field.Default;
   }
-  std::optional<std::string> firstBone;
+  CheckedValues checked;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
     const std::string& arg = args[i];
     const std::size_t equals = arg.find('=');
@@ -126,8 +163,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       }
       continue;
     }
-    std::string firstBoneText;
-    std::string* slot = name.starts_with("--") ? ValueSlot(options, name, firstBoneText) : nullptr;
+    std::string* slot = name.starts_with("--") ? ValueSlot(options, name, checked) : nullptr;
     if (slot == nullptr) {
       options.Error =
           (arg.starts_with("-") && arg != "-" ? "unknown option " : "unexpected argument ") +
@@ -139,14 +175,9 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     } else {
       options.Error = "option " + Quoted(arg) + " needs a value";
     }
-    if (slot == &firstBoneText) {
-      firstBone = firstBoneText;
-    }
   }
-  if (options.Error.empty() && firstBone.has_value() &&
-      !ParseFirstBone(*firstBone, options.FirstBone)) {
-    options.Error = "--first-bone takes a whole number from 0 to " +
-                    std::to_string(kLargestNumber) + ", not " + Quoted(*firstBone);
+  if (options.Error.empty()) {
+    TakeCheckedValues(checked, options);
   }
   if (!options.Error.empty() || options.Help || options.Version) {
     return options;
@@ -167,7 +198,9 @@ std::string UsageText() {
       "  or:  wakegen-cli --summary [--json] [--frames TEXT] [OPTION]...\n"
       "\n"
       "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence\n"
-      "\"WaveIHope\". Each TEXT is read as the window reads what is typed into it.\n"
+      "\"WaveIHope\", or the same wake as a glTF 2.0 document (bones, the skinned mesh\n"
+      "object01 and the animation WaveIHope) for Blender, Godot, Unity or three.js.\n"
+      "Each TEXT is read as the window reads what is typed into it.\n"
       "\n";
   for (const OptionInfo& option : kPromptOptions) {
     AppendOption(text, option);

@@ -55,6 +55,8 @@ class CliHost : public RunHost {
   }
   MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
   bool WriteMesh() override { return options_.Mesh; }
+  std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
+  std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
   bool Strict() override { return options_.Strict; }
   // Where a counted run leaves the size of its document; null when the run writes it.
   const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }

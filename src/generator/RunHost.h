@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/FileSystemObject.h"
+#include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
 #include "generator/RunSize.h"
 
@@ -31,6 +32,10 @@ class RunHost {
   // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
   // with the root's weight lines naming exactly the figure's thread bones.
   virtual bool WriteMesh() { return false; }
+  // The format to write whatever the path's extension says; nothing: the extension decides.
+  virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
+  // Frames per second of a glTF document's animation (at least 1).
+  virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
   // Whether the thread divisions, thread length and speed must be wholly numbers, like the
   // other fields, instead of giving the number they begin with (0 when none).
   virtual bool Strict() { return false; }

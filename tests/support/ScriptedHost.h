@@ -33,8 +33,10 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
-  bool Mesh = false;           // the document carries the mesh object01
-  bool StrictNumbers = false;  // what Strict() answers
+  bool Mesh = false;                           // the document carries the mesh object01
+  std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
+  std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
+  bool StrictNumbers = false;                  // what Strict() answers
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -63,6 +65,8 @@ class ScriptedHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   MemoryLimit MemoryBudget() override { return {Budget}; }
   bool WriteMesh() override { return Mesh; }
+  std::optional<DocumentFormat> FormatOverride() override { return Format; }
+  std::int32_t FramesPerSecond() override { return Fps; }
   bool Strict() override { return StrictNumbers; }
 };
 

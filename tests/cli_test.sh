@@ -184,6 +184,10 @@ check "stdout: no file made" test -z "$(ls -A stdout)"
 check "stdout: the example through a pipe" \
   cmp -s <("$cli" --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 \
     --frames=3 --output=-) "$golden/example.an8"
+# Any format: the bytes on standard output are those of the file.
+"$cli" --frames 40 --format glb --output - >piped.glb
+"$cli" --frames 40 --output file.glb
+check "stdout: a .glb, byte for byte" cmp -s piped.glb file.glb
 # A run that fails prints nothing on standard output.
 run --frames abc --output -
 check "stdout: failed run prints nothing" test "$rc" = 1 -a ! -s out.txt

@@ -49,23 +49,26 @@ TEST_P(CommandLineRejects, WithOneLine) {
 
 const std::string kLong(5000, 'x');
 
+// A command line that would run, with `more` after it.
+std::vector<std::string> Complete(std::vector<std::string> more) {
+  std::vector<std::string> args = {"--frames", "3", "--output", "x"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineRejects,
     testing::Values(
         Rejected{"NoFrames", {"--output", "x"}, "--frames is required"},
         Rejected{"NoOutput", {"--frames", "3"}, "--output is required"},
-        Rejected{"UnknownOption",
-                 {"--frames", "3", "--output", "x", "--colour", "red"},
-                 "unknown option \"--colour\""},
+        Rejected{"UnknownOption", Complete({"--colour", "red"}), "unknown option \"--colour\""},
         Rejected{"UnknownOptionWithValue",
                  {"--colour=red", "--frames", "3", "--output", "x"},
                  "unknown option \"--colour=red\""},
         Rejected{
             "MissingValue", {"--frames", "3", "--output"}, "option \"--output\" needs a value"},
-        Rejected{"StrayArgument",
-                 {"--frames", "3", "--output", "x", "stray"},
-                 "unexpected argument \"stray\""},
-        Rejected{"StrayDash", {"--frames", "3", "--output", "x", "-"}, "unexpected argument \"-\""},
+        Rejected{"StrayArgument", Complete({"stray"}), "unexpected argument \"stray\""},
+        Rejected{"StrayDash", Complete({"-"}), "unexpected argument \"-\""},
         Rejected{"SwitchWithValue", {"--summary=yes"}, "option \"--summary\" takes no value"},
         Rejected{"JsonWithoutSummary",
                  {"--json", "--frames", "3", "--output", "x"},
@@ -75,36 +78,25 @@ INSTANTIATE_TEST_SUITE_P(
             "LongTextCut",
             {"--" + kLong},
             "unknown option \"--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5002 characters)"},
-        Rejected{"NegativeFirstBone",
-                 {"--frames", "3", "--output", "x", "--first-bone", "-1"},
+        Rejected{"NegativeFirstBone", Complete({"--first-bone", "-1"}),
                  "--first-bone takes a whole number from 0 to 2147483647, not \"-1\""},
-        Rejected{"FirstBoneTooLarge",
-                 {"--frames", "3", "--output", "x", "--first-bone", "2147483648"},
+        Rejected{"FirstBoneTooLarge", Complete({"--first-bone", "2147483648"}),
                  "--first-bone takes a whole number from 0 to 2147483647, not \"2147483648\""},
-        Rejected{"FirstBoneNotAWholeNumber",
-                 {"--frames", "3", "--output", "x", "--first-bone", "12abc"},
+        Rejected{"FirstBoneNotAWholeNumber", Complete({"--first-bone", "12abc"}),
                  "--first-bone takes a whole number from 0 to 2147483647, not \"12abc\""},
-        Rejected{"UnknownFormat",
-                 {"--frames", "3", "--output", "x", "--format", "obj"},
+        Rejected{"UnknownFormat", Complete({"--format", "obj"}),
                  "--format takes an8, glb or gltf, not \"obj\""},
-        Rejected{"EmptyFormat",
-                 {"--frames", "3", "--output", "x", "--format="},
+        Rejected{"EmptyFormat", Complete({"--format="}),
                  "--format takes an8, glb or gltf, not \"\""},
-        Rejected{"NoFrameRate",
-                 {"--frames", "3", "--output", "x", "--fps", "0"},
+        Rejected{"NoFrameRate", Complete({"--fps", "0"}),
                  "--fps takes a whole number from 1 to 2147483647, not \"0\""},
-        Rejected{"NegativeFrameRate",
-                 {"--frames", "3", "--output", "x", "--fps", "-24"},
+        Rejected{"NegativeFrameRate", Complete({"--fps", "-24"}),
                  "--fps takes a whole number from 1 to 2147483647, not \"-24\""},
-        Rejected{"FractionalFrameRate",
-                 {"--frames", "3", "--output", "x", "--fps", "29.97"},
+        Rejected{"FractionalFrameRate", Complete({"--fps", "29.97"}),
                  "--fps takes a whole number from 1 to 2147483647, not \"29.97\""},
-        Rejected{"FrameRateTooLarge",
-                 {"--frames", "3", "--output", "x", "--fps", "3000000000"},
+        Rejected{"FrameRateTooLarge", Complete({"--fps", "3000000000"}),
                  "--fps takes a whole number from 1 to 2147483647, not \"3000000000\""},
-        Rejected{"FrameRateWithoutValue",
-                 {"--frames", "3", "--output", "x", "--fps"},
-                 "option \"--fps\" needs a value"},
+        Rejected{"FrameRateWithoutValue", Complete({"--fps"}), "option \"--fps\" needs a value"},
         Rejected{"FirstBoneLongText",
                  {"--summary", "--first-bone", kLong},
                  "--first-bone takes a whole number from 0 to 2147483647, not "

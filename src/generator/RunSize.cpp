@@ -14,9 +14,10 @@ namespace wakegen {
 
 namespace {
 
-// Per bone: its key angle, its number and its track; per thread: the object and three arrays.
-constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
-constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
+// Per bone: its number and the frame of the step whose front it was; per thread: the object and
+// its two arrays.
+constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
+constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
 
 // Counts the bytes of a document instead of keeping them.
 class CountingSink : public FileSink {
@@ -80,14 +81,16 @@ LeastSizes MeasureLeastSizes() {
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter, MeshWeights weights) {
+                          std::int32_t BoneCounter, std::int64_t startedThreads,
+                          MeshWeights weights) {
   static const LeastSizes kLeast = MeasureLeastSizes();
   double bones = 0;
   double placedBones = 0;
+  std::int64_t index = 0;
   for (const Thread& thread : Threads) {
     const auto chain = static_cast<double>(ChainBoneCount(thread.Divisions()));
     placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
-    bones += thread.WaveRunning ? chain * kLeast.Track : 0;
+    bones += index++ < startedThreads ? chain * kLeast.Track : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
   // The root bone, when there is one, carries a weight line for every number up to its own, or

@@ -11,9 +11,11 @@ namespace wakegen {
 class Thread;
 
 // The fewest bytes the figure body and the tracks of these threads can take, for a check of
-// the room on the disk before they are written; BoneCounter is the root bone's number.
+// the room on the disk before they are written; BoneCounter is the root bone's number, and the
+// first `startedThreads` threads are those whose waves the frames start.
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter, MeshWeights weights = MeshWeights::UpToRoot);
+                          std::int32_t BoneCounter, std::int64_t startedThreads,
+                          MeshWeights weights = MeshWeights::UpToRoot);
 
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.

@@ -17,6 +17,10 @@ void TextStream::Flush() {
   cursor_ = buffer_.get();
   if (sink_ != nullptr && size != 0) {
     sink_->Append(std::string_view(buffer_.get(), size));
+    flushed_ += size;
+    if (flushHook_) {
+      flushHook_(flushed_);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,14 @@ class TextStream {
   void Close();
   // Fails the run as too large when `bytes` more would not fit where the document goes.
   void EnsureRoom(std::uint64_t bytes) { sink_->EnsureRoom(bytes); }
+  // Called with the bytes handed to the sink so far, after each block; it may throw to end the
+  // run, which then drops the document.
+  void OnFlush(std::function<void(std::uint64_t)> hook) { flushHook_ = std::move(hook); }
+  // What has been written so far: bytes (buffered ones included) and line ends.
+  std::uint64_t BytesWritten() const {
+    return flushed_ + static_cast<std::uint64_t>(cursor_ - buffer_.get());
+  }
+  std::uint64_t LinesWritten() const { return lines_; }
 
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>
@@ -57,6 +66,7 @@ class TextStream {
   }
   void EndLine() {
     Put("\r\n");
+    ++lines_;
     if (cursor_ >= flushMark_) {
       Flush();
     }
@@ -77,6 +87,9 @@ class TextStream {
   char* cursor_;
   char* flushMark_;
   std::unique_ptr<FileSink> sink_;
+  std::uint64_t flushed_ = 0;
+  std::uint64_t lines_ = 0;
+  std::function<void(std::uint64_t)> flushHook_;
 };
 
 }  // namespace wakegen

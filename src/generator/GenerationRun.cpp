@@ -1,5 +1,6 @@
 #include "generator/GenerationRun.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -13,6 +14,13 @@
 namespace wakegen {
 
 namespace {
+
+// Tells the host how far the writing has come; a host that says stop cancels the run.
+void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
+  if (!host.Progress(done, std::max(done, total))) {
+    throw RunCancelled{};
+  }
+}
 
 void Generate(RunHost& host, Globals& globals) {
   const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
@@ -32,6 +40,11 @@ void Generate(RunHost& host, Globals& globals) {
   // A document that cannot fit on the disk fails now, not after filling it.
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
       LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
+  const auto expected = static_cast<std::uint64_t>(
+      ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, globals.FrameCount));
+  ReportProgress(host, 0, expected);
+  globals.OutputStream->OnFlush(
+      [&host, expected](std::uint64_t written) { ReportProgress(host, written, expected); });
 
   host.SetCaption(kWritingCaption);
   spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
@@ -39,6 +52,7 @@ void Generate(RunHost& host, Globals& globals) {
 
   host.SetCaption(kClosingCaption);
   CloseDocument(globals);
+  globals.OutputStream->OnFlush({});
   host.SetCaption(kDoneCaption);
 }
 

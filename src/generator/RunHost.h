@@ -27,6 +27,13 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use, in bytes; 0 when not known.
   virtual std::uint64_t MemoryBudget() { return 0; }
+  // How far the writing has come: `done` of about `total` bytes. Returning false cancels the
+  // run, which then ends as a cancelled prompt does.
+  virtual bool Progress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+    return true;
+  }
 };
 
 }  // namespace wakegen

@@ -36,6 +36,23 @@ double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Spine
   return bones + spineBones * kSpineBone + weights * kWeight;
 }
 
+double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
+                             std::int32_t BoneCounter, std::int32_t FrameCount) {
+  const auto digits = [](std::int64_t value) { return std::to_string(value).size(); };
+  // A key is " floatkey { F A \"?\"}": 18 characters, the frame and an angle of about 2.
+  const auto keyBytes = static_cast<double>(20 + digits(FrameCount));
+  // Every bone appears about twice with its number: in the figure and in its track.
+  const auto numberBytes = 2.0 * static_cast<double>(digits(BoneCounter) - 1);
+  double keys = 0;
+  double bones = 0;
+  for (const Thread& thread : Threads) {
+    keys += static_cast<double>(thread.KeyCount());
+    bones += static_cast<double>(thread.Divisions()) + 1;
+  }
+  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter) + keys * keyBytes +
+         bones * numberBytes;
+}
+
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {
   return static_cast<double>(threads) *
          (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);

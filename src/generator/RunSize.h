@@ -12,6 +12,11 @@ class Thread;
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
                           std::int32_t BoneCounter);
 
+// About how many bytes the figure body and the tracks will take, for showing the progress of
+// the writing: LeastDocumentBytes with the keys and the longer numbers added.
+double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
+                             std::int32_t BoneCounter, std::int32_t FrameCount);
+
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);

@@ -33,6 +33,8 @@ class Thread {
 
   std::int32_t Divisions() const { return ChainDivisions; }
   std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
+  // How many keys the chain's tracks hold.
+  std::int64_t KeyCount() const;
   // The bump has left the chain: further steps add no keys.
   bool WavePassed() const { return WaveFront >= ChainDivisions; }
 

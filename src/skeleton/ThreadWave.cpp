@@ -49,6 +49,14 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   LastRunFrame = ThisFrame;
 }
 
+std::int64_t Thread::KeyCount() const {
+  std::int64_t keys = 0;
+  for (const Track& track : Tracks) {
+    keys += track.Count;
+  }
+  return keys;
+}
+
 void Thread::WriteAnim(TextStream& out) {
   for (std::size_t i = 0; i < Tracks.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");

@@ -1,17 +1,30 @@
 #pragma once
 
+#include <QString>
+
 #include "generator/RunHost.h"
+#include "ui/PromptDialog.h"
 
 class QPushButton;
 class QWidget;
 
 namespace wakegen {
 
-// The window as the host of a run: its fields, the caption of its button, modal prompts and
-// an error box.
+class RunProgress;
+
+// The window as the host of a run: its fields, the caption of its button, modal prompts, an
+// error box and, for long runs, the progress bar with its Cancel button.
 class WindowHost : public RunHost {
  public:
   WindowHost(QWidget& window, QPushButton& button);
+
+  // The prompts' first answers and the save dialog behind Browse.
+  void SetPrompts(PromptStart start, SaveDialog dialog);
+  void SetProgress(RunProgress* progress) { progress_ = progress; }
+  void SetWriteMesh(bool write) { writeMesh_ = write; }
+  bool WriteMeshChosen() const { return writeMesh_; }
+  // The path the run was given: the answer to the path prompt as the window resolved it.
+  const QString& Path() const { return path_; }
 
   std::string FieldText(Field field) override;
   void SetCaption(std::string_view caption) override;
@@ -19,10 +32,16 @@ class WindowHost : public RunHost {
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   std::uint64_t MemoryBudget() override;
+  bool Progress(std::uint64_t done, std::uint64_t total) override;
 
  private:
   QWidget& window_;
   QPushButton& button_;
+  PromptStart start_;
+  SaveDialog saveDialog_;
+  RunProgress* progress_ = nullptr;
+  bool writeMesh_ = false;
+  QString path_;
 };
 
 }  // namespace wakegen

@@ -29,7 +29,7 @@ class FuzzHost : public RunHost {
     if (message == kPathPrompt) {
       return "wake.an8";
     }
-    const std::string frames = parts_.size() > 5 ? parts_[5] : "10";
+    const std::string frames = parts_.size() > kFieldCount ? parts_[kFieldCount] : "10";
     return frames == "\x01" ? std::nullopt : std::optional<std::string>(frames);
   }
   void ReportFailure(std::string_view) override { ++Failures; }

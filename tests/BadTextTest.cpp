@@ -31,9 +31,7 @@ const char* SuffixOf(Outcome outcome) {
 }
 
 // The places a text can be typed: the five fields, then the answer to "How Many Frames?".
-constexpr int kPlaces = 6;
-constexpr Field kFieldsInOrder[] = {Field::SpineDivs, Field::SpineLength, Field::ThrDiv,
-                                    Field::ThrLen, Field::Speed};
+constexpr std::size_t kPlaces = kFieldCount + 1;
 
 struct BadText {
   const char* Name;
@@ -46,21 +44,21 @@ class BadTextTest : public testing::TestWithParam<BadText> {};
 
 TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
   const BadText& bad = GetParam();
-  for (int place = 0; place < kPlaces; ++place) {
-    SCOPED_TRACE(place);
+  for (std::size_t place = 0; place < kPlaces; ++place) {
+    SCOPED_TRACE(place < kFieldCount ? kFields[place].Label : kFrameCountName);
     ScriptedHost host;
     host.Budget = std::uint64_t{256} << 20;
     host.Disk->SizeLimit = std::size_t{16} << 20;
     host.Disk->FreeBytes = std::uint64_t{16} << 20;
-    if (place < 5) {
-      host.Set(kFieldsInOrder[place], bad.Text);
+    if (place < kFieldCount) {
+      host.Set(kFields[place].Id, bad.Text);
     } else {
       host.Frames = bad.Text;
     }
     Globals globals;
     globals.BoneCounter = 3;
     const RunOutcome outcome = Command1_Click(host, globals);
-    const Outcome expected = bad.Outcomes[static_cast<std::size_t>(place)];
+    const Outcome expected = bad.Outcomes[place];
     if (expected == Outcome::Written) {
       EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
       continue;

@@ -7,22 +7,11 @@ namespace wakegen {
 
 namespace {
 
-constexpr struct {
-  std::string_view Name;
-  Field FieldName;
-} kFieldOptions[] = {
-    {"--spine-divisions", Field::SpineDivs},
-    {"--spine-length", Field::SpineLength},
-    {"--thread-divisions", Field::ThrDiv},
-    {"--thread-length", Field::ThrLen},
-    {"--speed", Field::Speed},
-};
-
 // Where an option's value goes; null when the option takes none or is unknown.
 std::string* ValueSlot(CliOptions& options, std::string_view name, std::string& firstBone) {
-  for (const auto& option : kFieldOptions) {
-    if (name == option.Name) {
-      return &options.FieldTexts[static_cast<std::size_t>(option.FieldName)];
+  for (const FieldInfo& field : kFields) {
+    if (name == field.Option) {
+      return &options.FieldTexts[static_cast<std::size_t>(field.Id)];
     }
   }
   if (name == "--frames") {
@@ -43,12 +32,29 @@ bool ParseFirstBone(const std::string& text, std::int32_t& value) {
   return !text.empty() && result.ec == std::errc{} && result.ptr == end && value >= 0;
 }
 
+// Where the descriptions of the options begin, and how wide the usage lines may grow.
+constexpr std::size_t kDescriptionColumn = 27;
+constexpr std::size_t kUsageWidth = 80;
+constexpr std::string_view kUsageIndent = "                   ";  // under "wakegen-cli"
+
+// Adds one piece of the synopsis, going on to a new line when the current one is full.
+void AppendWrapped(std::string& text, const std::string& piece) {
+  const std::size_t lineStart = text.rfind('\n') + 1;  // npos + 1 is 0: the first line
+  if (text.size() - lineStart + 1 + piece.size() > kUsageWidth) {
+    text += '\n';
+    text += kUsageIndent;
+  } else {
+    text += ' ';
+  }
+  text += piece;
+}
+
 }  // namespace
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CliOptions options;
-  for (const auto& option : kFieldOptions) {
-    options.FieldTexts[static_cast<std::size_t>(option.FieldName)] = DefaultText(option.FieldName);
+  for (const FieldInfo& field : kFields) {
+    options.FieldTexts[static_cast<std::size_t>(field.Id)] = field.Default;
   }
   std::optional<std::string> firstBone;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
@@ -98,30 +104,44 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "usage: wakegen-cli --frames TEXT --output PATH [--spine-divisions TEXT]\n"
-         "                   [--spine-length TEXT] [--thread-divisions TEXT]\n"
-         "                   [--thread-length TEXT] [--speed TEXT] [--first-bone N]\n"
-         "       wakegen-cli --summary [field options] [--first-bone N]\n"
-         "\n"
-         "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
-         "Each TEXT is read exactly as the window reads what is typed into it.\n"
-         "\n"
-         "  --frames TEXT            number of frames (the answer to \"How Many Frames?\")\n"
-         "  --output PATH            file to create or replace\n"
-         "  --spine-divisions TEXT   Spine Divisions (default 15)\n"
-         "  --spine-length TEXT      Length Between Divisions of the spine (default 20);\n"
-         "                           the wake gets twice this many threads, plus one\n"
-         "  --thread-divisions TEXT  Thread Divisions (default 5)\n"
-         "  --thread-length TEXT     Length Between Divisions of the threads (default 20)\n"
-         "  --speed TEXT             Speed (# frames/node) (default 5)\n"
-         "  --first-bone N           number of the first bone (default 0), to continue the\n"
-         "                           numbering of an earlier file\n"
-         "  --summary                print what the run would make (threads, pairs, placed\n"
-         "                           chains, bones, the frame of the last key); write nothing\n"
-         "  --help                   show this text\n"
-         "  --version                show the version\n"
-         "\n"
-         "Exit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
+  std::string text = "usage: wakegen-cli --frames TEXT --output PATH";
+  for (const FieldInfo& field : kFields) {
+    AppendWrapped(text, "[" + std::string(field.Option) + " TEXT]");
+  }
+  AppendWrapped(text, "[--first-bone N]");
+  text +=
+      "\n"
+      "       wakegen-cli --summary [field options] [--first-bone N]\n"
+      "\n"
+      "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\".\n"
+      "Each TEXT is read exactly as the window reads what is typed into it.\n"
+      "\n"
+      "  --frames TEXT            number of frames (the answer to \"How Many Frames?\")\n"
+      "  --output PATH            file to create or replace\n";
+  for (const FieldInfo& field : kFields) {
+    std::string line = "  " + std::string(field.Option) + " TEXT";
+    line.resize(kDescriptionColumn, ' ');
+    line += field.HelpName;
+    line += " (default ";
+    line += field.Default;
+    line += ")";
+    if (!field.HelpNote.empty()) {
+      line += ";\n";
+      line.append(kDescriptionColumn, ' ');
+      line += field.HelpNote;
+    }
+    text += line + "\n";
+  }
+  text +=
+      "  --first-bone N           number of the first bone (default 0), to continue the\n"
+      "                           numbering of an earlier file\n"
+      "  --summary                print what the run would make (threads, pairs, placed\n"
+      "                           chains, bones, the frame of the last key); write nothing\n"
+      "  --help                   show this text\n"
+      "  --version                show the version\n"
+      "\n"
+      "Exit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
+  return text;
 }
 
 }  // namespace wakegen

@@ -12,11 +12,12 @@ namespace wakegen {
 
 // What the command line asked for.
 struct CliOptions {
-  std::array<std::string, 5> FieldTexts;  // by Field, the window's initial texts unless given
-  std::optional<std::string> Frames;      // the answer to "How Many Frames?"
-  std::optional<std::string> Output;      // the answer to "Input a FilePath Please."
-  std::int32_t FirstBone = 0;             // BoneCounter at the start
-  bool Summary = false;                   // print what the run would make instead of writing it
+  // By Field, the window's initial texts unless given.
+  std::array<std::string, kFieldCount> FieldTexts;
+  std::optional<std::string> Frames;  // the answer to "How Many Frames?"
+  std::optional<std::string> Output;  // the answer to "Input a FilePath Please."
+  std::int32_t FirstBone = 0;         // BoneCounter at the start
+  bool Summary = false;               // print what the run would make instead of writing it
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

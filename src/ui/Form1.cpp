@@ -26,9 +26,19 @@ namespace wakegen {
 
 namespace {
 
-constexpr int kFieldLeft = 2760;
-constexpr int kFieldWidth = 1695;
-constexpr int kFieldHeight = 285;
+constexpr Twips kLabel6Place = {2040, 2400, 615, 255};
+constexpr Twips kText6Place = {2760, 2400, 1695, 285};
+constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
+// Below the seed's controls: the mesh check box under the button, then the summary line (where
+// a long run shows its progress) and the preview.
+constexpr Twips kWriteMeshPlace = {2760, 3090, 3600, 255};
+constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
+constexpr Twips kProgressPlace = {240, 3390, 9915, 285};
+constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
+
+QString FromView(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 const char kSpeedHelp[] =
     "To have smoother looking wakes, set the speed higher.  Anim8or will keyframe the bones, "
@@ -56,48 +66,43 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
   // Each label is the buddy of its field, so that assistive tools name the field by it.
-  QLabel* label1 = AddLabel("Label1", QStringLiteral("Spine Divisions"), 1440, 360, 1215, 255);
-  QLineEdit* first = AddField(Field::SpineDivs, 360);
-  label1->setBuddy(first);
-  AddLabel("Label2", QStringLiteral("Length Between Divisions"), 720, 720, 1935, 255)
-      ->setBuddy(AddField(Field::SpineLength, 720));
-  AddLabel("Label3", QStringLiteral("Thread Divisions"), 1320, 1200, 1335, 255)
-      ->setBuddy(AddField(Field::ThrDiv, 1200));
-  AddLabel("Label4", QStringLiteral("Length Between Divisions"), 720, 1560, 1935, 255)
-      ->setBuddy(AddField(Field::ThrLen, 1560));
-  AddLabel("Label5", QStringLiteral("Speed (# frames/node)"), 840, 2040, 1815, 255)
-      ->setBuddy(AddField(Field::Speed, 2040));
-  AddLabel("Label6", QStringLiteral("Intesity"), 2040, 2400, 615, 255)
-      ->setBuddy(AddField("Text6", QStringLiteral("Not Now"), 2400));
+  for (const FieldInfo& field : kFields) {
+    QLabel* label = AddLabel(field.LabelControl, field.Caption, field.LabelPlace);
+    QLineEdit* box = AddField(field.Control, field.Default, field.BoxPlace);
+    box->setToolTip(FromView(field.Tooltip));
+    label->setBuddy(box);
+    fields_[static_cast<std::size_t>(field.Id)] = box;
+  }
+  AddLabel("Label6", "Intesity", kLabel6Place)->setBuddy(AddField("Text6", "Not Now", kText6Place));
 
   command1_ = new QPushButton(QStringLiteral("Generate"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
   // Enter on the focused button presses it, as Space does.
   command1_->setAutoDefault(true);
-  Place(command1_, kFieldLeft, 2760, kFieldWidth, 255);
+  Place(command1_, kCommand1Place);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
   for (auto [name, text, top] :
        {std::tuple{"Label7", kSpeedHelp, 120}, std::tuple{"Label8", kSkinHelp, 1080}}) {
-    QLabel* help = AddLabel(name, QString::fromLatin1(text), 4560, top, 5655, 735);
+    QLabel* help = AddLabel(name, text, {4560, top, 5655, 735});
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
   }
   FitFont();
   AddBelowTheButton();
-  first->setFocus();
+  fields_.front()->setFocus();
 }
 
 void Form1::AddBelowTheButton() {
   writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
-  Place(writeMesh_, kFieldLeft, 3090, 3600, 255);
+  Place(writeMesh_, kWriteMeshPlace);
   summary_ = new SummaryLine(this);
-  Place(summary_, 240, 3390, 9915, 480);
+  Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
-  Place(progress_, 240, 3390, 9915, 285);
+  Place(progress_, kProgressPlace);
   preview_ = new WakePreview(this);
-  Place(preview_, 240, 3900, 9915, 1995);
+  Place(preview_, kPreviewPlace);
   summaryTimer_ = new QTimer(this);
   summaryTimer_->setSingleShot(true);
   summaryTimer_->setInterval(0);
@@ -109,7 +114,7 @@ void Form1::AddBelowTheButton() {
 }
 
 void Form1::UpdateSummary() {
-  WindowHost host(*this, *command1_);
+  WindowHost host(*this, fields_, *command1_);
   try {
     const WakeSummary summary = Summarize(host, globals_.BoneCounter);
     summary_->ShowSummary(QString::fromStdString(SummaryText(summary)));
@@ -156,7 +161,7 @@ void Form1::Command1_Click() {
   running_ = true;
   QWidget* focused = focusWidget();
   TakeInput(false);
-  WindowHost host(*this, *command1_);
+  WindowHost host(*this, fields_, *command1_);
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
@@ -191,7 +196,7 @@ PromptStart Form1::NextPrompts() {
   PromptStart start;
   start.Path = QDir::toNativeSeparators(lastWritten_);
   start.Folder = lastWritten_.isEmpty() ? QDir::homePath() : QFileInfo(lastWritten_).absolutePath();
-  WindowHost host(*this, *command1_);
+  WindowHost host(*this, fields_, *command1_);
   try {
     const WakeSummary summary = Summarize(host, globals_.BoneCounter);
     if (summary.LastKeyFrame.has_value()) {
@@ -210,32 +215,24 @@ void Form1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-QLabel* Form1::AddLabel(const char* name, const QString& caption, int left, int top, int width,
-                        int height) {
-  auto* label = new QLabel(caption, this);
-  label->setObjectName(QString::fromLatin1(name));
+QLabel* Form1::AddLabel(std::string_view name, std::string_view caption, const Twips& place) {
+  auto* label = new QLabel(FromView(caption), this);
+  label->setObjectName(FromView(name));
   label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  Place(label, left, top, width, height);
+  Place(label, place);
   return label;
 }
 
-QLineEdit* Form1::AddField(const char* name, const QString& text, int top) {
-  auto* field = new QLineEdit(text, this);
-  field->setObjectName(QString::fromLatin1(name));
-  Place(field, kFieldLeft, top, kFieldWidth, kFieldHeight);
+QLineEdit* Form1::AddField(std::string_view name, std::string_view text, const Twips& place) {
+  auto* field = new QLineEdit(FromView(text), this);
+  field->setObjectName(FromView(name));
+  Place(field, place);
   return field;
 }
 
-QLineEdit* Form1::AddField(Field field, int top) {
-  const FieldInfo& info = kFields[static_cast<int>(field)];
-  // The table's texts are literals, so Control ends in a NUL like any C string.
-  return AddField(
-      info.Control.data(),
-      QString::fromLatin1(info.Default.data(), static_cast<qsizetype>(info.Default.size())), top);
-}
-
-void Form1::Place(QWidget* control, int left, int top, int width, int height) const {
-  control->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+void Form1::Place(QWidget* control, const Twips& place) const {
+  control->setGeometry(Pixels(place.Left), Pixels(place.Top), Pixels(place.Width),
+                       Pixels(place.Height));
 }
 
 int Form1::Pixels(int twips) const {

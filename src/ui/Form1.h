@@ -6,6 +6,7 @@
 #include "generator/Fields.h"
 #include "generator/Globals.h"
 #include "ui/PromptDialog.h"
+#include "ui/WindowHost.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,13 +46,10 @@ class Form1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  QLabel* AddLabel(const char* name, const QString& caption, int left, int top, int width,
-                   int height);
-  QLineEdit* AddField(const char* name, const QString& text, int top);
-  // A parameter field, with the name and initial text the run knows it by.
-  QLineEdit* AddField(Field field, int top);
+  QLabel* AddLabel(std::string_view name, std::string_view caption, const Twips& place);
+  QLineEdit* AddField(std::string_view name, std::string_view text, const Twips& place);
   // Places a control by its rectangle in twips (1440 to the inch) at the screen's logical DPI.
-  void Place(QWidget* control, int left, int top, int width, int height) const;
+  void Place(QWidget* control, const Twips& place) const;
   int Pixels(int twips) const;
   void FitFont();
   void AddBelowTheButton();
@@ -62,6 +60,7 @@ class Form1 : public QWidget {
 
   Globals globals_;
   bool running_ = false;
+  FieldBoxes fields_{};  // by Field
   QString lastWritten_;  // the path of the last document written since the window opened
   SaveDialog saveDialog_ = PlatformSaveDialog();
   QPushButton* command1_ = nullptr;

@@ -20,7 +20,8 @@ QString FromView(std::string_view text) {
 
 }  // namespace
 
-WindowHost::WindowHost(QWidget& window, QPushButton& button) : window_(window), button_(button) {}
+WindowHost::WindowHost(QWidget& window, const FieldBoxes& fields, QPushButton& button)
+    : window_(window), fields_(fields), button_(button) {}
 
 void WindowHost::SetPrompts(PromptStart start, SaveDialog dialog) {
   start_ = std::move(start);
@@ -28,9 +29,7 @@ void WindowHost::SetPrompts(PromptStart start, SaveDialog dialog) {
 }
 
 std::string WindowHost::FieldText(Field field) {
-  const std::string_view name = kFields[static_cast<int>(field)].Control;
-  const auto* box = window_.findChild<QLineEdit*>(FromView(name));
-  return box == nullptr ? std::string() : box->text().toStdString();
+  return fields_[static_cast<std::size_t>(field)]->text().toStdString();
 }
 
 void WindowHost::SetCaption(std::string_view caption) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 #include "generator/RunHost.h"
 #include "ui/PromptDialog.h"
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -12,11 +14,14 @@ namespace wakegen {
 
 class RunProgress;
 
+// The window's text boxes of the parameter fields, by Field.
+using FieldBoxes = std::array<QLineEdit*, kFieldCount>;
+
 // The window as the host of a run: its fields, the caption of its button, modal prompts, an
 // error box and, for long runs, the progress bar with its Cancel button.
 class WindowHost : public RunHost {
  public:
-  WindowHost(QWidget& window, QPushButton& button);
+  WindowHost(QWidget& window, const FieldBoxes& fields, QPushButton& button);
 
   // The prompts' first answers and the save dialog behind Browse.
   void SetPrompts(PromptStart start, SaveDialog dialog);
@@ -36,6 +41,7 @@ class WindowHost : public RunHost {
 
  private:
   QWidget& window_;
+  const FieldBoxes& fields_;
   QPushButton& button_;
   PromptStart start_;
   SaveDialog saveDialog_;

@@ -5,9 +5,8 @@
 namespace wakegen::test {
 
 ScriptedHost::ScriptedHost() {
-  for (Field field :
-       {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::ThrLen, Field::Speed}) {
-    Set(field, std::string(DefaultText(field)));
+  for (const FieldInfo& field : kFields) {
+    Set(field.Id, std::string(field.Default));
   }
 }
 

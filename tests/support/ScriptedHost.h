@@ -18,7 +18,7 @@ class ScriptedHost : public RunHost {
  public:
   ScriptedHost();
 
-  std::array<std::string, 5> Fields;
+  std::array<std::string, kFieldCount> Fields;
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;

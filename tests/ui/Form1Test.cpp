@@ -18,6 +18,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "generator/Fields.h"
 #include "ui/Form1.h"
@@ -115,6 +117,10 @@ class DialogScript : public QObject {
   }
 };
 
+QString View(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -182,10 +188,8 @@ class Form1Test : public QObject {
   }
   static QString DefaultFor(const QString& field) {
     for (const auto& info : wakegen::kFields) {
-      if (field ==
-          QLatin1String(info.Control.data(), static_cast<qsizetype>(info.Control.size()))) {
-        return QString::fromLatin1(info.Default.data(),
-                                   static_cast<qsizetype>(info.Default.size()));
+      if (field == View(info.Control)) {
+        return View(info.Default);
       }
     }
     return QStringLiteral("Not Now");  // Text6
@@ -207,12 +211,13 @@ class Form1Test : public QObject {
 
   void showsTheInitialTextsAndCaptions() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
-    const std::pair<const char*, const char*> fields[] = {
-        {"txtSpineDivs", "15"}, {"txtSpineLength", "20"}, {"txtThrDiv", "5"},
-        {"txtThrLen", "20"},    {"txtSpeed", "5"},        {"Text6", "Not Now"}};
-    for (auto [name, text] : fields) {
-      QCOMPARE(Find<QLineEdit>(name)->text(), QString::fromLatin1(text));
+    for (const auto& info : wakegen::kFields) {
+      auto* box = Find<QLineEdit>(std::string(info.Control).c_str());
+      QCOMPARE(box->text(), View(info.Default));
+      QCOMPARE(box->toolTip(), View(info.Tooltip));
+      QCOMPARE(Find<QLabel>(std::string(info.LabelControl).c_str())->text(), View(info.Caption));
     }
+    QCOMPARE(Find<QLineEdit>("Text6")->text(), QStringLiteral("Not Now"));
     const std::pair<const char*, const char*> labels[] = {
         {"Label1", "Spine Divisions"},       {"Label2", "Length Between Divisions"},
         {"Label3", "Thread Divisions"},      {"Label4", "Length Between Divisions"},
@@ -231,12 +236,16 @@ class Form1Test : public QObject {
   }
 
   void tabWalksTheFieldsToTheButton() {
-    QTRY_COMPARE(QApplication::focusWidget(), Find("txtSpineDivs"));
-    const char* order[] = {"txtSpineLength", "txtThrDiv", "txtThrLen",
-                           "txtSpeed",       "Text6",     "Command1"};
-    for (const char* name : order) {
+    QStringList order;
+    for (const auto& info : wakegen::kFields) {
+      order << View(info.Control);
+    }
+    order << QStringLiteral("Text6") << QStringLiteral("Command1");
+    const QString first = order.takeFirst();
+    QTRY_COMPARE(QApplication::focusWidget()->objectName(), first);
+    for (const QString& name : order) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(name));
+      QCOMPARE(QApplication::focusWidget()->objectName(), name);
     }
   }
 
@@ -244,6 +253,13 @@ class Form1Test : public QObject {
     const double perTwip = form_->logicalDpiX() / 1440.0;
     const auto px = [perTwip](int twips) { return static_cast<int>(std::lround(twips * perTwip)); };
     QCOMPARE(form_->size(), QSize(px(10395), px(6015)));
+    const auto rect = [px](const wakegen::Twips& place) {
+      return QRect(px(place.Left), px(place.Top), px(place.Width), px(place.Height));
+    };
+    for (const auto& info : wakegen::kFields) {
+      QCOMPARE(Find(std::string(info.LabelControl).c_str())->geometry(), rect(info.LabelPlace));
+      QCOMPARE(Find(std::string(info.Control).c_str())->geometry(), rect(info.BoxPlace));
+    }
     QCOMPARE(Find("Label1")->geometry(), QRect(px(1440), px(360), px(1215), px(255)));
     QCOMPARE(Find("txtSpeed")->geometry(), QRect(px(2760), px(2040), px(1695), px(285)));
     QCOMPARE(Find("Command1")->geometry(), QRect(px(2760), px(2760), px(1695), px(255)));

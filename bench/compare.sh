@@ -2,7 +2,8 @@
 # Whole-process figures of wakegen-cli against baselines measured in the same run:
 #   large wake: time against cp of the same file (and against cp followed by a sync of the
 #   copy, which makes the copy as durable as the document), peak memory against the file size;
-#   frame count: --frames 2000000000 against --frames 1000 with the default texts.
+#   frame count: --frames 2000000000 against --frames 1000 with the default texts;
+#   the large wake with --mesh against the same wake without it.
 # usage: bench/compare.sh [RUNS]   (median of RUNS runs each, default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,6 +43,11 @@ t_large=$(median "$work/large.an8" "$cli" "${large[@]}" --output "$work/large.an
 large_kb=$(cat "$work/peak")
 "$cli" "${large[@]}" --output "$work/large.an8"
 size=$(stat -c %s "$work/large.an8")
+t_mesh=$(median "$work/mesh.an8" "$cli" "${large[@]}" --mesh --output "$work/mesh.an8")
+mesh_kb=$(cat "$work/peak")
+"$cli" "${large[@]}" --mesh --output "$work/mesh.an8"
+mesh_size=$(stat -c %s "$work/mesh.an8")
+rm -f "$work/mesh.an8"
 t_cp=$(median "$work/copy.an8" cp "$work/large.an8" "$work/copy.an8")
 t_cp_sync=$(median "$work/copy.an8" bash -c "cp '$work/large.an8' '$work/copy.an8' && sync '$work/copy.an8'")
 # The frame-count pair writes small files: in memory where the machine has /dev/shm, so that
@@ -57,3 +63,5 @@ echo "  time / cp + sync: $(ratio "$t_large" "$t_cp_sync")"
 echo "  peak memory ${large_kb} KB; peak / document size: $(ratio "$((large_kb * 1024))" "$size")   (target below 1)"
 echo "frame count, default texts: --frames 1000 ${t_1000} s, --frames 2000000000 ${t_2g} s"
 echo "  ratio: $(ratio "$t_2g" "$t_1000")   (target at most 1.2)"
+echo "large wake with --mesh: $mesh_size bytes, ${t_mesh} s, peak memory ${mesh_kb} KB"
+echo "  time / without --mesh: $(ratio "$t_mesh" "$t_large"); peak / without: $(ratio "$mesh_kb" "$large_kb"); size / without: $(ratio "$mesh_size" "$size")"

@@ -8,6 +8,8 @@
 #include "animation/FrameLoop.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeBuild.h"
+#include "generator/WakeModel.h"
+#include "generator/WakeSummary.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ constexpr Texts kDefault = {"15", "20", "5", "5", "100"};
 
 class BenchHost : public RunHost {
  public:
-  explicit BenchHost(const Texts& texts) : texts_(texts) {}
+  explicit BenchHost(const Texts& texts, bool mesh = false) : texts_(texts), mesh_(mesh) {}
   std::string FieldText(Field field) override {
     switch (field) {
       case Field::SpineDivs:
@@ -68,13 +70,15 @@ class BenchHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<NowhereFileSystem>();
   }
+  bool WriteMesh() override { return mesh_; }
 
  private:
   Texts texts_;
+  bool mesh_;
 };
 
-void WholeRun(benchmark::State& state, const Texts& texts) {
-  BenchHost host(texts);
+void WholeRun(benchmark::State& state, const Texts& texts, bool mesh = false) {
+  BenchHost host(texts, mesh);
   Globals globals;
   for (auto _ : state) {
     globals.BoneCounter = 0;
@@ -85,6 +89,50 @@ void WholeRun(benchmark::State& state, const Texts& texts) {
 }
 BENCHMARK_CAPTURE(WholeRun, large_wake, kLarge)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(WholeRun, default_texts, kDefault)->Unit(benchmark::kMicrosecond);
+// The same runs writing the mesh object01 too; the runs above are their baselines.
+BENCHMARK_CAPTURE(WholeRun, large_wake_mesh, kLarge, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(WholeRun, default_texts_mesh, kDefault, true)->Unit(benchmark::kMicrosecond);
+
+// What the window does on every edit: the summary (the baseline), and the whole model of the
+// wake, with 1x, 4x and 16x the default wake's threads.
+const Texts kModelTexts[] = {
+    {"15", "20", "5", "5", ""}, {"60", "80", "5", "5", ""}, {"240", "320", "5", "5", ""}};
+void Summary(benchmark::State& state) {
+  BenchHost host(kModelTexts[state.range(0)]);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Summarize(host, 0));
+  }
+}
+BENCHMARK(Summary)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+void Model(benchmark::State& state) {
+  BenchHost host(kModelTexts[state.range(0)]);
+  for (auto _ : state) {
+    const WakeScene scene = BuildWakeModel(host, 0);
+    benchmark::DoNotOptimize(scene.BoneCount());
+  }
+}
+BENCHMARK(Model)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+// One pose of every bone, and the weights of every vertex of the surface.
+void Pose(benchmark::State& state) {
+  BenchHost host(kModelTexts[state.range(0)]);
+  const WakeScene scene = BuildWakeModel(host, 0);
+  std::vector<BonePose> poses;
+  for (auto _ : state) {
+    scene.WorldPose(10.5, poses);
+    benchmark::DoNotOptimize(poses.data());
+  }
+}
+BENCHMARK(Pose)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+void Weights(benchmark::State& state) {
+  BenchHost host(kModelTexts[state.range(0)]);
+  const WakeSurface surface = BuildWakeModel(host, 0).Surface();
+  for (auto _ : state) {
+    for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
+      benchmark::DoNotOptimize(surface.Weights(v));
+    }
+  }
+}
+BENCHMARK(Weights)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>
 void Frames(benchmark::State& state) {

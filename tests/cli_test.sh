@@ -38,6 +38,14 @@ check "default document" cmp -s wake.an8 "$golden/default.an8"
 check "default run prints nothing" test "$rc" = 0 -a ! -s out.txt -a ! -s err.txt
 run --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 --frames=3 --output ex.an8
 check "example document" cmp -s ex.an8 "$golden/example.an8"
+run --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 --frames=3 --mesh \
+  --output ex-mesh.an8
+check "example document with the mesh" cmp -s ex-mesh.an8 "$golden/example-mesh.an8"
+run --frames 100 --first-bone 262 --mesh --output mesh262.an8
+check "mesh: a weight line for each of the 31 placed threads' 6 bones" \
+  test "$(grep -c '^weightedby' mesh262.an8)" = 186
+check "mesh: no weight line names a bone below the first" awk -F'"' \
+  '/^weightedby/ { split($2, name, " "); if (name[2] < 262) bad = 1 } END { exit bad }' mesh262.an8
 run --frames 100 --output second.an8 --first-bone 262
 check "first bone continues the numbering" grep -q '^bone { " bone 262"' second.an8
 run --frames -3 --output minus.an8

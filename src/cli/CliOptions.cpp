@@ -71,6 +71,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.Summary = true;
       continue;
     }
+    if (arg == "--mesh") {
+      options.Mesh = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     std::string firstBoneText;
@@ -109,6 +113,7 @@ std::string UsageText() {
     AppendWrapped(text, "[" + std::string(field.Option) + " TEXT]");
   }
   AppendWrapped(text, "[--first-bone N]");
+  AppendWrapped(text, "[--mesh]");
   text +=
       "\n"
       "       wakegen-cli --summary [field options] [--first-bone N]\n"
@@ -135,6 +140,9 @@ std::string UsageText() {
   text +=
       "  --first-bone N           number of the first bone (default 0), to continue the\n"
       "                           numbering of an earlier file\n"
+      "  --mesh                   also write the wake surface as the mesh \"object01\",\n"
+      "                           ahead of the figure, which is then bound to exactly\n"
+      "                           the figure's thread bones\n"
       "  --summary                print what the run would make (threads, pairs, placed\n"
       "                           chains, bones, the frame of the last key); write nothing\n"
       "  --help                   show this text\n"

@@ -18,6 +18,7 @@ struct CliOptions {
   std::optional<std::string> Output;  // the answer to "Input a FilePath Please."
   std::int32_t FirstBone = 0;         // BoneCounter at the start
   bool Summary = false;               // print what the run would make instead of writing it
+  bool Mesh = false;                  // write the wake surface as the mesh object01 too
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

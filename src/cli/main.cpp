@@ -31,6 +31,7 @@ class CliHost : public RunHost {
     return std::make_unique<SaveFileSystem>();
   }
   std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
+  bool WriteMesh() override { return options_.Mesh; }
 
  private:
   const CliOptions& options_;

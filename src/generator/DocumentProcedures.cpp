@@ -8,7 +8,7 @@
 
 namespace wakegen {
 
-void OpenDocument(RunHost& host, Globals& globals) {
+void OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
   if (globals.FileSystem == nullptr) {
     globals.FileSystem = host.CreateFileSystem();
   }
@@ -20,6 +20,12 @@ void OpenDocument(RunHost& host, Globals& globals) {
     throw RunError(ErrorKind::FileError, "no file path given");
   }
   globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
+  if (FigureOpen) {
+    WriteFigureOpen(globals);
+  }
+}
+
+void WriteFigureOpen(Globals& globals) {
   globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
 }
 

@@ -14,8 +14,12 @@ class Thread;
 inline constexpr std::string_view kPathPrompt = "Input a FilePath Please.";
 inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 
-// Asks for the path, creates the document and writes the figure-open line.
-void OpenDocument(RunHost& host, Globals& globals);
+// Asks for the path, creates the document and, unless `FigureOpen` is false (a document that
+// starts with the mesh object writes it later), writes the figure-open line.
+void OpenDocument(RunHost& host, Globals& globals, bool FigureOpen = true);
+
+// Writes the figure-open line.
+void WriteFigureOpen(Globals& globals);
 
 // Writes the sequence header line and the tracks of every thread whose wave was started.
 void WriteSequence(std::vector<Thread>& Threads, Globals& globals);

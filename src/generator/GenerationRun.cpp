@@ -7,8 +7,10 @@
 #include "animation/FrameLoop.h"
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
+#include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
 namespace wakegen {
@@ -23,7 +25,10 @@ void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
 }
 
 void Generate(RunHost& host, Globals& globals) {
-  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  // With the mesh, the document starts with the object chunk, so the figure opens later.
+  const bool mesh = host.WriteMesh();
+  const WakePlan plan =
+      PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
   std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
@@ -37,17 +42,32 @@ void Generate(RunHost& host, Globals& globals) {
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
 
+  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
+  std::optional<WakeSurface> surface;
+  if (mesh) {
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
+                          globals.FrameCount)
+                  .Surface();
+  }
+
   // A document that cannot fit on the disk fails now, not after filling it.
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter)));
+      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, weights) +
+      (surface ? LeastMeshBytes(*surface) : 0)));
   const auto expected = static_cast<std::uint64_t>(
-      ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, globals.FrameCount));
+      ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, globals.FrameCount,
+                            weights) +
+      (surface ? LeastMeshBytes(*surface) : 0));
   ReportProgress(host, 0, expected);
   globals.OutputStream->OnFlush(
       [&host, expected](std::uint64_t written) { ReportProgress(host, written, expected); });
 
   host.SetCaption(kWritingCaption);
-  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter);
+  if (surface) {
+    WriteMeshObject(*surface, *globals.OutputStream);
+    WriteFigureOpen(globals);
+  }
+  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

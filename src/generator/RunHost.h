@@ -34,6 +34,9 @@ class RunHost {
     (void)total;
     return true;
   }
+  // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
+  // with the root's weight lines naming exactly the figure's thread bones.
+  virtual bool WriteMesh() { return false; }
 };
 
 }  // namespace wakegen

@@ -18,26 +18,32 @@ constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter) {
+                          std::int32_t BoneCounter, MeshWeights weights) {
   // The shortest each line can be, numbers of one digit and line ends included.
   constexpr double kSpineBone = 66;    // its bone line and its closing line
   constexpr double kWeight = 26;       // a weight line of the root bone
   constexpr double kPlacedBone = 112;  // a bone block of a placed chain and its closing line
   constexpr double kTrack = 39;        // a track line without keys
   double bones = 0;
+  double placedBones = 0;
   for (const Thread& thread : Threads) {
     const double chain = static_cast<double>(thread.Divisions()) + 1;
-    bones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain * kPlacedBone : 0;
+    placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
     bones += thread.WaveRunning ? chain * kTrack : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
-  // The root bone, when there is one, carries a weight line for every number up to its own.
-  const double weights = spineBones == 0 ? 0 : static_cast<double>(BoneCounter) + 1;
-  return bones + spineBones * kSpineBone + weights * kWeight;
+  // The root bone, when there is one, carries a weight line for every number up to its own, or
+  // for every placed thread bone.
+  const double weightLines = spineBones == 0 ? 0
+                             : weights == MeshWeights::PlacedThreadBones
+                                 ? placedBones
+                                 : static_cast<double>(BoneCounter) + 1;
+  return bones + placedBones * kPlacedBone + spineBones * kSpineBone + weightLines * kWeight;
 }
 
 double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                             std::int32_t BoneCounter, std::int32_t FrameCount) {
+                             std::int32_t BoneCounter, std::int32_t FrameCount,
+                             MeshWeights weights) {
   const auto digits = [](std::int64_t value) { return std::to_string(value).size(); };
   // A key is " floatkey { F A \"?\"}": 18 characters, the frame and an angle of about 2.
   const auto keyBytes = static_cast<double>(20 + digits(FrameCount));
@@ -49,7 +55,7 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
     keys += static_cast<double>(thread.KeyCount());
     bones += static_cast<double>(thread.Divisions()) + 1;
   }
-  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter) + keys * keyBytes +
+  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter, weights) + keys * keyBytes +
          bones * numberBytes;
 }
 

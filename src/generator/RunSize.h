@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "skeleton/Spine.h"
+
 namespace wakegen {
 
 class Thread;
@@ -10,12 +12,13 @@ class Thread;
 // The fewest bytes the figure body and the tracks of these threads can take, for a check of
 // the room on the disk before they are written; BoneCounter is the root bone's number.
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter);
+                          std::int32_t BoneCounter, MeshWeights weights = MeshWeights::UpToRoot);
 
 // About how many bytes the figure body and the tracks will take, for showing the progress of
 // the writing: LeastDocumentBytes with the keys and the longer numbers added.
 double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                             std::int32_t BoneCounter, std::int32_t FrameCount);
+                             std::int32_t BoneCounter, std::int32_t FrameCount,
+                             MeshWeights weights = MeshWeights::UpToRoot);
 
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.

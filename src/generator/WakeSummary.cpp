@@ -10,10 +10,6 @@
 
 namespace wakegen {
 
-namespace {
-
-// The frame of the last key any wave sets when the frames never run out before it can: the
-// last key of a pair is at step ChainDivisions - 1, unless the largest frame count cuts it.
 std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values) {
   constexpr std::int32_t kLongest = std::numeric_limits<std::int32_t>::max();
   const WaveSchedule schedule = ScheduleWaves(threads, kLongest, values.Speed);
@@ -32,8 +28,6 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   }
   return last;
 }
-
-}  // namespace
 
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
   const WakePlan plan = PlanWake(host, BoneCounter, [] {});

@@ -8,6 +8,7 @@
 namespace wakegen {
 
 class RunHost;
+struct ThreadValues;
 
 // The wake that a run with the host's current field texts would make, found without a prompt,
 // a file or a bone number taken.
@@ -33,6 +34,11 @@ inline constexpr std::int64_t kMaxDrawnSpineBones = 4096;
 // Reads the fields as a run does and fails as the run would (RunError), in the same order;
 // BoneCounter is where the run would start numbering.
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter);
+
+// The frame of the last key any wave of `threads` threads sets when the frames never run out
+// before it can: the last key of a pair is at step Divisions - 1, unless the largest frame count
+// cuts it. None when no wave sets a key.
+std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values);
 
 // One line for people, e.g.
 // "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key

@@ -27,8 +27,16 @@ std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,
   return order;
 }
 
+namespace {
+
+void WriteWeight(TextStream& out, std::int64_t number) {
+  out.WriteLine("weightedby { \" bone ", number, "\" }");
+}
+
+}  // namespace
+
 void Spine::WriteOut(const std::vector<Thread>& Children, TextStream& out,
-                     std::int32_t& BoneCounter) const {
+                     std::int32_t& BoneCounter, MeshWeights weights) const {
   const std::int32_t last = SpineDivisions;
   const std::vector<std::size_t> order = PlacementOrder(Children, last);
   auto next = order.begin();
@@ -37,10 +45,20 @@ void Spine::WriteOut(const std::vector<Thread>& Children, TextStream& out,
       out.WriteLine("bone { \"spine ", BoneCounter, "\" length { ", SpineLength,
                     " } influence { 0.25000 3 20 0.75000 3 20}  namedobject { \"object01\"name "
                     "{ \"namedobject01\" } base { origin { (0 0 0) } } ");
-      // The mesh is weighted by every bone number up to the root bone's own.
-      const std::int64_t lastWeight = BoneCounter;
-      for (std::int64_t n = 0; n <= lastWeight; ++n) {
-        out.WriteLine("weightedby { \" bone ", n, "\" }");
+      if (weights == MeshWeights::UpToRoot) {
+        // The mesh is weighted by every bone number up to the root bone's own.
+        const std::int64_t lastWeight = BoneCounter;
+        for (std::int64_t n = 0; n <= lastWeight; ++n) {
+          WriteWeight(out, n);
+        }
+      } else {
+        // Exactly the thread bones this figure holds, in the order of their numbers.
+        for (const Thread& thread : Children) {
+          const std::size_t bones = IsPlaced(thread.AttachedTo, last) ? thread.BoneCount() : 0;
+          for (std::size_t b = 0; b < bones; ++b) {
+            WriteWeight(out, thread.BoneNumber(b));
+          }
+        }
       }
       out.Write("} ");
       out.WriteLine("dof { \"X\"  0  0  0 unlimited { } }");

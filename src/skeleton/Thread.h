@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,13 @@ class Thread {
   void WriteWeights(std::int32_t WhoAmI) const;
 
   std::int32_t Divisions() const { return ChainDivisions; }
+  // The length of every bone of the chain.
+  std::int32_t Length() const { return BoneLength; }
+  // Bones of the chain (Divisions() + 1 once Init ran).
+  std::size_t BoneCount() const { return BoneNumbers.size(); }
+  std::int32_t BoneNumber(std::size_t i) const { return BoneNumbers[i]; }
+  // The keys bone i has collected so far.
+  const Track& TrackOf(std::size_t i) const { return Tracks[i]; }
   std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
   // How many keys the chain's tracks hold.
   std::int64_t KeyCount() const;

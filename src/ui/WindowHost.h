@@ -26,8 +26,8 @@ class WindowHost : public RunHost {
   // The prompts' first answers and the save dialog behind Browse.
   void SetPrompts(PromptStart start, SaveDialog dialog);
   void SetProgress(RunProgress* progress) { progress_ = progress; }
+  // Whether the run writes the mesh object01: the window's check box.
   void SetWriteMesh(bool write) { writeMesh_ = write; }
-  bool WriteMeshChosen() const { return writeMesh_; }
   // The path the run was given: the answer to the path prompt as the window resolved it.
   const QString& Path() const { return path_; }
 
@@ -38,6 +38,7 @@ class WindowHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   std::uint64_t MemoryBudget() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
+  bool WriteMesh() override { return writeMesh_; }
 
  private:
   QWidget& window_;

@@ -22,6 +22,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
+  bool Mesh = false;  // the document carries the mesh object01
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -40,6 +41,7 @@ class ScriptedHost : public RunHost {
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   std::uint64_t MemoryBudget() override { return Budget; }
+  bool WriteMesh() override { return Mesh; }
 };
 
 // One run with the host's script in fresh globals; the document it wrote, or "" when none.

@@ -1,0 +1,20 @@
+#include "generator/WakeModel.h"
+
+#include "animation/FrameLoop.h"
+#include "generator/WakeBuild.h"
+#include "generator/WakeSummary.h"
+
+namespace wakegen {
+
+WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
+                         std::optional<std::int32_t> FrameCount) {
+  const WakePlan plan = PlanWake(host, BoneCounter, [] {});
+  std::int32_t counter = BoneCounter;
+  std::vector<Thread> threads = BuildThreads(plan.ThreadCount, plan.Values, counter);
+  const std::int32_t frames = FrameCount.value_or(static_cast<std::int32_t>(
+      LastKeyFrame(static_cast<std::int64_t>(threads.size()), plan.Values).value_or(0)));
+  RunFrames(threads, frames, plan.Values.Speed);
+  return BuildScene(std::move(threads), plan.SpineDivisions, plan.SpineLength, counter, frames);
+}
+
+}  // namespace wakegen

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "scene/WakeScene.h"
+
+namespace wakegen {
+
+class RunHost;
+
+// The model of the wake a run with the host's current field texts would make, built by the
+// run's own steps (PlanWake, BuildThreads, RunFrames) without a prompt, a file or a bone number
+// taken; BoneCounter is where the run would start numbering. The frame loop runs over
+// FrameCount frames, or when none is given up to the frame of the last key any wave sets (0 when
+// none does), so every key is in the model. Fails as the run would (RunError) on bad texts.
+WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
+                         std::optional<std::int32_t> FrameCount = std::nullopt);
+
+}  // namespace wakegen

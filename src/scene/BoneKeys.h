@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "skeleton/Track.h"
+
+namespace wakegen {
+
+// One joint-angle key as the sequence writes it: floatkey { frame degrees "?" }.
+struct AngleKey {
+  std::int32_t Frame = 0;
+  double Degrees = 0;
+};
+
+// The keys of one bone, read in place from its thread's track (no copy); empty for a spine bone.
+class BoneKeys {
+ public:
+  BoneKeys() = default;
+  explicit BoneKeys(const Track* track) : track_(track) {}
+
+  std::size_t size() const { return track_ == nullptr ? 0 : track_->Count; }
+  bool empty() const { return size() == 0; }
+  AngleKey operator[](std::size_t k) const {
+    return {track_->Frames[k], static_cast<double>(track_->Angles[k])};
+  }
+
+  // The angle at `frame`: a key's value at its frame, linear between two keys, the first key's
+  // value before it, the last key's after it, 0 without keys.
+  double AngleAt(double frame) const;
+
+ private:
+  const Track* track_ = nullptr;
+};
+
+}  // namespace wakegen

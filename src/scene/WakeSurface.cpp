@@ -1,0 +1,145 @@
+#include "scene/WakeSurface.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "scene/SceneData.h"
+#include "skeleton/Thread.h"
+
+namespace wakegen {
+
+namespace {
+
+// The weight one capsule pair gives a point at `distance` from the axis, at `t` (0..1) along it.
+double CapsuleWeight(const Capsules& c, double t, double distance) {
+  const double inner = c.In0 + t * (c.In1 - c.In0);
+  const double outer = c.Out0 + t * (c.Out1 - c.Out0);
+  if (distance <= inner) {
+    return 1;
+  }
+  if (distance >= outer) {
+    return 0;
+  }
+  return (outer - distance) / (outer - inner);
+}
+
+// Keeps the kMax largest weights, largest first; ties go to the lower bone index.
+void Keep(VertexWeights& weights, BoneWeight candidate) {
+  auto& bones = weights.Bones;
+  const auto before = [](const BoneWeight& a, const BoneWeight& b) {
+    return a.Weight > b.Weight || (a.Weight == b.Weight && a.Bone < b.Bone);
+  };
+  if (weights.Count == VertexWeights::kMax) {
+    if (!before(candidate, bones[VertexWeights::kMax - 1])) {
+      return;
+    }
+    --weights.Count;
+  }
+  std::size_t k = weights.Count++;
+  for (; k > 0 && before(candidate, bones[k - 1]); --k) {
+    bones[k] = bones[k - 1];
+  }
+  bones[k] = candidate;
+}
+
+}  // namespace
+
+WakeSurface::WakeSurface(std::shared_ptr<const SceneData> data) : data_(std::move(data)) {}
+
+const std::vector<SurfaceRow>& WakeSurface::Rows() const { return data_->Rows; }
+std::int64_t WakeSurface::RowLength() const { return data_->RowLength; }
+
+std::int64_t WakeSurface::VertexCount() const {
+  return static_cast<std::int64_t>(data_->Rows.size()) * data_->RowLength;
+}
+
+std::int64_t WakeSurface::QuadCount() const {
+  return static_cast<std::int64_t>(data_->JoinedRows.size()) * (data_->RowLength - 1);
+}
+
+Vec3 WakeSurface::Point(std::int64_t v) const {
+  const SurfaceRow& row = data_->Rows[static_cast<std::size_t>(v / data_->RowLength)];
+  const std::int64_t j = v % data_->RowLength;
+  const double length = (*data_->Threads)[static_cast<std::size_t>(row.Thread)].Length();
+  // + 0.0 turns -0 into 0.
+  return {row.Side * (static_cast<double>(j) * length) + 0.0, data_->RowHeight(row.SpineIndex), 0};
+}
+
+std::array<std::int64_t, 4> WakeSurface::Quad(std::int64_t q) const {
+  const std::int64_t perPair = data_->RowLength - 1;
+  const std::int64_t r = data_->JoinedRows[static_cast<std::size_t>(q / perPair)];
+  const std::int64_t a = r * data_->RowLength + q % perPair;
+  const std::int64_t b = a + data_->RowLength;
+  // Counter-clockwise seen from +Z when the next row lies further up the spine.
+  if (data_->Rows[static_cast<std::size_t>(r)].Side > 0) {
+    return {a, a + 1, b + 1, b};
+  }
+  return {a, b, b + 1, a + 1};
+}
+
+VertexWeights WakeSurface::Weights(std::int64_t v) const {
+  const SceneData& data = *data_;
+  const Vec3 point = Point(v);
+  const Capsules& c = kThreadInfluence;
+  const double reach = std::max(c.Out0, c.Out1);
+
+  VertexWeights weights;
+  const auto low = std::lower_bound(
+      data.RowsByHeight.begin(), data.RowsByHeight.end(), point.Y - reach,
+      [&](std::int64_t r, double y) {
+        return data.RowHeight(data.Rows[static_cast<std::size_t>(r)].SpineIndex) < y;
+      });
+  for (auto it = low; it != data.RowsByHeight.end(); ++it) {
+    const SurfaceRow& row = data.Rows[static_cast<std::size_t>(*it)];
+    const double height = data.RowHeight(row.SpineIndex);
+    if (height > point.Y + reach) {
+      break;
+    }
+    const Thread& thread = (*data.Threads)[static_cast<std::size_t>(row.Thread)];
+    const double length = thread.Length();
+    const auto last = static_cast<std::int64_t>(thread.BoneCount()) - 1;
+    // Along the row, the point lies `along` bone lengths from the spine; only the bones whose
+    // capsules come within `reach` of that place can reach it.
+    std::int64_t first = 0;
+    std::int64_t end = last;
+    if (length != 0) {
+      const double along = row.Side * point.X / length;
+      const double spread = reach / std::abs(length);
+      first = std::max<std::int64_t>(
+          0, static_cast<std::int64_t>(std::floor(along - std::max(c.C0, c.C1) - spread)));
+      end = std::min<std::int64_t>(
+          last, static_cast<std::int64_t>(std::ceil(along - std::min(c.C0, c.C1) + spread)));
+    }
+    for (std::int64_t k = first; k <= end; ++k) {
+      // The capsules' axis, in the rest plane along the row.
+      const double x0 = row.Side * (static_cast<double>(k) + c.C0) * length;
+      const double x1 = row.Side * (static_cast<double>(k) + c.C1) * length;
+      const double span = x1 - x0;
+      const double t = span == 0 ? 0 : std::clamp((point.X - x0) / span, 0.0, 1.0);
+      const Vec3 nearest{x0 + t * span, height, 0};
+      const double weight = CapsuleWeight(c, t, Length(point - nearest));
+      if (weight > 0) {
+        Keep(weights, {row.FirstBone + k, weight});
+      }
+    }
+  }
+  if (weights.Count == 0) {
+    // No capsule reaches: the vertex lies on its own thread, at the start of bone j (the tip is
+    // on the last bone), which is therefore a nearest bone.
+    const SurfaceRow& row = data.Rows[static_cast<std::size_t>(v / data.RowLength)];
+    const std::int64_t j = std::min(v % data.RowLength, data.RowLength - 2);
+    weights.Bones[0] = {row.FirstBone + j, 1};
+    weights.Count = 1;
+    return weights;
+  }
+  double kept = 0;
+  for (std::size_t k = 0; k < weights.Count; ++k) {
+    kept += weights.Bones[k].Weight;
+  }
+  for (std::size_t k = 0; k < weights.Count; ++k) {
+    weights.Bones[k].Weight /= kept;
+  }
+  return weights;
+}
+
+}  // namespace wakegen

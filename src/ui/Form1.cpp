@@ -13,13 +13,16 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <new>
+#include <span>
 
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
+#include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
 #include "ui/RunProgress.h"
 #include "ui/SummaryLine.h"
-#include "ui/WakePreview.h"
+#include "ui/WakeView.h"
 #include "ui/WindowHost.h"
 
 namespace wakegen {
@@ -31,10 +34,39 @@ constexpr Twips kText6Place = {2760, 2400, 1695, 285};
 constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
 // Below the seed's controls: the mesh check box under the button, then the summary line (where
 // a long run shows its progress) and the preview.
-constexpr Twips kWriteMeshPlace = {2760, 3090, 3600, 255};
+constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 285};
 constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
+
+// The preview builds the model of wakes up to this many bones.
+constexpr std::uint64_t kMaxModelBones = 1'000'000;
+
+// ". Not placed (tracks written, not drawn): threads 30-39": the threads the figure leaves out,
+// as ranges of their indices, the first few.
+QString UnplacedText(std::span<const std::size_t> threads) {
+  if (threads.empty()) {
+    return QString();
+  }
+  QStringList ranges;
+  constexpr qsizetype kShown = 4;
+  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
+    std::size_t j = i;
+    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
+      ++j;
+    }
+    ranges << (i == j ? QString::number(threads[i])
+                      : QStringLiteral("%1–%2").arg(threads[i]).arg(threads[j]));
+    i = j + 1;
+  }
+  if (ranges.size() > kShown) {
+    ranges.back() = QStringLiteral("…");
+  }
+  return QStringLiteral(". Not placed (tracks written, not drawn): %1 %2")
+      .arg(threads.size() == 1 ? QStringLiteral("thread") : QStringLiteral("threads"),
+           ranges.join(QStringLiteral(", ")));
+}
 
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -101,8 +133,9 @@ void Form1::AddBelowTheButton() {
   Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
   Place(progress_, kProgressPlace);
-  preview_ = new WakePreview(this);
+  preview_ = new WakeView(this);
   Place(preview_, kPreviewPlace);
+  Place(preview_->Controls(), kPreviewControlsPlace);
   summaryTimer_ = new QTimer(this);
   summaryTimer_->setSingleShot(true);
   summaryTimer_->setInterval(0);
@@ -117,10 +150,24 @@ void Form1::UpdateSummary() {
   WindowHost host(*this, fields_, *command1_);
   try {
     const WakeSummary summary = Summarize(host, globals_.BoneCounter);
-    summary_->ShowSummary(QString::fromStdString(SummaryText(summary)));
-    preview_->Show(summary);
+    QString text = QString::fromStdString(SummaryText(summary));
+    if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      preview_->Show(std::nullopt,
+                     QStringLiteral("Too large to draw: %1 bones (the preview draws "
+                                    "wakes of up to %2).")
+                         .arg(GroupedNumber(static_cast<std::uint64_t>(summary.Bones)),
+                              GroupedNumber(kMaxModelBones)));
+    } else {
+      const WakeScene scene = BuildWakeModel(host, globals_.BoneCounter);
+      text += UnplacedText(scene.UnplacedThreads());
+      preview_->Show(scene);
+    }
+    summary_->ShowSummary(text);
   } catch (const RunError& error) {
     summary_->ShowError(QString::fromUtf8(error.what()));
+    preview_->Show(std::nullopt);
+  } catch (const std::bad_alloc&) {
+    summary_->ShowError(QStringLiteral("not enough memory to sum up this wake"));
     preview_->Show(std::nullopt);
   }
 }

@@ -18,7 +18,7 @@ namespace wakegen {
 
 class RunProgress;
 class SummaryLine;
-class WakePreview;
+class WakeView;
 
 // The generator's window: five parameter fields, a sixth that nothing reads, two help texts and
 // the Generate button; below them the mesh check box, the summary line with the progress of a
@@ -67,7 +67,7 @@ class Form1 : public QWidget {
   QCheckBox* writeMesh_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;
-  WakePreview* preview_ = nullptr;
+  WakeView* preview_ = nullptr;
   QTimer* summaryTimer_ = nullptr;  // one update after a burst of typing
 };
 

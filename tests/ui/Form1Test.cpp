@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -17,13 +20,14 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "generator/Fields.h"
 #include "ui/Form1.h"
-#include "ui/WakePreview.h"
+#include "ui/WakeView.h"
 
 namespace {
 
@@ -413,16 +417,18 @@ class Form1Test : public QObject {
 
   void summaryAndDrawingFollowTheTexts() {
     auto* summary = Find<QLabel>("Summary");
-    auto* preview = Find<wakegen::WakePreview>("Preview");
+    auto* preview = Find<wakegen::WakeView>("Preview");
     QCOMPARE(summary->text(),
              QStringLiteral("41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not "
-                            "placed; 262 bones; last key at frame 45"));
+                            "placed; 262 bones; last key at frame 45. Not placed (tracks written, "
+                            "not drawn): threads 30–39"));
     QCOMPARE(preview->DrawnChains(), 31);
 
     Type("txtSpineDivs", QStringLiteral("3"));
     QTRY_COMPARE(summary->text(),
                  QStringLiteral("41 threads (20 pairs + 1), 7 placed on 4 spine bones, 34 not "
-                                "placed; 250 bones; last key at frame 45"));
+                                "placed; 250 bones; last key at frame 45. Not placed (tracks "
+                                "written, not drawn): threads 6–39"));
     QCOMPARE(preview->DrawnChains(), 7);
 
     Type("txtThrDiv", QStringLiteral("-2"));
@@ -786,6 +792,144 @@ class Form1Test : public QObject {
     QVERIFY(!mesh->isChecked());
     QVERIFY(mesh->geometry().top() > Find("Command1")->geometry().bottom());
     QVERIFY(form_->rect().contains(mesh->geometry()));
+  }
+
+  // The preview's angles are the document's: at every key frame exactly the key, between two
+  // keys the straight line between them. Pictures of frames 0, 20 and 45 go beside the test.
+  void previewPosesTheDocumentsKeys() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    const wakegen::WakeScene* scene = view->Scene();
+    QVERIFY(scene != nullptr);
+    QCOMPARE(view->LastFrame(), 45);
+    QCOMPARE(Find<QSlider>("sldFrame")->maximum(), 45);
+    std::map<std::pair<int, int>, double> drawn;  // (bone number, frame): angle
+    for (int frame = 0; frame <= 45; ++frame) {
+      view->SetFrame(frame);
+      QCOMPARE(Find<QLabel>("lblFrame")->text(), QStringLiteral("Frame %1 of 45").arg(frame));
+      if (frame == 0 || frame == 20 || frame == 45) {
+        SaveShot(view, QStringLiteral("preview-frame-%1.png").arg(frame).toLatin1().constData());
+      }
+      for (std::size_t i = 0; i < scene->BoneCount(); ++i) {
+        drawn[{scene->Bone(i).Number, frame}] = view->DrawnAngle(i);
+      }
+    }
+    std::vector<int> unplaced;
+    const QString path = Path("keys.an8");
+    Press({path, QStringLiteral("45")});
+    const QStringList lines = QString::fromLatin1(ReadAll(path)).split(QStringLiteral("\r\n"));
+    const QRegularExpression track(
+        QStringLiteral("^jointangle \\{ \" bone (\\d+)\" \"X\" track \\{"));
+    const QRegularExpression key(QStringLiteral("floatkey \\{ (-?\\d+) (-?\\d+) \"\\?\"\\}"));
+    int compared = 0;
+    int between = 0;
+    for (const QString& line : lines) {
+      const QRegularExpressionMatch bone = track.match(line);
+      if (!bone.hasMatch()) {
+        continue;
+      }
+      const int number = bone.captured(1).toInt();
+      if (drawn.count({number, 0}) == 0) {
+        unplaced.push_back(number);  // a thread the figure leaves out: not drawn
+        continue;
+      }
+      std::vector<std::pair<int, double>> keys;
+      for (auto it = key.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch k = it.next();
+        keys.emplace_back(k.captured(1).toInt(), k.captured(2).toDouble());
+      }
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto [frame, angle] = keys[k];
+        QCOMPARE((drawn[{number, frame}]), angle);
+        ++compared;
+        if (k + 1 == keys.size()) {
+          continue;
+        }
+        const auto [nextFrame, nextAngle] = keys[k + 1];
+        for (int f = frame + 1; f < nextFrame; ++f) {
+          const double expected =
+              angle + (nextAngle - angle) * (f - frame) / static_cast<double>(nextFrame - frame);
+          QVERIFY(std::abs(drawn[{number, f}] - expected) < 1e-9);
+          ++between;
+        }
+      }
+    }
+    QVERIFY(compared > 100);
+    QVERIFY(between > 100);
+    QCOMPARE(unplaced.size(), std::size_t{60});  // 10 threads of 6 bones
+  }
+
+  // Play runs the frames at 24 a second and Pause stops them.
+  void previewPlaysAt24FramesASecond() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    auto* play = Find<QPushButton>("cmdPlay");
+    QCOMPARE(play->text(), QStringLiteral("Play"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(play->text(), QStringLiteral("Pause"));
+    QTest::qWait(600);
+    const int shown = view->Frame();
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    QVERIFY2(shown >= 6 && shown <= seconds * 24 + 1, qPrintable(QString::number(shown)));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(play->text(), QStringLiteral("Play"));
+    const int paused = view->Frame();
+    QTest::qWait(200);
+    QCOMPARE(view->Frame(), paused);
+  }
+
+  // Any wake fills the drawing, none is squeezed into a line; a wake too large says so.
+  void previewFitsAnyWake_data() {
+    QTest::addColumn<QStringList>("texts");  // spine divisions, spine length, thread divisions
+    QTest::addColumn<int>("chains");         // drawn; -1: too large to draw
+    QTest::newRow("defaults") << QStringList{"15", "20", "5"} << 31;
+    QTest::newRow("spine length 2.5") << QStringList{"15", "2.5", "5"} << 6;
+    QTest::newRow("thread divisions 30") << QStringList{"15", "20", "30"} << 31;
+    QTest::newRow("spine divisions 0") << QStringList{"0", "20", "5"} << 1;
+    QTest::newRow("spine divisions -1") << QStringList{"-1", "20", "5"} << 0;
+    QTest::newRow("large") << QStringList{"500", "1000", "200"} << 168;  // pairs 0, 6, 12, ...
+    QTest::newRow("too large") << QStringList{"15", "20", "50000"} << -1;
+  }
+  void previewFitsAnyWake() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, chains);
+    Type("txtSpineDivs", texts[0]);
+    Type("txtSpineLength", texts[1]);
+    Type("txtThrDiv", texts[2]);
+    auto* view = Find<wakegen::WakeView>("Preview");
+    form_->UpdateSummary();
+    QString shot = QStringLiteral("preview-") + QTest::currentDataTag() + ".png";
+    SaveShot(view, shot.replace(' ', '-').toLatin1().constData());
+    if (chains < 0) {
+      QVERIFY(view->Scene() == nullptr);
+      QVERIFY(view->Note().startsWith(QStringLiteral("Too large to draw: ")));
+      return;
+    }
+    QVERIFY(view->Scene() != nullptr);
+    QCOMPARE(view->DrawnChains(), chains);
+    if (chains == 0) {
+      QCOMPARE(view->Scene()->BoneCount(), std::size_t{0});
+      return;
+    }
+    const QRectF bounds = view->DrawnBounds();
+    QVERIFY2(QRectF(view->rect()).contains(bounds), qPrintable(texts.join(' ')));
+    // It fills the drawing one way, and is no line the other way.
+    const bool fills = bounds.width() >= 0.8 * (view->width() - 16) ||
+                       bounds.height() >= 0.8 * (view->height() - 26);
+    QVERIFY2(fills && std::min(bounds.width(), bounds.height()) >= 30,
+             qPrintable(QStringLiteral("%1 x %2").arg(bounds.width()).arg(bounds.height())));
+  }
+
+  // The check box writes the mesh object01 ahead of the figure; off, the document is the seed's.
+  void meshBoxWritesTheMesh() {
+    const QString path = Path("mesh.an8");
+    Find<QCheckBox>("chkWriteMesh")->click();
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).startsWith("object { \"object01\""));
+    Find<QCheckBox>("chkWriteMesh")->click();
+    form_->RunGlobals().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 };
 

@@ -14,7 +14,8 @@ namespace {
 using namespace wakegen;
 
 // The input, split at line feeds: the five field texts, then the frame answer. A missing part
-// keeps the field's initial text; a frame answer of "\x01" cancels the prompt.
+// keeps the field's initial text; a frame answer of "\x01" cancels the prompt. A seventh part,
+// whatever it holds, asks for the mesh.
 class FuzzHost : public RunHost {
  public:
   FuzzHost(std::vector<std::string> parts, std::shared_ptr<MemoryDisk> disk)
@@ -37,6 +38,7 @@ class FuzzHost : public RunHost {
     return std::make_unique<MemoryFileSystem>(disk_);
   }
   std::uint64_t MemoryBudget() override { return std::uint64_t{64} << 20; }
+  bool WriteMesh() override { return parts_.size() > kFieldCount + 1; }
 
   int Failures = 0;
 
@@ -51,8 +53,13 @@ void Check(bool condition) {
   }
 }
 
-bool WellFormed(const std::string& document) {
-  if (!document.starts_with("figure { \"WakeMesh \"\r\n") || !document.ends_with("\r\n}\r\n")) {
+bool WellFormed(const std::string& document, bool mesh) {
+  constexpr std::string_view kFigure = "figure { \"WakeMesh \"\r\n";
+  const bool start =
+      mesh ? document.starts_with("object { \"object01\"\r\n") &&
+                 document.find(std::string("}\r\n").append(kFigure)) != std::string::npos
+           : document.starts_with(kFigure);
+  if (!start || !document.ends_with("\r\n}\r\n")) {
     return false;
   }
   for (std::size_t i = 0; i < document.size(); ++i) {
@@ -70,7 +77,7 @@ bool WellFormed(const std::string& document) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> parts(1);
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n' && parts.size() < 6) {
+    if (data[i] == '\n' && parts.size() < kFieldCount + 2) {
       parts.emplace_back();
     } else {
       parts.back() += static_cast<char>(data[i]);
@@ -85,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RunOutcome outcome = Command1_Click(host, globals);
   Check(disk->Unfinished == 0);
   if (outcome == RunOutcome::Written) {
-    Check(host.Failures == 0 && WellFormed(disk->Files.at("wake.an8")));
+    Check(host.Failures == 0 && WellFormed(disk->Files.at("wake.an8"), host.WriteMesh()));
   } else {
     Check(disk->Files.empty() && globals.BoneCounter == 5);
     Check(host.Failures == (outcome == RunOutcome::Failed ? 1 : 0));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliOptions.h"
@@ -41,6 +42,43 @@ TEST(CommandLine, RejectsWhatItCannotUse) {
   for (const auto& [args, error] : cases) {
     EXPECT_EQ(ParseCommandLine(args).Error, error);
   }
+}
+
+// The line of the help that describes `option`; empty when there is none.
+std::string HelpLine(const std::string& usage, std::string_view option) {
+  const std::string start = "\n  " + std::string(option) + " ";
+  const std::size_t at = usage.find(start);
+  if (at == std::string::npos) {
+    return "";
+  }
+  return usage.substr(at + 1, usage.find('\n', at + 1) - at - 1);
+}
+
+TEST(CommandLine, HelpNamesEveryFieldWithItsDefault) {
+  const std::string usage = UsageText();
+  const std::string synopsis = usage.substr(0, usage.find("\n\n"));
+  for (const FieldInfo& field : kFields) {
+    SCOPED_TRACE(field.Option);
+    const std::string line = HelpLine(usage, field.Option);
+    EXPECT_TRUE(line.starts_with("  " + std::string(field.Option) + " TEXT ")) << line;
+    EXPECT_NE(line.find(field.HelpName), std::string::npos) << line;
+    EXPECT_NE(line.find("(default " + std::string(field.Default) + ")"), std::string::npos) << line;
+    EXPECT_NE(synopsis.find("[" + std::string(field.Option) + " TEXT]"), std::string::npos);
+    // And the option the help names is the one that sets the field.
+    const CliOptions options =
+        ParseCommandLine({std::string(field.Option), "7 x", "--frames", "1", "--output", "o"});
+    EXPECT_EQ(options.Error, "");
+    EXPECT_EQ(options.Text(field.Id), "7 x");
+  }
+}
+
+TEST(CommandLine, HelpNamesEveryOtherOption) {
+  const std::string usage = UsageText();
+  for (const char* option :
+       {"--frames TEXT", "--output PATH", "--first-bone N", "--summary", "--help", "--version"}) {
+    EXPECT_NE(HelpLine(usage, option), "") << option;
+  }
+  EXPECT_NE(HelpLine(usage, "--first-bone").find("(default 0)"), std::string::npos);
 }
 
 TEST(CommandLine, HelpAndVersionNeedNothingElse) {

@@ -5,6 +5,7 @@
 
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "support/ExpectRunError.h"
 
 namespace wakegen {
 namespace {
@@ -39,12 +40,7 @@ TEST_P(ConversionTest, GivesTheValueOrTheFailure) {
     EXPECT_EQ(Convert(c), *c.Value);
     return;
   }
-  try {
-    Convert(c);
-    FAIL() << "no failure";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.Kind(), c.Kind) << error.what();
-  }
+  EXPECT_RUN_ERROR(Convert(c), c.Kind, "Field: ");
 }
 
 const Case kCases[] = {
@@ -132,12 +128,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConversionTest, testing::ValuesIn(kCases),
                          });
 
 TEST(FailureMessage, NamesFieldTextAndKind) {
-  try {
-    StrictInteger("abc", "Spine Divisions");
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Spine Divisions: \"abc\" is not a number (type mismatch)");
-  }
+  EXPECT_RUN_ERROR(StrictInteger("abc", "Spine Divisions"), ErrorKind::TypeMismatch,
+                   "Spine Divisions: \"abc\" is not a number (type mismatch)");
 }
 
 TEST(FailureMessage, QuotesUnsafeAndLongTextsHarmlessly) {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "generator/GenerationRun.h"
+#include "generator/MeshObject.h"
+#include "generator/WakeModel.h"
+#include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
 
@@ -17,25 +20,14 @@ using test::Lines;
 using test::ScriptedHost;
 
 struct MeshCase {
-  const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* ThrLen;
-  const char* Speed;
-  const char* Frames;
+  test::WakeTexts Texts;
   std::int32_t FirstBone;
   bool SecondRun;  // the document of the second run in one program
 };
 
 ScriptedHost HostFor(const MeshCase& c, bool mesh) {
   ScriptedHost host;
-  host.Set(Field::SpineDivs, c.SpineDivs);
-  host.Set(Field::SpineLength, c.SpineLength);
-  host.Set(Field::ThrDiv, c.ThrDiv);
-  host.Set(Field::ThrLen, c.ThrLen);
-  host.Set(Field::Speed, c.Speed);
-  host.Frames = c.Frames;
+  host.Set(c.Texts);
   host.Mesh = mesh;
   return host;
 }
@@ -61,7 +53,7 @@ std::optional<long> NumberAfter(const std::string& text, const std::string& pref
 }
 
 TEST(MeshDocument, WritesTheSmallExampleByteForByte) {
-  const MeshCase example{"Example", "1", "1", "1", "20", "1", "3", 0, false};
+  const MeshCase example{{"Example", "1", "1", "1", "20", "1", "3"}, 0, false};
   ScriptedHost host = HostFor(example, true);
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example-mesh.an8"), test::Generate(host, globals)));
@@ -79,6 +71,23 @@ TEST(MeshDocument, CancelledFramePromptLeavesNothing) {
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
+}
+
+// The room check before writing counts no more than the chunk takes, and not much less.
+TEST(MeshDocument, LeastBytesBoundTheChunk) {
+  for (const char* divisions : {"-1", "1", "15"}) {
+    ScriptedHost host;
+    host.Set(Field::SpineDivs, divisions);
+    const WakeSurface surface = BuildWakeModel(host, 0).Surface();
+    auto disk = std::make_shared<MemoryDisk>();
+    MemoryFileSystem files(disk);
+    auto out = files.CreateTextFile("chunk", true, false);
+    WriteMeshObject(surface, *out);
+    out->Close();
+    const auto written = static_cast<double>(disk->Files.at("chunk").size());
+    EXPECT_LE(LeastMeshBytes(surface), written) << divisions;
+    EXPECT_GE(LeastMeshBytes(surface), 0.75 * written) << divisions;
+  }
 }
 
 class MeshDocumentTest : public testing::TestWithParam<MeshCase> {};
@@ -162,19 +171,19 @@ TEST_P(MeshDocumentTest, ObjectChunkAndWeightLines) {
 }
 
 const MeshCase kMeshCases[] = {
-    {"Example", "1", "1", "1", "20", "1", "3", 0, false},
-    {"Defaults", "15", "20", "5", "20", "5", "100", 0, false},
-    {"FirstBone262", "15", "20", "5", "20", "5", "100", 262, false},
-    {"SecondRun", "15", "20", "5", "20", "5", "100", 0, true},
-    {"RootOnly", "0", "3", "4", "10", "2", "30", 0, false},
-    {"NoSpine", "-1", "3", "4", "10", "2", "30", 0, false},
-    {"UnpairedThread", "4", "2.5", "3", "7", "2", "30", 0, false},
-    {"SpineLengthZero", "3", "0.4", "2", "10", "1", "30", 0, false},
-    {"NegativeThreadLength", "3", "2", "3", "-8", "0", "12", 0, false},
+    {{"Example", "1", "1", "1", "20", "1", "3"}, 0, false},
+    {{"Defaults", "15", "20", "5", "20", "5", "100"}, 0, false},
+    {{"FirstBone262", "15", "20", "5", "20", "5", "100"}, 262, false},
+    {{"SecondRun", "15", "20", "5", "20", "5", "100"}, 0, true},
+    {{"RootOnly", "0", "3", "4", "10", "2", "30"}, 0, false},
+    {{"NoSpine", "-1", "3", "4", "10", "2", "30"}, 0, false},
+    {{"UnpairedThread", "4", "2.5", "3", "7", "2", "30"}, 0, false},
+    {{"SpineLengthZero", "3", "0.4", "2", "10", "1", "30"}, 0, false},
+    {{"NegativeThreadLength", "3", "2", "3", "-8", "0", "12"}, 0, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MeshDocumentTest, testing::ValuesIn(kMeshCases),
-                         [](const auto& row) { return std::string(row.param.Name); });
+                         [](const auto& row) { return std::string(row.param.Texts.Name); });
 
 }  // namespace
 }  // namespace wakegen

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,17 +100,34 @@ TEST(Run, CancelledPromptsEndQuietly) {
   }
 }
 
-// One row of the failure table: what the user typed, what the message must say, and how far
-// the run got in its prompts.
+// One row of the failure table: what the user typed, the disk the run writes to, what the
+// message must say, and how far the run got in its prompts.
 struct Failure {
   const char* Name;
-  Field Where;
-  std::string Text;  // typed into Where; unused when FramesText or PathText is set
+  Field Where = Field::SpineDivs;
+  std::string Text;  // typed into Where; nothing typed when empty
   std::optional<std::string> FramesText;
   std::optional<std::string> PathText;
-  std::string Message;
-  std::size_t PromptsShown;
+  std::optional<std::uint64_t> DiskFree;                            // nothing: not known
+  std::size_t SizeLimit = std::numeric_limits<std::size_t>::max();  // of one file
+  std::string Message;                                              // a * stands for any text
+  std::size_t PromptsShown = 0;
 };
+
+// Whether `message` reads as `pattern`, in which one * stands for any text.
+testing::AssertionResult Reads(const std::string& message, const std::string& pattern) {
+  const std::size_t star = pattern.find('*');
+  const bool matches = star == std::string::npos
+                           ? message == pattern
+                           : message.size() >= pattern.size() - 1 &&
+                                 message.starts_with(pattern.substr(0, star)) &&
+                                 message.ends_with(pattern.substr(star + 1));
+  if (matches) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "the message \"" << message << "\" is not \"" << pattern << "\"";
+}
 
 class FailureTest : public testing::TestWithParam<Failure> {};
 
@@ -124,16 +145,14 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   }
   host.Disk->Files[host.Path.value_or("")] = "old";
   host.Disk->Unwritable.insert("locked/wake.an8");
-  host.Disk->SizeLimit = f.Name == std::string("WriteFails") ? 5000 : host.Disk->SizeLimit;
-  if (f.Name == std::string("DiskTooSmall")) {
-    host.Disk->FreeBytes = 20000;
-  }
+  host.Disk->SizeLimit = f.SizeLimit;
+  host.Disk->FreeBytes = f.DiskFree;
   Globals globals;
   globals.BoneCounter = 77;
 
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
-  EXPECT_EQ(host.Failures[0], f.Message);
+  EXPECT_TRUE(Reads(host.Failures[0], f.Message));
   EXPECT_EQ(host.Prompts.size(), f.PromptsShown);
   EXPECT_EQ(host.Disk->Files.at(host.Path.value_or("")), "old");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
@@ -153,117 +172,59 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
 }
 
 const std::string kSpineLength = "Length Between Divisions (spine): ";
+// Each row names only its own columns; g++ 12 still warns about the ones left at their
+// defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// clang-format off
 const Failure kFailures[] = {
-    {"SpineLengthNotANumber",
-     Field::SpineLength,
-     "abc",
-     {},
-     {},
-     kSpineLength + "\"abc\" is not a number (type mismatch)",
-     0},
-    {"SpineLengthDoubledOutOfRange",
-     Field::SpineLength,
-     "1073741824",
-     {},
-     {},
-     kSpineLength + "\"1073741824\" is out of range (overflow)",
-     0},
-    {"SpineLengthGivesNoThreads",
-     Field::SpineLength,
-     "-0.3",
-     {},
-     {},
-     kSpineLength + "\"-0.3\" gives no threads (the last thread index would be -1) "
-                    "(subscript out of range)",
-     0},
-    {"PathEmpty", Field::SpineDivs, "", {}, "", "no file path given (file error)", 1},
-    {"PathUnwritable",
-     Field::SpineDivs,
-     "",
-     {},
-     "locked/wake.an8",
-     "cannot write \"locked/wake.an8\": Permission denied (file error)",
-     1},
-    {"SpineDivisionsNotANumber",
-     Field::SpineDivs,
-     "abc",
-     {},
-     {},
-     "Spine Divisions: \"abc\" is not a number (type mismatch)",
-     1},
-    {"SpineDivisionsOutOfRange",
-     Field::SpineDivs,
-     "1e10",
-     {},
-     {},
-     "Spine Divisions: \"1e10\" is out of range (overflow)",
-     1},
-    {"ThreadLengthOutOfRange",
-     Field::ThrLen,
-     "99999999999 long",
-     {},
-     {},
-     "Length Between Divisions (thread): \"99999999999 long\" is out of range (overflow)",
-     1},
-    {"SpeedOutOfRange",
-     Field::Speed,
-     "-3e9",
-     {},
-     {},
-     "Speed (# frames/node): \"-3e9\" is out of range (overflow)",
-     1},
-    {"ThreadDivisionsNegative",
-     Field::ThrDiv,
-     "-1",
-     {},
-     {},
-     "Thread Divisions: \"-1\" gives a chain without bones (subscript out of range)",
-     1},
-    {"BoneNumbersRunOut",
-     Field::ThrDiv,
-     "100000000",
-     {},
-     {},
-     "the run needs 4100000057 bone numbers from 77 on, more than there are below 2147483647 "
-     "(overflow)",
-     1},
-    {"FramesEmpty",
-     Field::SpineDivs,
-     "",
-     "",
-     {},
-     "the frame count: \"\" is not a number (type mismatch)",
-     2},
-    {"FramesNotANumber",
-     Field::SpineDivs,
-     "",
-     "ten",
-     {},
-     "the frame count: \"ten\" is not a number (type mismatch)",
-     2},
-    {"FramesOutOfRange",
-     Field::SpineDivs,
-     "",
-     "2147483648",
-     {},
-     "the frame count: \"2147483648\" is out of range (overflow)",
-     2},
-    {"WriteFails",
-     Field::SpineDivs,
-     "",
-     {},
-     {},
-     "cannot write \"wake.an8\": File too large (file error)",
-     2},
-    {"DiskTooSmall",
-     Field::SpineDivs,
-     "",
-     {},
-     {},
-     "the document needs at least 33120 bytes, more than the 20000 bytes free for \"wake.an8\" "
-     "(too large)",
-     2},
+    {.Name = "SpineLengthNotANumber", .Where = Field::SpineLength, .Text = "abc",
+     .Message = kSpineLength + "\"abc\" is not a number (type mismatch)", .PromptsShown = 0},
+    {.Name = "SpineLengthDoubledOutOfRange", .Where = Field::SpineLength, .Text = "1073741824",
+     .Message = kSpineLength + "\"1073741824\" is out of range (overflow)", .PromptsShown = 0},
+    {.Name = "SpineLengthGivesNoThreads", .Where = Field::SpineLength, .Text = "-0.3",
+     .Message = kSpineLength + "\"-0.3\" gives no threads (the last thread index would be -1) "
+                               "(subscript out of range)",
+     .PromptsShown = 0},
+    {.Name = "PathEmpty", .PathText = "",
+     .Message = "no file path given (file error)", .PromptsShown = 1},
+    {.Name = "PathUnwritable", .PathText = "locked/wake.an8",
+     .Message = "cannot write \"locked/wake.an8\": Permission denied (file error)",
+     .PromptsShown = 1},
+    {.Name = "SpineDivisionsNotANumber", .Where = Field::SpineDivs, .Text = "abc",
+     .Message = "Spine Divisions: \"abc\" is not a number (type mismatch)", .PromptsShown = 1},
+    {.Name = "SpineDivisionsOutOfRange", .Where = Field::SpineDivs, .Text = "1e10",
+     .Message = "Spine Divisions: \"1e10\" is out of range (overflow)", .PromptsShown = 1},
+    {.Name = "ThreadLengthOutOfRange", .Where = Field::ThrLen, .Text = "99999999999 long",
+     .Message = "Length Between Divisions (thread): \"99999999999 long\" is out of range "
+                "(overflow)",
+     .PromptsShown = 1},
+    {.Name = "SpeedOutOfRange", .Where = Field::Speed, .Text = "-3e9",
+     .Message = "Speed (# frames/node): \"-3e9\" is out of range (overflow)", .PromptsShown = 1},
+    {.Name = "ThreadDivisionsNegative", .Where = Field::ThrDiv, .Text = "-1",
+     .Message = "Thread Divisions: \"-1\" gives a chain without bones (subscript out of range)",
+     .PromptsShown = 1},
+    {.Name = "BoneNumbersRunOut", .Where = Field::ThrDiv, .Text = "100000000",
+     .Message = "the run needs 4100000057 bone numbers from 77 on, more than there are below "
+                "2147483647 (overflow)",
+     .PromptsShown = 1},
+    {.Name = "FramesEmpty", .FramesText = "",
+     .Message = "the frame count: \"\" is not a number (type mismatch)", .PromptsShown = 2},
+    {.Name = "FramesNotANumber", .FramesText = "ten",
+     .Message = "the frame count: \"ten\" is not a number (type mismatch)", .PromptsShown = 2},
+    {.Name = "FramesOutOfRange", .FramesText = "2147483648",
+     .Message = "the frame count: \"2147483648\" is out of range (overflow)", .PromptsShown = 2},
+    {.Name = "WriteFails", .SizeLimit = 5000,
+     .Message = "cannot write \"wake.an8\": File too large (file error)", .PromptsShown = 2},
+    // How little the document can be is an estimate; Estimate.NeverAboveTheDocument keeps it
+    // honest.
+    {.Name = "DiskTooSmall", .DiskFree = 20000,
+     .Message = "the document needs at least * bytes, more than the 20000 bytes free for "
+                "\"wake.an8\" (too large)",
+     .PromptsShown = 2},
 };
+// clang-format on
+#pragma GCC diagnostic pop
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureTest, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& param) {
@@ -284,6 +245,63 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   EXPECT_TRUE(host.Failures[0].ends_with("(too large)"));
   EXPECT_TRUE(host.Prompts.empty());
 }
+
+// A wake for the check of the disk's room: its texts and the first bone number.
+struct Wake {
+  const char* Name;
+  ScriptedHost::FieldTexts Texts;
+  const char* Frames;
+  std::int32_t FirstBone;
+};
+
+class EstimateTest : public testing::TestWithParam<Wake> {};
+
+// The run refuses a disk that cannot hold the least the document needs; a disk with exactly
+// the room the document takes must never be refused, however the wake is made.
+TEST_P(EstimateTest, NeverAboveTheDocument) {
+  const Wake& w = GetParam();
+  ScriptedHost host;
+  host.SetFields(w.Texts);
+  host.Frames = w.Frames;
+  Globals globals;
+  globals.BoneCounter = w.FirstBone;
+  const std::string document = test::Generate(host, globals);
+  ASSERT_FALSE(document.empty()) << (host.Failures.empty() ? "" : host.Failures[0]);
+
+  host.Disk = std::make_shared<MemoryDisk>();
+  host.Disk->FreeBytes = document.size();
+  globals = Globals{};
+  globals.BoneCounter = w.FirstBone;
+  EXPECT_EQ(test::Generate(host, globals), document)
+      << (host.Failures.empty() ? "" : host.Failures[0]);
+
+  // The estimate is no mere zero: a disk of a tenth of the document is refused.
+  host.Disk = std::make_shared<MemoryDisk>();
+  host.Disk->FreeBytes = document.size() / 10;
+  globals = Globals{};
+  globals.BoneCounter = w.FirstBone;
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+}
+
+// clang-format off
+// Texts: spine divisions, spine length, thread divisions, thread length, speed.
+const Wake kWakes[] = {
+    {"Defaults", {"15", "20", "5", "20", "5"}, "100", 0},
+    {"SmallestNumbers", {"1", "1", "1", "1", "1"}, "3", 0},
+    {"OneBoneChainsNoFrames", {"3", "2", "0", "0", "0"}, "0", 0},
+    {"NoSpine", {"-1", "3", "4", "20", "1"}, "50", 0},
+    {"NoWaveStarted", {"4", "4", "3", "20", "10"}, "5", 0},
+    {"NegativeLengths", {"6", "3", "2", "-7", "1"}, "20", 0},
+    {"OddThreadCount", {"5", "2.5", "3", "9", "2"}, "40", 5},
+    {"LongNumbersLater", {"15", "20", "5", "20", "5"}, "100", 99999},
+    {"ManyPairsFewSpineBones", {"2", "30", "6", "1", "1"}, "400", 3},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Wakes, EstimateTest, testing::ValuesIn(kWakes),
+                         [](const testing::TestParamInfo<Wake>& param) {
+                           return param.param.Name;
+                         });
 
 TEST(Run, ExistingFileIsReplacedWhole) {
   ScriptedHost host;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/FrameLoop.h"
+#include "document/RunError.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
@@ -23,29 +24,11 @@ using test::ScriptedHost;
 
 constexpr double kTight = 1e-9;
 
-// The field texts of one wake, in the window's order.
-struct Texts {
-  const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* ThrLen;
-  const char* Speed;
-  const char* Frames;
-};
-
-void SetTexts(ScriptedHost& host, const Texts& t) {
-  host.Set(Field::SpineDivs, t.SpineDivs);
-  host.Set(Field::SpineLength, t.SpineLength);
-  host.Set(Field::ThrDiv, t.ThrDiv);
-  host.Set(Field::ThrLen, t.ThrLen);
-  host.Set(Field::Speed, t.Speed);
-  host.Frames = t.Frames;
-}
+using Texts = test::WakeTexts;
 
 WakeScene ModelOf(const Texts& t, std::optional<std::int32_t> frames = std::nullopt) {
   ScriptedHost host;
-  SetTexts(host, t);
+  host.Set(t);
   return BuildWakeModel(host, 0, frames);
 }
 
@@ -82,7 +65,14 @@ TEST(SceneExample, RestPoseByHand) {
     EXPECT_EQ(scene.Bone(i).Parent, expected[i].Parent);
     ExpectNear(rest[i].Origin, expected[i].Origin);
     ExpectNear(rest[i].Tip, expected[i].Tip);
+    if (const std::int64_t p = expected[i].Parent; p >= 0) {
+      const BonePose& parent = rest[static_cast<std::size_t>(p)];
+      ExpectNear(parent.Origin + Rotate(parent.Rotation, scene.Start(i)), rest[i].Origin);
+    }
   }
+  ExpectNear(scene.Start(3), {0, 0, 0});  // the root's length is not used
+  ExpectNear(scene.Start(4), {0, 1, 0});
+  ExpectNear(scene.Start(5), {0, 20, 0});
   EXPECT_EQ(scene.Bone(0).Kind, BoneKind::Spine);
   EXPECT_EQ(scene.Bone(0).Length, 1);
   EXPECT_EQ(scene.Bone(1).Kind, BoneKind::Thread);
@@ -116,6 +106,22 @@ TEST(SceneExample, RestPoseByHand) {
   EXPECT_EQ(scene.FindBone(7), 3u);
   EXPECT_EQ(scene.FindBone(3), 7u);
   EXPECT_EQ(scene.FindBone(8), std::nullopt);
+}
+
+// The model of the current texts asks nothing, writes nothing and numbers from where the next
+// run would; bad texts fail as the run fails.
+TEST(SceneModel, BuiltWithoutARun) {
+  ScriptedHost host;
+  const WakeScene scene = BuildWakeModel(host, 262);
+  EXPECT_TRUE(host.Prompts.empty());
+  EXPECT_TRUE(host.Disk->Files.empty());
+  EXPECT_EQ(scene.Name(0).View(), "spine 508");  // after the 246 thread bones from 262
+  EXPECT_EQ(scene.Name(1).View(), " bone 502");  // thread 40, hung at the root
+  EXPECT_EQ(scene.FrameCount(), 45);             // the last key of the defaults
+  EXPECT_EQ(BuildWakeModel(host, 0, 7).FrameCount(), 7);
+
+  host.Set(Field::SpineDivs, "x");
+  EXPECT_THROW(BuildWakeModel(host, 0), RunError);
 }
 
 // Tracks made by the wave itself, two frames between steps: the bump 0 20 -40 20 0 leaves 20
@@ -189,6 +195,7 @@ const Texts kWakes[] = {
     {"UnpairedThread", "4", "2.5", "3", "7", "2", "30"},
     {"OneBoneThreads", "5", "4", "0", "10", "1", "20"},
     {"NegativeThreadLength", "3", "2", "3", "-8", "0", "12"},
+    {"ZeroThreadLength", "3", "2", "6", "0", "1", "20"},
     {"NegativeFrames", "3", "2", "3", "8", "1", "-3"},
 };
 
@@ -199,7 +206,7 @@ class SceneAgreesTest : public testing::TestWithParam<Texts> {};
 TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
   const Texts& t = GetParam();
   ScriptedHost host;
-  SetTexts(host, t);
+  host.Set(t);
   Globals globals;
   const auto lines = Lines(test::Generate(host, globals));
   ASSERT_FALSE(lines.empty());
@@ -248,7 +255,7 @@ TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
 // The summary's counts and the model's, with frames enough for every key.
 TEST_P(SceneAgreesTest, WithTheSummary) {
   ScriptedHost host;
-  SetTexts(host, GetParam());
+  host.Set(GetParam());
   const WakeSummary summary = Summarize(host, 0);
   const WakeScene scene = BuildWakeModel(host, 0);
   EXPECT_EQ(static_cast<std::int64_t>(scene.PlacedThreads().size()), summary.Placed);

@@ -9,6 +9,7 @@
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
+#include "support/ExpectRunError.h"
 #include "support/ScriptedHost.h"
 
 namespace wakegen {
@@ -86,22 +87,25 @@ TEST(ThreadChain, NumbersContinueAcrossThreads) {
   EXPECT_EQ(counter, 18);
 }
 
-TEST(ThreadChain, NegativeDivisionsFailBeforeNumbering) {
+// The run fails a negative Thread Divisions before any thread exists; a caller that passes one
+// all the same stops at the assertion, or without assertions gets a chain of no bones.
+TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
   std::int32_t counter = 9;
   Thread thread;
-  try {
-    thread.Init(-1, 20, 5, counter);
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.Kind(), ErrorKind::SubscriptOutOfRange);
-  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisionz >= 0");
   EXPECT_EQ(counter, 9);
+#ifdef NDEBUG  // the statement ran here rather than in a child that died
+  EXPECT_EQ(ChainBoneCount(thread.Divisions()), 0);
+  EXPECT_TRUE(Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); }).empty());
+#endif
 }
 
 TEST(ThreadChain, LastNumberLeftIsAnOverflow) {
   std::int32_t counter = 2147483646;
   Thread thread;
-  EXPECT_THROW(thread.Init(1, 20, 5, counter), RunError);
+  EXPECT_RUN_ERROR(thread.Init(1, 20, 5, counter), ErrorKind::Overflow,
+                   "no bone number is left after 2147483646 (overflow)");
 }
 
 TEST(SpineBody, WritesRootBindingAndSpineBones) {

@@ -6,6 +6,7 @@
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
+#include "support/ExpectRunError.h"
 #include "support/ScriptedHost.h"
 
 namespace wakegen {
@@ -29,10 +30,7 @@ TEST(Summary, DescribesTheDefaultWake) {
 
 struct Texts {
   const char* Name;
-  const char* SpineDivs;
-  const char* SpineLength;
-  const char* ThrDiv;
-  const char* Speed;
+  ScriptedHost::FieldTexts Fields;
 };
 
 class SummaryAgreesTest : public testing::TestWithParam<Texts> {};
@@ -41,10 +39,7 @@ class SummaryAgreesTest : public testing::TestWithParam<Texts> {};
 TEST_P(SummaryAgreesTest, WithTheDocument) {
   const Texts& t = GetParam();
   ScriptedHost host;
-  host.Set(Field::SpineDivs, t.SpineDivs);
-  host.Set(Field::SpineLength, t.SpineLength);
-  host.Set(Field::ThrDiv, t.ThrDiv);
-  host.Set(Field::Speed, t.Speed);
+  host.SetFields(t.Fields);
   host.Frames = "2147483647";
   Globals globals;
   globals.BoneCounter = 10;
@@ -71,16 +66,17 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
   EXPECT_EQ(drawn, summary.Placed);
 }
 
+// Texts: spine divisions, spine length, thread divisions, thread length, speed.
 const Texts kTexts[] = {
-    {"Defaults", "15", "20", "5", "5"},
-    {"MorePairsThanSpineBones", "3", "10", "7", "1"},
-    {"MoreSpineBonesThanPairs", "30", "4", "2", "0"},
-    {"OddThreadCount", "5", "2.5", "3", "2"},
-    {"OneThread", "4", "0.25", "6", "1"},
-    {"NoSpine", "-1", "3", "4", "3"},
-    {"SingleBoneChains", "2", "3", "0", "1"},
-    {"NegativeSpeed", "6", "5", "9", "-7"},
-    {"SlowWaves", "2", "2", "40", "1000"},
+    {"Defaults", {"15", "20", "5", "20", "5"}},
+    {"MorePairsThanSpineBones", {"3", "10", "7", "20", "1"}},
+    {"MoreSpineBonesThanPairs", {"30", "4", "2", "20", "0"}},
+    {"OddThreadCount", {"5", "2.5", "3", "20", "2"}},
+    {"OneThread", {"4", "0.25", "6", "20", "1"}},
+    {"NoSpine", {"-1", "3", "4", "20", "3"}},
+    {"SingleBoneChains", {"2", "3", "0", "20", "1"}},
+    {"NegativeSpeed", {"6", "5", "9", "20", "-7"}},
+    {"SlowWaves", {"2", "2", "40", "20", "1000"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),
@@ -92,12 +88,8 @@ TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "abc");
   host.Set(Field::ThrDiv, "-1");
-  try {
-    Summarize(host, 0);
-    FAIL();
-  } catch (const RunError& error) {
-    EXPECT_STREQ(error.what(), "Spine Divisions: \"abc\" is not a number (type mismatch)");
-  }
+  EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
+                   "Spine Divisions: \"abc\" is not a number (type mismatch)");
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");

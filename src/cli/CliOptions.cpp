@@ -1,8 +1,10 @@
 #include "cli/CliOptions.h"
 
 #include <charconv>
+#include <string>
 #include <string_view>
 
+#include "document/BoneNumbers.h"
 namespace wakegen {
 
 namespace {
@@ -94,8 +96,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (options.Error.empty() && firstBone.has_value() &&
       !ParseFirstBone(*firstBone, options.FirstBone)) {
-    options.Error =
-        "--first-bone takes a whole number from 0 to 2147483647, not '" + *firstBone + "'";
+    options.Error = "--first-bone takes a whole number from 0 to " +
+                    std::to_string(kLargestNumber) + ", not '" + *firstBone + "'";
   }
   if (options.Error.empty() && !options.Help && !options.Version && !options.Summary) {
     if (!options.Frames.has_value()) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "generator/GenerationRun.h"
 #include "document/RunError.h"
+#include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"

@@ -1,12 +1,15 @@
 #include "document/BoneNumbers.h"
 
+#include <string>
+
 #include "document/RunError.h"
 
 namespace wakegen {
 
 std::int32_t TakeBoneNumber(std::int32_t& BoneCounter) {
   if (BoneCounter == kLargestNumber) {
-    throw RunError(ErrorKind::Overflow, "no bone number is left after 2147483646");
+    throw RunError(ErrorKind::Overflow,
+                   "no bone number is left after " + std::to_string(kLargestNumber - 1));
   }
   return BoneCounter++;
 }

@@ -74,6 +74,12 @@ std::string Megabytes(double bytes) {
   return text;
 }
 
+void FailPath(std::string_view path, std::string_view reason) {
+  std::string description = "cannot write " + Quoted(path, kWholePath) + ": ";
+  description += reason;
+  throw RunError(ErrorKind::FileError, description);
+}
+
 void FailNoRoom(std::string_view path, double needed, double free) {
   throw RunError(ErrorKind::TooLarge, "the document needs at least " + Megabytes(needed) +
                                           ", more than the " + Megabytes(free) + " free for " +

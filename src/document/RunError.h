@@ -34,6 +34,10 @@ std::string Quoted(std::string_view text, std::size_t maxShown = 40);
 // A size for people, e.g. "262 MB", or "800 bytes" below a megabyte.
 std::string Megabytes(double bytes);
 
+// Fails the run with a file error: "cannot write "<path>": <reason>", the reason as the system
+// gives it (UTF-8).
+[[noreturn]] void FailPath(std::string_view path, std::string_view reason);
+
 // Fails the run as too large: a document of at least `needed` bytes, `free` bytes free at `path`.
 [[noreturn]] void FailNoRoom(std::string_view path, double needed, double free);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <charconv>
 #include <concepts>
 #include <cstdint>
@@ -52,6 +53,7 @@ class TextStream {
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>
   void Put(const char (&text)[N]) {
+    AssertRoom(N - 1);
     std::memcpy(cursor_, text, N - 1);
     cursor_ += N - 1;
   }
@@ -62,6 +64,7 @@ class TextStream {
   }
   template <std::integral Number>
   requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
+    AssertRoom(kNumberSize);
     cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
   }
   void EndLine() {
@@ -81,6 +84,13 @@ class TextStream {
   static constexpr int kNumberSize = 24;
   void Flush();
   void Reserve(std::size_t size);
+  // Debug builds stop where an unchecked piece would run past the buffer, that is where a line
+  // has grown near kLineRoom bytes.
+  void AssertRoom(std::size_t size) const {
+    assert(size <= static_cast<std::size_t>(buffer_.get() + capacity_ - cursor_) &&
+           "a line outgrew the room behind the flush mark");
+    (void)size;
+  }
 
   std::size_t capacity_ = kFlushSize + kLineRoom;
   std::unique_ptr<char[]> buffer_;

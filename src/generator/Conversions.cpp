@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "document/BoneNumbers.h"
 #include "document/RunError.h"
 
 namespace wakegen {
@@ -153,7 +154,8 @@ std::int32_t LeadingInteger(std::string_view text, std::string_view field) {
 
 std::int32_t RoundToInt32(double value, std::string_view text, std::string_view field) {
   const double rounded = RoundHalfEven(value);
-  if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+  if (!(rounded >= static_cast<double>(kSmallestNumber) &&
+        rounded <= static_cast<double>(kLargestNumber))) {
     FailField(ErrorKind::Overflow, field, text, "is out of range");
   }
   return static_cast<std::int32_t>(rounded);

@@ -1,9 +1,12 @@
 #include "generator/RunSize.h"
 
-#include <limits>
+#include <memory>
 #include <string>
 
+#include "document/BoneNumbers.h"
+#include "document/FileSink.h"
 #include "document/RunError.h"
+#include "document/TextStream.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -15,21 +18,76 @@ namespace {
 constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
 constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
 
+// Counts the bytes of a document instead of keeping them.
+class CountingSink : public FileSink {
+ public:
+  explicit CountingSink(std::uint64_t& bytes) : bytes_(bytes) {}
+  void Append(std::string_view bytes) override { bytes_ += bytes.size(); }
+  void Commit() override {}
+  void EnsureRoom(std::uint64_t bytes) override { (void)bytes; }
+
+ private:
+  std::uint64_t& bytes_;
+};
+
+// The bytes that `write` puts into a document.
+template <typename Write>
+double BytesWritten(Write write) {
+  std::uint64_t bytes = 0;
+  TextStream out(std::make_unique<CountingSink>(bytes));
+  write(out);
+  out.Close();
+  return static_cast<double>(bytes);
+}
+
+// The shortest each part of the figure body and of the tracks can be: what the writers write
+// with numbers of one digit, line ends included.
+struct LeastSizes {
+  double SpineBone = 0;   // a spine bone's line and its closing line
+  double Weight = 0;      // a weight line of the root bone
+  double PlacedBone = 0;  // a bone block of a placed chain and its closing line
+  double Track = 0;       // a track line without keys
+};
+
+// Measured once by letting the writers write the smallest wakes, so that the sizes follow the
+// line templates wherever those are changed.
+LeastSizes MeasureLeastSizes() {
+  const auto chain = [](std::int32_t divisions) {
+    std::int32_t counter = 0;
+    Thread thread;
+    thread.Init(divisions, 0, 0, counter);
+    return thread;
+  };
+  const auto spineBytes = [](std::int32_t divisions, std::int32_t firstNumber) {
+    return BytesWritten([&](TextStream& out) {
+      Spine spine;
+      spine.Init(divisions, 0);
+      std::int32_t counter = firstNumber;
+      spine.WriteOut({}, out, counter);
+    });
+  };
+  const auto chainBytes = [&](std::int32_t divisions) {
+    return BytesWritten([&](TextStream& out) { chain(divisions).WriteThread(false, out); });
+  };
+  LeastSizes sizes;
+  sizes.SpineBone = spineBytes(1, 0) - spineBytes(0, 0);
+  sizes.Weight = spineBytes(0, 1) - spineBytes(0, 0);
+  sizes.PlacedBone = chainBytes(1) - chainBytes(0);
+  sizes.Track = BytesWritten([&](TextStream& out) { chain(0).WriteAnim(out); });
+  return sizes;
+}
+
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
                           std::int32_t BoneCounter, MeshWeights weights) {
-  // The shortest each line can be, numbers of one digit and line ends included.
-  constexpr double kSpineBone = 66;    // its bone line and its closing line
-  constexpr double kWeight = 26;       // a weight line of the root bone
-  constexpr double kPlacedBone = 112;  // a bone block of a placed chain and its closing line
-  constexpr double kTrack = 39;        // a track line without keys
+  static const LeastSizes kLeast = MeasureLeastSizes();
   double bones = 0;
   double placedBones = 0;
   for (const Thread& thread : Threads) {
-    const double chain = static_cast<double>(thread.Divisions()) + 1;
+    const auto chain = static_cast<double>(ChainBoneCount(thread.Divisions()));
     placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
-    bones += thread.WaveRunning ? chain * kTrack : 0;
+    bones += thread.WaveRunning ? chain * kLeast.Track : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
   // The root bone, when there is one, carries a weight line for every number up to its own, or
@@ -38,7 +96,8 @@ double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Spine
                              : weights == MeshWeights::PlacedThreadBones
                                  ? placedBones
                                  : static_cast<double>(BoneCounter) + 1;
-  return bones + placedBones * kPlacedBone + spineBones * kSpineBone + weightLines * kWeight;
+  return bones + placedBones * kLeast.PlacedBone + spineBones * kLeast.SpineBone +
+         weightLines * kLeast.Weight;
 }
 
 double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
@@ -77,14 +136,13 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::u
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {
-  constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
-  if (bones <= kLargest - BoneCounter) {
+  if (bones <= kLargestNumber - BoneCounter) {
     return;
   }
   throw RunError(ErrorKind::Overflow, "the run needs " + std::to_string(bones) +
                                           " bone numbers from " + std::to_string(BoneCounter) +
                                           " on, more than there are below " +
-                                          std::to_string(kLargest));
+                                          std::to_string(kLargestNumber));
 }
 
 }  // namespace wakegen

@@ -5,7 +5,6 @@
 #include "generator/Fields.h"
 #include "generator/RunHost.h"
 #include "generator/RunSize.h"
-#include "skeleton/Spine.h"
 
 namespace wakegen {
 
@@ -33,26 +32,22 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
   return values;
 }
 
-void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
-                   std::int32_t BoneCounter, std::uint64_t memoryBudget) {
-  const std::int64_t threads = std::int64_t{ThreadCount} + 1;
-  const std::int64_t bonesPerThread = std::int64_t{values.Divisions} + 1;
-  CheckBoneNumbers(BoneCounter, threads * bonesPerThread + spineBones);
-  CheckSkeletonFits(threads, bonesPerThread, memoryBudget);
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, std::uint64_t memoryBudget) {
+  CheckBoneNumbers(BoneCounter, plan.Bones());
+  CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget);
 }
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
   WakePlan plan;
   plan.ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
-  CheckSkeletonFits(std::int64_t{plan.ThreadCount} + 1, 1, host.MemoryBudget());
+  CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget());
   askPath();
   plan.SpineDivisions =
       StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
   plan.SpineLength =
       StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
   plan.Values = ThreadValuesFrom(host);
-  CheckWakeSize(plan.ThreadCount, plan.Values, SpineBoneCount(plan.SpineDivisions), BoneCounter,
-                host.MemoryBudget());
+  CheckWakeSize(plan, BoneCounter, host.MemoryBudget());
   return plan;
 }
 

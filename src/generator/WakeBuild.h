@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -23,18 +24,23 @@ struct ThreadValues {
 };
 ThreadValues ThreadValuesFrom(RunHost& host);
 
-// Checks that ThreadCount + 1 chains of `values` can be numbered from BoneCounter on, together
-// with `spineBones`, and fit into the host's memory; fails before anything is allocated.
-void CheckWakeSize(std::int32_t ThreadCount, const ThreadValues& values, std::int64_t spineBones,
-                   std::int32_t BoneCounter, std::uint64_t memoryBudget);
-
 // Everything a run reads from the fields, checked.
 struct WakePlan {
   std::int32_t ThreadCount = 0;
   std::int32_t SpineDivisions = 0;
   std::int32_t SpineLength = 0;
   ThreadValues Values;
+
+  std::int64_t Threads() const { return std::int64_t{ThreadCount} + 1; }
+  std::int64_t BonesPerThread() const { return ChainBoneCount(Values.Divisions); }
+  std::int64_t SpineBones() const { return SpineBoneCount(SpineDivisions); }
+  // Every bone number the wake takes: the chains of all threads, then the spine.
+  std::int64_t Bones() const { return Threads() * BonesPerThread() + SpineBones(); }
 };
+
+// Checks that the whole wake can be numbered from BoneCounter on and fits into the host's
+// memory; fails before anything is allocated.
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, std::uint64_t memoryBudget);
 
 // Reads and checks the fields in the order of the run, which fails at the first bad one:
 // the spine length as the thread count, whether even the smallest chains fit, then (after

@@ -1,9 +1,9 @@
 #include "generator/WakeSummary.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "animation/FrameLoop.h"
+#include "document/BoneNumbers.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
@@ -11,7 +11,7 @@
 namespace wakegen {
 
 std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values) {
-  constexpr std::int32_t kLongest = std::numeric_limits<std::int32_t>::max();
+  constexpr auto kLongest = static_cast<std::int32_t>(kLargestNumber);
   const WaveSchedule schedule = ScheduleWaves(threads, kLongest, values.Speed);
   std::optional<std::int64_t> last;
   for (std::int64_t p = schedule.Pairs - 1; p >= 0 && values.Divisions > 0; --p) {
@@ -36,10 +36,10 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
   const ThreadValues& values = plan.Values;
 
   WakeSummary summary;
-  summary.Threads = std::int64_t{ThreadCount} + 1;
-  summary.SpineBones = SpineBoneCount(SpineDivisions);
-  summary.BonesPerThread = std::int64_t{values.Divisions} + 1;
-  summary.Bones = summary.Threads * summary.BonesPerThread + summary.SpineBones;
+  summary.Threads = plan.Threads();
+  summary.SpineBones = plan.SpineBones();
+  summary.BonesPerThread = plan.BonesPerThread();
+  summary.Bones = plan.Bones();
   summary.SpineLength = plan.SpineLength;
   summary.ThreadLength = values.Length;
   if (summary.SpineBones <= kMaxDrawnSpineBones) {

@@ -8,10 +8,6 @@ namespace wakegen {
 
 namespace {
 
-[[noreturn]] void FailPath(const std::string& path, const std::string& reason) {
-  throw RunError(ErrorKind::FileError, "cannot write " + Quoted(path, kWholePath) + ": " + reason);
-}
-
 class MemorySink : public FileSink {
  public:
   MemorySink(std::shared_ptr<MemoryDisk> disk, std::string path)

@@ -15,19 +15,14 @@ namespace wakegen {
 
 namespace {
 
-[[noreturn]] void FailPath(const std::string& path, const QString& reason) {
-  throw RunError(ErrorKind::FileError,
-                 "cannot write " + Quoted(path, kWholePath) + ": " + reason.toUtf8().toStdString());
-}
-
 class SaveFileSink : public FileSink {
  public:
   SaveFileSink(const std::string& path, const QString& name) : path_(path), file_(name) {
     if (QFileInfo(name).isDir()) {
-      FailPath(path_, QStringLiteral("it is a folder"));
+      FailPath(path_, "it is a folder");
     }
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-      FailPath(path_, file_.errorString());
+      FailPath(path_, file_.errorString().toStdString());
     }
   }
 
@@ -37,15 +32,19 @@ class SaveFileSink : public FileSink {
     if (file_.write(bytes.data(), size) != size) {
       // QSaveFile does not always keep the system's reason; errno still has it.
       const int reason = errno;
-      FailPath(path_, reason != 0 ? QString::fromStdString(std::generic_category().message(reason))
-                                  : file_.errorString());
+      // Through QString, so that a reason in the locale's bytes still reaches the message
+      // as valid UTF-8.
+      const QString text = reason != 0
+                               ? QString::fromStdString(std::generic_category().message(reason))
+                               : file_.errorString();
+      FailPath(path_, text.toStdString());
     }
     StartWriteback(size);
   }
 
   void Commit() override {
     if (!file_.commit()) {
-      FailPath(path_, file_.errorString());
+      FailPath(path_, file_.errorString().toStdString());
     }
   }
 

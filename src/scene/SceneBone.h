@@ -19,8 +19,9 @@ struct Capsules {
   double Out1 = 0;
 };
 
-// The influence the document gives the bones ("influence { 0.25000 3 20 0.75000 3 20}" on the
-// spine, "influence { 0.25000 3 14 0.75000 3 14}" on every thread bone).
+// The influence the document gives the bones: "influence { 0.25000 3 20 0.75000 3 20}" on the
+// root bone (the other spine bones are written without one, and no spine bone is among the
+// mesh's weighting bones), "influence { 0.25000 3 14 0.75000 3 14}" on every thread bone.
 inline constexpr Capsules kSpineInfluence{0.25, 3, 20, 0.75, 3, 20};
 inline constexpr Capsules kThreadInfluence{0.25, 3, 14, 0.75, 3, 14};
 

@@ -8,10 +8,9 @@
 
 #include "scene/SceneBone.h"
 #include "scene/WakeSurface.h"
+#include "skeleton/Thread.h"
 
 namespace wakegen {
-
-class Thread;
 
 // What a WakeScene and its surface share; built once, never changed. Not for use outside
 // src/scene.

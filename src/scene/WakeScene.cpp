@@ -176,6 +176,14 @@ BoneName WakeScene::Name(std::size_t i) const {
              : BoneName(BoneKind::Thread, data_->ThreadOf(record).BoneNumber(record.Link));
 }
 
+Vec3 WakeScene::Start(std::size_t i) const {
+  const std::uint32_t parent = data_->Bones[i].Parent;
+  if (parent == SceneData::kNone || data_->Bones[parent].Parent == SceneData::kNone) {
+    return {};
+  }
+  return {0, BoneLength(*data_, data_->Bones[parent]), 0};
+}
+
 std::optional<std::size_t> WakeScene::FindBone(std::int32_t number) const {
   const std::int64_t spineIndex = std::int64_t{number} - data_->FirstSpineBone;
   if (spineIndex >= 0 && spineIndex < static_cast<std::int64_t>(data_->SpineStart.size())) {

@@ -41,6 +41,9 @@ class WakeScene {
   std::size_t BoneCount() const;
   SceneBone Bone(std::size_t i) const;
   BoneName Name(std::size_t i) const;
+  // Where bone i starts in its parent's frame: (0, the parent's length, 0), or the origin for
+  // the root and the root's children.
+  Vec3 Start(std::size_t i) const;
   // The index of the bone with document number `number` in the figure, if it is there.
   std::optional<std::size_t> FindBone(std::int32_t number) const;
 

@@ -101,7 +101,9 @@ VertexWeights WakeSurface::Weights(std::int64_t v) const {
     // Along the row, the point lies `along` bone lengths from the spine; only the bones whose
     // capsules come within `reach` of that place can reach it.
     std::int64_t first = 0;
-    std::int64_t end = last;
+    // Bones of length 0 all lie at the row's start and weigh alike, so only the first four of
+    // them can be kept (ties go to the lower index).
+    std::int64_t end = std::min<std::int64_t>(last, VertexWeights::kMax - 1);
     if (length != 0) {
       const double along = row.Side * point.X / length;
       const double spread = reach / std::abs(length);

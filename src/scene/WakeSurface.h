@@ -57,8 +57,10 @@ class WakeSurface {
   Vec3 Point(std::int64_t v) const;
   // The four vertex indices of quad `q`.
   std::array<std::int64_t, 4> Quad(std::int64_t q) const;
-  // The weights the bones' influence capsules give vertex `v` in the rest pose: the four largest,
-  // renormalised; weight 1 on the nearest bone where no capsule reaches.
+  // The weights the influence capsules of the thread bones give vertex `v` in the rest pose (the
+  // spine bones do not weight the mesh): the four largest, renormalised to sum 1. Where no
+  // capsule reaches, weight 1 on the nearest bone: the vertex lies on its own thread, so that is
+  // the bone starting at it (the last bone for the tip).
   VertexWeights Weights(std::int64_t v) const;
 
  private:

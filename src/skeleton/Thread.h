@@ -10,14 +10,20 @@ namespace wakegen {
 
 class TextStream;
 
+// How many bones a chain of Divisionz divisions has.
+constexpr std::int64_t ChainBoneCount(std::int32_t Divisionz) {
+  return std::int64_t{Divisionz} + 1;
+}
+
 // One side chain of the wake: its bones and the wave that runs along them.
 class Thread {
  public:
   std::int32_t AttachedTo = 0;  // spine index of the bone this chain hangs under
   bool WaveRunning = false;
 
-  // Sizes the chain to Divisionz + 1 bones and numbers them from BoneCounter on.
-  // Speed has no effect on the chain; the wave gets its speed from the frame loop.
+  // Sizes the chain to Divisionz + 1 bones and numbers them from BoneCounter on; Divisionz is
+  // never negative (the run checks the field first). Speed has no effect on the chain; the
+  // wave gets its speed from the frame loop.
   void Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
             std::int32_t& BoneCounter);
 

@@ -1,7 +1,6 @@
-#include <string>
+#include <cassert>
 
 #include "document/BoneNumbers.h"
-#include "document/RunError.h"
 #include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -10,13 +9,11 @@ namespace wakegen {
 void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
                   std::int32_t& BoneCounter) {
   (void)Speed;
-  if (Divisionz < 0) {
-    throw RunError(ErrorKind::SubscriptOutOfRange,
-                   "a chain of " + std::to_string(Divisionz) + " divisions has no bones");
-  }
-  ChainDivisions = Divisionz;
+  assert(Divisionz >= 0);
+  // Should a caller pass a negative count all the same, the chain has no bones.
+  ChainDivisions = Divisionz < 0 ? -1 : Divisionz;
   BoneLength = Lengthz;
-  const auto bones = static_cast<std::size_t>(ChainDivisions) + 1;
+  const auto bones = static_cast<std::size_t>(ChainBoneCount(ChainDivisions));
   KeyAngles.assign(bones, 0.0);
   Tracks.assign(bones, Track{});
   BoneNumbers.assign(bones, 0);

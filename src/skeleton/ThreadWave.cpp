@@ -1,5 +1,6 @@
 #include <cstdint>
 
+#include "document/BoneNumbers.h"
 #include "document/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -43,7 +44,7 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
       ++track.Count;
     }
   }
-  if (WaveFront < INT32_MAX) {
+  if (WaveFront < kLargestNumber) {
     ++WaveFront;
   }
   LastRunFrame = ThisFrame;

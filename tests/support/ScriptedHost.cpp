@@ -20,6 +20,11 @@ const std::string& ScriptedHost::Document() const {
   return found->second;
 }
 
+void ScriptedHost::Set(const WakeTexts& texts) {
+  SetFields({texts.SpineDivs, texts.SpineLength, texts.ThrDiv, texts.ThrLen, texts.Speed});
+  Frames = texts.Frames;
+}
+
 std::string ScriptedHost::FieldText(Field field) { return Fields[static_cast<std::size_t>(field)]; }
 
 void ScriptedHost::SetCaption(std::string_view caption) { Captions.emplace_back(caption); }

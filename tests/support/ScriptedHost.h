@@ -12,6 +12,17 @@
 
 namespace wakegen::test {
 
+// The five field texts of one wake, in the window's order, and the answer to the frame prompt.
+struct WakeTexts {
+  const char* Name;  // the row's name in a table of cases
+  const char* SpineDivs;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* ThrLen;
+  const char* Speed;
+  const char* Frames;
+};
+
 // A host that answers from a script: field texts, the two prompt answers, an in-memory disk.
 // It records the captions, the prompts and the failures a run shows.
 class ScriptedHost : public RunHost {
@@ -32,6 +43,15 @@ class ScriptedHost : public RunHost {
   void Set(Field field, std::string text) {
     Fields[static_cast<std::size_t>(field)] = std::move(text);
   }
+  // The texts of all fields, in the order of Field.
+  using FieldTexts = std::array<const char*, kFieldCount>;
+  void SetFields(const FieldTexts& texts) {
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+      Fields[i] = texts[i];
+    }
+  }
+  // Takes the five field texts and the frame answer of `texts`.
+  void Set(const WakeTexts& texts);
   // The document written at Path; fails the test when there is none.
   const std::string& Document() const;
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -77,8 +78,13 @@ class DialogScript : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* dialog = qobject_cast<QDialog*>(watched);
     if (event->type() == QEvent::Show && dialog != nullptr && dialog->isModal()) {
-      // The dialog's own event loop starts after the Show: answer from there.
-      QTimer::singleShot(0, dialog, [this, dialog] { Answer(dialog); });
+      // The dialog's own event loop starts after the Show: answer from there, unless the
+      // dialog has gone by then.
+      QTimer::singleShot(0, dialog, [this, dialog = QPointer<QDialog>(dialog)] {
+        if (dialog != nullptr) {
+          Answer(dialog);
+        }
+      });
     }
     return false;
   }

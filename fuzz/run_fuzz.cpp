@@ -37,7 +37,7 @@ class FuzzHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<MemoryFileSystem>(disk_);
   }
-  std::uint64_t MemoryBudget() override { return std::uint64_t{64} << 20; }
+  MemoryLimit MemoryBudget() override { return {std::uint64_t{64} << 20}; }
   bool WriteMesh() override { return parts_.size() > kFieldCount + 1; }
 
   int Failures = 0;

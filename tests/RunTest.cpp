@@ -219,8 +219,8 @@ const Failure kFailures[] = {
     // How little the document can be is an estimate; Estimate.NeverAboveTheDocument keeps it
     // honest.
     {.Name = "DiskTooSmall", .DiskFree = 20000,
-     .Message = "the document needs at least * bytes, more than the 20000 bytes free for "
-                "\"wake.an8\" (too large)",
+     .Message = "the document needs at least * KB, more than the 20 KB free for \"wake.an8\" "
+                "(too large)",
      .PromptsShown = 2},
 };
 // clang-format on
@@ -238,8 +238,9 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   Globals globals;
   EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
-  EXPECT_TRUE(host.Failures[0].starts_with("the run needs about ")) << host.Failures[0];
-  EXPECT_NE(host.Failures[0].find("200000001 threads of 1 bone, more than the 25770 MB available"),
+  // Thread Divisions is 5, but only the thread count is known yet: the chain size is not stated.
+  EXPECT_TRUE(host.Failures[0].starts_with("the run needs at least ")) << host.Failures[0];
+  EXPECT_NE(host.Failures[0].find("200000001 threads, more than the 25770 MB available"),
             std::string::npos)
       << host.Failures[0];
   EXPECT_TRUE(host.Failures[0].ends_with("(too large)"));

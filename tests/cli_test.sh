@@ -2,34 +2,18 @@
 # wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
 # usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
 cli=$1
 golden=$2
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
-passed=0
-failed=0
-
-check() { # name, then a command that must succeed
-  local name=$1
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name"
-  fi
-}
 
 # Runs the CLI; leaves its status in $rc and its stderr in $err.
 run() {
   "$cli" "$@" >out.txt 2>err.txt
   rc=$?
   err=$(cat err.txt)
-}
-
-only_target_left() { # the folder holds exactly the expected files: no temporary file stays
-  [ "$(ls -A "$1" | sort | tr '\n' ' ')" = "$2" ]
 }
 
 # Documents.
@@ -109,28 +93,32 @@ check "size limit: no leftovers" only_target_left fail "keep.an8 "
 # limit, refused against that limit (the sanitizers' shadow memory cannot live under one).
 run --spine-length 100000000 --frames 10 --output big.an8
 check "too large: exit 1" test "$rc" = 1
-check "too large: message" grep -q '^wakegen-cli: the run needs about .* MB of memory for 200000001 threads of 1 bone, more than the .* MB available (too large)$' err.txt
+# Only the thread count is known before the path prompt: the message states no chain size.
+check "too large: message" grep -q '^wakegen-cli: the run needs at least .* MB of memory for 200000001 threads, more than the .* MB .* (too large)$' err.txt
 if ! ldd "$cli" | grep -q libasan; then
   (ulimit -v 400000 && "$cli" --spine-length 1000000 --frames 10 --output big.an8 2>err.txt)
   rc=$?
   check "address-space limit: exit 1" test "$rc" = 1
   check "address-space limit: message" grep -q '(too large)$' err.txt
-  # Runs that pass the estimate but still run out of memory fail cleanly, never crash.
-  ran_out=0
+  # The budget is what the limit leaves of the address space: runs below it are written, runs
+  # above it refused, and none crashes.
+  written=0
+  refused=0
   for length in 20000 40000 60000 80000; do
     (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 10 \
       --output big.an8 2>err.txt)
     rc=$?
     if [ "$rc" = 1 ]; then
-      check "out of memory $length: message" grep -q '(too large)$' err.txt
-      check "out of memory $length: no file" test ! -e big.an8
-      grep -q 'not enough memory' err.txt && ran_out=1
+      check "address space $length: message" grep -q '(too large)$' err.txt
+      check "address space $length: no file" test ! -e big.an8
+      refused=$((refused + 1))
     else
-      check "out of memory $length: written or failed, never crashed" test "$rc" = 0
+      check "address space $length: written or failed, never crashed" test "$rc" = 0
+      written=$((written + 1))
     fi
     rm -f big.an8
   done
-  check "a run ran out of memory" test "$ran_out" = 1
+  check "address space: some runs written, some refused" test "$written" -gt 0 -a "$refused" -gt 0
 fi
 check "too large wrote nothing" test ! -e big.an8
 

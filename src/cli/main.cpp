@@ -8,6 +8,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
 #include "platform/SaveFileSystem.h"
+#include "platform/SaveSignals.h"
 #include "platform/System.h"
 
 namespace {
@@ -30,7 +31,7 @@ class CliHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<SaveFileSystem>();
   }
-  std::uint64_t MemoryBudget() override { return MemoryBudgetBytes(); }
+  MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
   bool WriteMesh() override { return options_.Mesh; }
 
  private:
@@ -41,6 +42,7 @@ class CliHost : public RunHost {
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
+  EndOnSignalsAfterCleanup();
   const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.Error.empty()) {
     std::fprintf(stderr, "wakegen-cli: %s\n%s", options.Error.c_str(), UsageText().c_str());

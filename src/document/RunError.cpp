@@ -64,14 +64,34 @@ std::string Quoted(std::string_view text, std::size_t maxShown) {
   return out;
 }
 
-std::string Megabytes(double bytes) {
+namespace {
+
+std::string SizeIn(double bytes, double unit, const char* name) {
   char text[64];
-  if (bytes < 1e6) {
-    std::snprintf(text, sizeof text, "%.0f bytes", bytes);
-  } else {
-    std::snprintf(text, sizeof text, "%.0f MB", bytes / 1e6);
-  }
+  std::snprintf(text, sizeof text, "%.0f %s", bytes / unit, name);
   return text;
+}
+
+}  // namespace
+
+SizeTexts SizesThatDiffer(double first, double second) {
+  struct Unit {
+    double Bytes;
+    const char* Name;
+  };
+  static constexpr Unit kUnits[] = {{1e6, "MB"}, {1e3, "KB"}, {1, "bytes"}};
+  const double smaller = first < second ? first : second;
+  SizeTexts texts;
+  for (const Unit& unit : kUnits) {
+    if (unit.Bytes > 1 && smaller < 10 * unit.Bytes) {
+      continue;
+    }
+    texts = {SizeIn(first, unit.Bytes, unit.Name), SizeIn(second, unit.Bytes, unit.Name)};
+    if (texts.First != texts.Second) {
+      break;
+    }
+  }
+  return texts;
 }
 
 void FailPath(std::string_view path, std::string_view reason) {
@@ -81,8 +101,9 @@ void FailPath(std::string_view path, std::string_view reason) {
 }
 
 void FailNoRoom(std::string_view path, double needed, double free) {
-  throw RunError(ErrorKind::TooLarge, "the document needs at least " + Megabytes(needed) +
-                                          ", more than the " + Megabytes(free) + " free for " +
+  const SizeTexts sizes = SizesThatDiffer(needed, free);
+  throw RunError(ErrorKind::TooLarge, "the document needs at least " + sizes.First +
+                                          ", more than the " + sizes.Second + " free for " +
                                           Quoted(path, kWholePath));
 }
 

@@ -31,8 +31,13 @@ struct RunCancelled {};
 inline constexpr std::size_t kWholePath = 4096;
 std::string Quoted(std::string_view text, std::size_t maxShown = 40);
 
-// A size for people, e.g. "262 MB", or "800 bytes" below a megabyte.
-std::string Megabytes(double bytes);
+// Two sizes for people, e.g. "262 MB" and "250 MB", in the coarsest of MB (from 10 MB on), KB
+// (from 10 KB on) and bytes in which they still read differently.
+struct SizeTexts {
+  std::string First;
+  std::string Second;
+};
+SizeTexts SizesThatDiffer(double first, double second);
 
 // Fails the run with a file error: "cannot write "<path>": <reason>", the reason as the system
 // gives it (UTF-8).

@@ -31,7 +31,6 @@ void Generate(RunHost& host, Globals& globals) {
       PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   host.SetCaption(kCreatingCaption);
   const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
@@ -39,6 +38,9 @@ void Generate(RunHost& host, Globals& globals) {
     throw RunCancelled{};
   }
   globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+  // The threads are built once the frame count is known good, so that a bad one fails at once
+  // however large the wake; the spine does not number bones, so the numbering is the same.
+  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
 

@@ -8,6 +8,7 @@
 
 #include "document/FileSystemObject.h"
 #include "generator/Fields.h"
+#include "generator/RunSize.h"
 
 namespace wakegen {
 
@@ -25,8 +26,8 @@ class RunHost {
   virtual void ReportFailure(std::string_view message) = 0;
   // The file system the documents are written to; asked for once, at the first run.
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
-  // The memory a run may plan to use, in bytes; 0 when not known.
-  virtual std::uint64_t MemoryBudget() { return 0; }
+  // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
+  virtual MemoryLimit MemoryBudget() { return {}; }
   // How far the writing has come: `done` of about `total` bytes. Returning false cancels the
   // run, which then ends as a cancelled prompt does.
   virtual bool Progress(std::uint64_t done, std::uint64_t total) {

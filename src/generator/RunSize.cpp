@@ -123,16 +123,28 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) 
          (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);
 }
 
-void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget) {
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
+                       bool leastChain) {
   const double needed = EstimateSkeletonBytes(threads, bonesPerThread);
-  if (budget == 0 || needed <= static_cast<double>(budget)) {
+  if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;
   }
-  throw RunError(ErrorKind::TooLarge,
-                 "the run needs about " + Megabytes(needed) + " of memory for " +
-                     std::to_string(threads) + " threads of " + std::to_string(bonesPerThread) +
-                     (bonesPerThread == 1 ? " bone" : " bones") + ", more than the " +
-                     Megabytes(static_cast<double>(budget)) + " available");
+  const SizeTexts sizes = SizesThatDiffer(needed, static_cast<double>(budget.Bytes));
+  std::string message = leastChain ? "the run needs at least " : "the run needs about ";
+  message += sizes.First;
+  message += " of memory for ";
+  message += std::to_string(threads);
+  message += " threads";
+  if (!leastChain) {
+    message += " of ";
+    message += std::to_string(bonesPerThread);
+    message += bonesPerThread == 1 ? " bone" : " bones";
+  }
+  message += ", more than the ";
+  message += sizes.Second;
+  message += ' ';
+  message += budget.Name;
+  throw RunError(ErrorKind::TooLarge, message);
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {

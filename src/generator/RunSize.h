@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "skeleton/Spine.h"
@@ -24,8 +25,18 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
-// Fails the run as too large when the skeleton would not fit into `budget` bytes (0: no limit).
-void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, std::uint64_t budget);
+// The memory a run may plan to use, and the limit it comes from as the messages name it after
+// the size, e.g. "of memory available now". Bytes 0: not known, no check.
+struct MemoryLimit {
+  std::uint64_t Bytes = 0;
+  std::string_view Name = "available";
+};
+
+// Fails the run as too large when the skeleton would not fit into the budget. `leastChain`: the
+// chain size is not known yet and `bonesPerThread` is only the smallest it can be, so the
+// message does not state it.
+void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
+                       bool leastChain = false);
 
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.

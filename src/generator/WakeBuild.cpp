@@ -32,7 +32,8 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
   return values;
 }
 
-void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, std::uint64_t memoryBudget) {
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter,
+                   const MemoryLimit& memoryBudget) {
   CheckBoneNumbers(BoneCounter, plan.Bones());
   CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget);
 }
@@ -40,7 +41,8 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, std::uint64_t
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
   WakePlan plan;
   plan.ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
-  CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget());
+  // Before the path prompt only the thread count is known: every chain has at least one bone.
+  CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget(), true);
   askPath();
   plan.SpineDivisions =
       StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/RunSize.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -40,7 +41,7 @@ struct WakePlan {
 
 // Checks that the whole wake can be numbered from BoneCounter on and fits into the host's
 // memory; fails before anything is allocated.
-void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, std::uint64_t memoryBudget);
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget);
 
 // Reads and checks the fields in the order of the run, which fails at the first bad one:
 // the spine length as the thread count, whether even the smallest chains fit, then (after

@@ -4,8 +4,10 @@
 
 namespace wakegen {
 
-// Documents on disk, written through QSaveFile: the target path changes only when the document
-// is closed complete; an unfinished one leaves no file and no temporary file behind.
+// Documents on disk: the target path changes only when the document is closed complete and
+// flushed to the disk; an unfinished one leaves the old file, and no temporary file, behind.
+// Only regular files are replaced (a link's target is written, the link kept), keeping their
+// owner, group and mode.
 class SaveFileSystem : public FileSystemObject {
  public:
   std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,

@@ -1,12 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+
+#include "generator/RunSize.h"
 
 namespace wakegen {
 
-// The memory a run may plan to use, in bytes: the physical memory of this computer, or the
-// process's address-space limit when that is lower; 0 when neither can be told.
-std::uint64_t MemoryBudgetBytes();
+// The text of a system file by its path ("/proc/meminfo"); "" when it cannot be read.
+using SystemFileReader = std::function<std::string(const std::string& path)>;
+
+// The memory this process can get now, less a margin, from the files `read` returns: the
+// memory available (MemAvailable), what its control group may still use, and what the
+// address-space limit `addressLimit` (RLIMIT_AS; 0: none) leaves; the smallest wins and names
+// itself. Bytes 0 when none can be told.
+MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t addressLimit);
+
+// The memory budget of this process now (MemoryBudgetFrom the real files and limit).
+MemoryLimit MemoryBudgetBytes();
 
 // A write past the file size limit then fails with an error the run reports, instead of the
 // signal ending the program and leaving a temporary file behind.

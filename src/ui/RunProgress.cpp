@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "document/RunError.h"
+#include "ui/SummaryLine.h"
 
 namespace wakegen {
 
@@ -57,9 +57,7 @@ bool RunProgress::Update(std::uint64_t done, std::uint64_t total) {
   }
   const double part = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
   bar_->setValue(static_cast<int>(part * kSteps));
-  bar_->setFormat(QStringLiteral("Writing: %1 of about %2")
-                      .arg(QString::fromStdString(Megabytes(static_cast<double>(done))),
-                           QString::fromStdString(Megabytes(static_cast<double>(total)))));
+  bar_->setFormat(QStringLiteral("Writing: %1 of about %2").arg(SizeText(done), SizeText(total)));
   if (!lastEvents_.isValid() || lastEvents_.elapsed() >= kEventMilliseconds) {
     QCoreApplication::processEvents();
     lastEvents_.start();

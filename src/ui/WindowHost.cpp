@@ -68,7 +68,7 @@ std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
   return std::make_unique<SaveFileSystem>();
 }
 
-std::uint64_t WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
+MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
 
 bool WindowHost::Progress(std::uint64_t done, std::uint64_t total) {
   return progress_ == nullptr || progress_->Update(done, total);

@@ -36,7 +36,7 @@ class WindowHost : public RunHost {
   std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  std::uint64_t MemoryBudget() override;
+  MemoryLimit MemoryBudget() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
   bool WriteMesh() override { return writeMesh_; }
 

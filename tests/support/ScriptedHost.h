@@ -60,7 +60,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  std::uint64_t MemoryBudget() override { return Budget; }
+  MemoryLimit MemoryBudget() override { return {Budget}; }
   bool WriteMesh() override { return Mesh; }
 };
 

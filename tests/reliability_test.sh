@@ -1,0 +1,258 @@
+#!/usr/bin/env bash
+# wakegen-cli saving under unusual paths, file systems and limits: each case checks the exit
+# status, the message, that an old file is byte-identical afterwards, that nothing is left
+# behind, and the time taken. Cases that need root say "skipped: needs root" otherwise.
+# usage: reliability_test.sh WAKEGEN_CLI GOLDEN_DIR SAVE_SHIM
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+cli=$1
+golden=$2
+shim=$3
+work=$(mktemp -d)
+mounted=()
+group=
+cleanup() {
+  for point in "${mounted[@]}"; do umount "$point"; done
+  [ -n "$group" ] && rmdir "$group"
+  chmod -R u+w "$work"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+cd "$work" || exit 1
+root=0
+[ "$(id -u)" = 0 ] && root=1
+# The shim is preloaded before the sanitizers' runtime; they cope when told not to insist.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+
+skip() { echo "skipped: $1: $2"; }
+
+# Runs a command, the environment given first (NAME=VALUE ...); leaves $rc, $err, $micros.
+run() {
+  local start=${EPOCHREALTIME/./}
+  env "$@" >out.txt 2>err.txt
+  rc=$?
+  err=$(cat err.txt)
+  micros=$((${EPOCHREALTIME/./} - start))
+}
+quick() { [ "$micros" -lt 5000000 ]; }
+
+match() { [[ $1 == $2 ]]; } # a text and a pattern (* for any text)
+
+# A failure that keeps the old file: name, expected message (a pattern), folder, file in it,
+# then the environment and the command.
+refused() {
+  local name=$1 expected=$2 folder=$3 file=$4
+  shift 4
+  rm -f before.bin
+  [ -f "$folder/$file" ] && cp "$folder/$file" before.bin
+  local listing
+  listing=$(ls -A "$folder" | sort | tr '\n' ' ')
+  run "$@"
+  check "$name: exit 1" test "$rc" = 1
+  check "$name: message" match "$err" "wakegen-cli: $expected"
+  [ -f before.bin ] && check "$name: old file kept" cmp -s "$folder/$file" before.bin
+  check "$name: nothing left" only_target_left "$folder" "$listing"
+  check "$name: quick" quick
+  rm -f before.bin
+}
+
+small=(--frames 100)
+large=(--spine-length 1000 --spine-divisions 500 --thread-divisions 200 --speed 1 --frames 5000)
+mkdir fail
+printf 'old\r\n' >fail/keep.an8
+
+# Path bytes that are not UTF-8 name the file as given; no other file is touched.
+name=$'caf\xe9.an8'
+mangled=$'caf\xef\xbf\xbd.an8'
+mkdir bytes
+printf 'old\r\n' >"bytes/$mangled"
+run "$cli" "${small[@]}" --output "bytes/$name"
+check "non-UTF-8 name: exit 0" test "$rc" = 0 -a ! -s err.txt
+check "non-UTF-8 name: that file written" cmp -s "bytes/$name" "$golden/default.an8"
+check "non-UTF-8 name: the look-alike kept" test "$(cat "bytes/$mangled")" = $'old\r'
+
+# Only regular files are replaced; anything else is refused before a byte is written.
+mkdir nodes
+mkfifo nodes/pipe.an8
+refused "FIFO" 'cannot write "nodes/pipe.an8": it is not a regular file (file error)' \
+  nodes pipe.an8 "$cli" "${small[@]}" --output nodes/pipe.an8
+check "FIFO: still a FIFO" test -p nodes/pipe.an8
+ln -s /dev/null nodes/null.an8
+refused "link to /dev/null" 'cannot write "nodes/null.an8": it is not a regular file (file error)' \
+  nodes null.an8 "$cli" "${small[@]}" --output nodes/null.an8
+check "link to /dev/null: still a device" test -c /dev/null -a -L nodes/null.an8
+if command -v python3 >/dev/null; then
+  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' nodes/sock.an8
+  refused "socket" 'cannot write "nodes/sock.an8": it is not a regular file (file error)' \
+    nodes sock.an8 "$cli" "${small[@]}" --output nodes/sock.an8
+  check "socket: still a socket" test -S nodes/sock.an8
+else
+  skip socket "needs python3 to make one"
+fi
+if [ "$root" = 1 ]; then
+  mknod nodes/zero.an8 c 1 5
+  refused "device node" 'cannot write "nodes/zero.an8": it is not a regular file (file error)' \
+    nodes zero.an8 "$cli" "${small[@]}" --output nodes/zero.an8
+  check "device node: still a device" test -c nodes/zero.an8
+else
+  # Unprivileged, /dev/null itself cannot be replaced anyway; as root the node above stands in.
+  refused "/dev/null" 'cannot write "/dev/null": it is not a regular file (file error)' \
+    nodes null.an8 "$cli" "${small[@]}" --output /dev/null
+  skip "device node" "needs root"
+fi
+# A link to a regular file writes its target and stays a link; so does a link to a new file.
+mkdir -p links/real
+printf 'old\r\n' >links/real/target.an8
+ln -s real/target.an8 links/link.an8
+ln -s real/new.an8 links/dangling.an8
+run "$cli" "${small[@]}" --output links/link.an8
+check "link: exit 0" test "$rc" = 0
+check "link: target written" cmp -s links/real/target.an8 "$golden/default.an8"
+check "link: still a link" test -L links/link.an8
+run "$cli" "${small[@]}" --output links/dangling.an8
+check "link to a new file: written" cmp -s links/real/new.an8 "$golden/default.an8"
+check "link to a new file: still a link" test -L links/dangling.an8
+check "links: nothing left" only_target_left links/real "new.an8 target.an8 "
+# /proc/self/fd/N names the file open as N, however long its path (longer than /proc reports).
+deep=links/$(printf 'd%.0s' {1..100})
+mkdir "$deep"
+printf 'old\r\n' >"$deep/open.an8"
+run bash -c 'd=$1 && shift && exec "$0" "$@" --output /proc/self/fd/3 3<"$d/open.an8"' \
+  "$cli" "$deep" "${small[@]}"
+check "/proc/self/fd: exit 0" test "$rc" = 0 -a ! -s err.txt
+check "/proc/self/fd: the open file written" cmp -s "$deep/open.an8" "$golden/default.an8"
+check "/proc/self/fd: nothing left" only_target_left "$deep" "open.an8 "
+# Of a deleted file, its name ends in " (deleted)": writing by that name would make another file.
+run bash -c 'd=$1 && shift && exec 3<"$d/open.an8" && rm "$d/open.an8" &&
+  exec "$0" "$@" --output /proc/self/fd/3' \
+  "$cli" "$deep" "${small[@]}"
+check "/proc/self/fd of a deleted file: refused" test "$rc" = 1 -a "$err" = 'wakegen-cli: cannot write "/proc/self/fd/3": its link does not name the file it leads to (file error)'
+check "/proc/self/fd of a deleted file: nothing made" only_target_left "$deep" ""
+
+# A failed flush is a file error and the old file stays, with and without unnamed files.
+for tmpfile in "" 1; do
+  refused "flush fails${tmpfile:+ (named temporary file)}" \
+    'cannot write "fail/keep.an8": Input/output error (file error)' fail keep.an8 \
+    LD_PRELOAD="$shim" WAKEGEN_SHIM_SYNC=EIO ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+    "$cli" "${small[@]}" --output fail/keep.an8
+done
+
+# SIGINT and SIGTERM half way through a 99 MB document: the old file stays, no temporary file
+# is left, and the status is the signal's (128 + its number). Each write is slowed down so that
+# the signal finds the run in the middle of the document.
+set -m # background jobs that can be interrupted
+for tmpfile in "" 1; do
+  for signal in INT TERM; do
+    name="SIG$signal${tmpfile:+ (named temporary file)}"
+    start=${EPOCHREALTIME/./}
+    env LD_PRELOAD="$shim" WAKEGEN_SHIM_SLOW=20 ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+      "$cli" "${large[@]}" --output fail/keep.an8 2>err.txt &
+    pid=$!
+    written=0
+    while [ "$written" -lt 40000000 ] && kill -0 "$pid" 2>/dev/null; do
+      written=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null || echo 0)
+      sleep 0.02
+    done
+    if [ -n "$tmpfile" ]; then
+      check "$name: a temporary file while writing" test "$(ls -A fail | wc -l)" = 2
+    fi
+    kill -s "$signal" "$pid"
+    wait "$pid"
+    rc=$?
+    micros=$((${EPOCHREALTIME/./} - start))
+    expected=$((128 + $(kill -l "$signal")))
+    check "$name: half way" test "$written" -ge 40000000 -a "$written" -lt 90000000
+    check "$name: status $expected" test "$rc" = "$expected"
+    check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
+    check "$name: nothing left" only_target_left fail "keep.an8 "
+    check "$name: quick" quick
+  done
+done
+set +m
+
+# Names of 249 to 255 bytes: the temporary name is short, so the file is replaced.
+long=$(printf 'w%.0s' {1..251}).an8
+mkdir long
+for tmpfile in "" 1; do
+  printf 'old\r\n' >"long/$long"
+  run ${tmpfile:+LD_PRELOAD=$shim WAKEGEN_SHIM_NO_TMPFILE=1} "$cli" "${small[@]}" \
+    --output "long/$long"
+  check "255-byte name${tmpfile:+ (named)}: exit 0" test "$rc" = 0 -a ! -s err.txt
+  check "255-byte name${tmpfile:+ (named)}: replaced" cmp -s "long/$long" "$golden/default.an8"
+  check "255-byte name${tmpfile:+ (named)}: nothing left" only_target_left long "$long "
+done
+refused "256-byte name" "cannot write \"long/x$long\": File name too long (file error)" \
+  long "$long" "$cli" "${small[@]}" --output "long/x$long"
+
+# The room on the disk is measured where the document really goes: at a link's target.
+if [ "$root" = 1 ] && mkdir tiny && mount -t tmpfs -o size=1m tmpfs tiny; then
+  mounted+=("$work/tiny")
+  printf 'old\r\n' >tiny/keep.an8
+  ln -s "$work/tiny/keep.an8" far.an8
+  # At least 3.2 MB into a 1 MB file system: refused before it is written, through a link or a
+  # /proc/self/fd name alike.
+  wide=(--spine-length 100 --thread-divisions 200 --frames 100)
+  refused "link to a small disk" 'the document needs at least * KB, more than the 1044 KB free for "far.an8" (too large)' \
+    tiny keep.an8 "$cli" "${wide[@]}" --output far.an8
+  refused "/proc/self/fd to a small disk" 'the document needs at least * KB, more than the 1044 KB free for "/proc/self/fd/3" (too large)' \
+    tiny keep.an8 bash -c "exec \"\$0\" \"\$@\" --output /proc/self/fd/3 3<tiny/keep.an8" \
+    "$cli" "${wide[@]}"
+  ln -s "$work/wide.an8" tiny/near.an8
+  run "$cli" "${wide[@]}" --output tiny/near.an8
+  check "link from a small disk: written" test "$rc" = 0 -a -s wide.an8 -a -L tiny/near.an8
+  check "link from a small disk: nothing left" only_target_left tiny "keep.an8 near.an8 "
+else
+  skip "disk room at a link's target" "needs root (a small tmpfs)"
+fi
+
+# A bad frame count fails at once, however large the wake.
+huge=(--spine-length 1000 --thread-divisions 50000)
+refused "frame count abc, huge wake" 'the frame count: "abc" is not a number (type mismatch)' \
+  fail keep.an8 "$cli" "${huge[@]}" --frames abc --output fail/keep.an8
+refused "frame count 2147483648, huge wake" \
+  'the frame count: "2147483648" is out of range (overflow)' \
+  fail keep.an8 "$cli" "${huge[@]}" --frames 2147483648 --output fail/keep.an8
+check "bad frame count: well under a second" test "$micros" -lt 1000000
+
+# A replaced file keeps its mode, owner and group, read-only ones too.
+mkdir modes
+for mode in 444 400 000 640; do
+  printf 'old\r\n' >modes/m$mode.an8
+  chmod "$mode" modes/m$mode.an8
+  [ "$root" = 1 ] && chown 1234:5678 modes/m$mode.an8
+  before=$(stat -c '%a %u %g' modes/m$mode.an8)
+  run "$cli" "${small[@]}" --output modes/m$mode.an8
+  check "mode $mode: exit 0" test "$rc" = 0
+  check "mode $mode: mode, owner, group kept" test "$(stat -c '%a %u %g' modes/m$mode.an8)" = "$before"
+  [ "$root" = 1 ] || chmod u+r modes/m$mode.an8 # to read it back
+  check "mode $mode: replaced" cmp -s modes/m$mode.an8 "$golden/default.an8"
+done
+[ "$root" = 1 ] || skip "owner and group of another user" "needs root"
+check "modes: nothing left" only_target_left modes "m000.an8 m400.an8 m444.an8 m640.an8 "
+
+# The memory check uses what the control group may still use.
+if [ "$root" = 1 ]; then
+  limit=
+  if grep -qw memory /sys/fs/cgroup/cgroup.controllers 2>/dev/null &&
+    mkdir /sys/fs/cgroup/wakegen-test-$$ 2>/dev/null; then
+    group=/sys/fs/cgroup/wakegen-test-$$
+    limit=memory.max
+  elif mkdir /sys/fs/cgroup/memory/wakegen-test-$$ 2>/dev/null; then
+    group=/sys/fs/cgroup/memory/wakegen-test-$$
+    limit=memory.limit_in_bytes
+  fi
+  if [ -n "$group" ] && echo 200000000 >"$group/$limit"; then
+    run bash -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$group" \
+      "$cli" --spine-length 1000000 --frames 10 --output fail/keep.an8
+    check "control group limit: exit 1" test "$rc" = 1
+    check "control group limit: message" grep -q '^wakegen-cli: the run needs at least .* MB of memory for 2000001 threads, more than the .* MB its control group may still use (too large)$' err.txt
+    check "control group limit: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
+  else
+    skip "control group limit" "no memory controller to use"
+  fi
+else
+  skip "control group limit" "needs root"
+fi
+
+echo "reliability: $passed passed, $failed failed"
+[ "$failed" = 0 ]

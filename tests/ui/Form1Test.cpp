@@ -204,6 +204,15 @@ class Form1Test : public QObject {
     }
     return QStringLiteral("Not Now");  // Text6
   }
+  // The large wake of the benchmarks: 500 spine divisions of 1000, 200 thread divisions of 20,
+  // speed 1; with 5000 frames about 100 MB.
+  void TypeLargeWake() {
+    Type("txtSpineDivs", QStringLiteral("500"));
+    Type("txtSpineLength", QStringLiteral("1000"));
+    Type("txtThrDiv", QStringLiteral("200"));
+    Type("txtThrLen", QStringLiteral("20"));
+    Type("txtSpeed", QStringLiteral("1"));
+  }
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
   static QByteArray Golden(const char* name) {
     return ReadAll(QStringLiteral(WAKEGEN_GOLDEN_DIR "/") + QString::fromLatin1(name));
@@ -621,11 +630,7 @@ class Form1Test : public QObject {
   // A long run shows its progress and takes a Cancel: the old file stays byte for byte, and the
   // numbering and the window are as before; the same run to its end writes the whole document.
   void longRunShowsProgressAndCancels() {
-    Type("txtSpineDivs", QStringLiteral("500"));
-    Type("txtSpineLength", QStringLiteral("1000"));
-    Type("txtThrDiv", QStringLiteral("200"));
-    Type("txtThrLen", QStringLiteral("20"));
-    Type("txtSpeed", QStringLiteral("1"));
+    TypeLargeWake();
     const QString path = Path("large.an8");
     WriteFile(path, "old\r\n");
     form_->SetProgressDelay(0);  // this machine writes the large wake in well under a second
@@ -676,6 +681,29 @@ class Form1Test : public QObject {
     QVERIFY(document.endsWith("}\r\n}\r\nsequence") == false && document.endsWith("\r\n}\r\n"));
     QCOMPARE(form_->RunGlobals().BoneCounter, 402'702);
     QVERIFY(Find<QLabel>("Summary")->text().endsWith(QStringLiteral(" lines, 99 MB")));
+  }
+
+  // Closing the window during a long run cancels it: the old file stays.
+  void closingDuringALongRunCancelsIt() {
+    QApplication::setQuitOnLastWindowClosed(false);  // the test goes on without the window
+    TypeLargeWake();
+    const QString path = Path("large.an8");
+    WriteFile(path, "old\r\n");
+    form_->SetProgressDelay(0);
+    auto* bar = Find<QProgressBar>("RunProgress");
+    bool closed = false;
+    connect(bar, &QProgressBar::valueChanged, form_.get(), [&](int value) {
+      if (value >= bar->maximum() / 3 && !closed) {
+        closed = form_->close();
+      }
+    });
+    const Seen seen = Press({path, QStringLiteral("5000")});
+    QVERIFY(closed);
+    QVERIFY(seen.Errors.isEmpty());
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"large.an8"});
+    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
   }
 
   // The default run takes no time worth a progress bar.

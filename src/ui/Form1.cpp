@@ -37,7 +37,7 @@ constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
-constexpr Twips kProgressPlace = {240, 3390, 9915, 285};
+constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
 constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
 
 // The preview builds the model of wakes up to this many bones.

@@ -30,8 +30,8 @@ RunProgress::RunProgress(QWidget* parent) : QWidget(parent) {
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setObjectName(QStringLiteral("cmdCancel"));
   cancel_->setShortcut(Qt::Key_Escape);
-  layout->addWidget(bar_, 1);
-  layout->addWidget(cancel_);
+  layout->addWidget(bar_, 1, Qt::AlignTop);
+  layout->addWidget(cancel_, 0, Qt::AlignTop);
   connect(cancel_, &QPushButton::clicked, this, [this] { Cancel(); });
   hide();
 }

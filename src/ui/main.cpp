@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM") &&
-      !Given(argc, argv, "-platform")) {
+      !Given(argc, argv, "-platform") && !Given(argc, argv, "--platform")) {
     std::fputs(
         "wakegen: no display to open the window on (DISPLAY, WAYLAND_DISPLAY and "
         "QT_QPA_PLATFORM are not set).\n"

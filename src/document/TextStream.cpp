@@ -18,8 +18,8 @@ void TextStream::Flush() {
   if (sink_ != nullptr && size != 0) {
     sink_->Append(std::string_view(buffer_.get(), size));
     flushed_ += size;
-    if (flushHook_) {
-      flushHook_(flushed_);
+    if (progress_) {
+      progress_(flushed_);
     }
   }
 }

@@ -43,7 +43,9 @@ class TextStream {
   void EnsureRoom(std::uint64_t bytes) { sink_->EnsureRoom(bytes); }
   // Called with the bytes handed to the sink so far, after each block; it may throw to end the
   // run, which then drops the document.
-  void OnFlush(std::function<void(std::uint64_t)> hook) { flushHook_ = std::move(hook); }
+  void SetProgress(std::function<void(std::uint64_t written)> progress) {
+    progress_ = std::move(progress);
+  }
   // What has been written so far: bytes (buffered ones included) and line ends.
   std::uint64_t BytesWritten() const {
     return flushed_ + static_cast<std::uint64_t>(cursor_ - buffer_.get());
@@ -99,7 +101,7 @@ class TextStream {
   std::unique_ptr<FileSink> sink_;
   std::uint64_t flushed_ = 0;
   std::uint64_t lines_ = 0;
-  std::function<void(std::uint64_t)> flushHook_;
+  std::function<void(std::uint64_t)> progress_;
 };
 
 }  // namespace wakegen

@@ -61,7 +61,7 @@ void Generate(RunHost& host, Globals& globals) {
                             weights) +
       (surface ? LeastMeshBytes(*surface) : 0));
   ReportProgress(host, 0, expected);
-  globals.OutputStream->OnFlush(
+  globals.OutputStream->SetProgress(
       [&host, expected](std::uint64_t written) { ReportProgress(host, written, expected); });
 
   host.SetCaption(kWritingCaption);
@@ -74,7 +74,7 @@ void Generate(RunHost& host, Globals& globals) {
 
   host.SetCaption(kClosingCaption);
   CloseDocument(globals);
-  globals.OutputStream->OnFlush({});
+  globals.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }
 

@@ -88,6 +88,7 @@ WakeView::WakeView(QWidget* parent) : QWidget(parent), camera_(std::make_unique<
   slider_ = new QSlider(Qt::Horizontal, controls_);
   slider_->setObjectName(QStringLiteral("sldFrame"));
   slider_->setRange(0, 0);
+  slider_->setAccessibleName(QStringLiteral("Frame"));
   frameText_ = new QLabel(controls_);
   frameText_->setObjectName(QStringLiteral("lblFrame"));
   frameText_->setMinimumWidth(

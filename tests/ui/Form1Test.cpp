@@ -820,7 +820,9 @@ class Form1Test : public QObject {
       QCOMPARE(Find<QLabel>(label)->buddy(), Find(field));
     }
     QVERIFY(!form_->windowIcon().isNull());
-    QVERIFY(!form_->windowIcon().pixmap(32).isNull());  // the SVG can be drawn
+    const QPixmap icon = form_->windowIcon().pixmap(64);
+    QVERIFY(!icon.isNull());  // the SVG can be drawn
+    icon.save(QDir(QCoreApplication::applicationDirPath()).filePath("icon.png"));
     auto* mesh = Find<QCheckBox>("chkWriteMesh");
     QCOMPARE(mesh->text(), QStringLiteral("Write the mesh object01"));
     QVERIFY(!mesh->isChecked());

@@ -97,7 +97,7 @@ WakeView::WakeView(QWidget* parent) : QWidget(parent), camera_(std::make_unique<
   row->addWidget(slider_, 1);
   row->addWidget(frameText_);
   timer_ = new QTimer(this);
-  timer_->setInterval(10);
+  timer_->setInterval(20);  // twice a frame
   timer_->setTimerType(Qt::PreciseTimer);
 
   connect(play_, &QPushButton::clicked, this, [this] { Playing() ? Pause() : Play(); });

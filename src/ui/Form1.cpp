@@ -225,9 +225,15 @@ void Form1::Command1_Click() {
   UpdateSummary();  // the numbering went on
   if (outcome == RunOutcome::Written) {
     lastWritten_ = host.Path();
+    // The size is the file's; its lines are the stream's when that stream wrote all of it (a
+    // text document), and not told otherwise.
+    const auto bytes =
+        static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(lastWritten_).size(), 0));
+    const TextStream* stream = globals_.OutputStream.get();
+    const bool text =
+        stream != nullptr && stream->BytesWritten() == bytes && stream->LinesWritten() > 0;
     summary_->ShowWritten(QDir::toNativeSeparators(lastWritten_),
-                          globals_.OutputStream->LinesWritten(),
-                          globals_.OutputStream->BytesWritten());
+                          text ? std::optional(stream->LinesWritten()) : std::nullopt, bytes);
   }
 }
 

@@ -30,9 +30,11 @@ void SummaryLine::ShowSummary(const QString& text) { Show(text, false); }
 
 void SummaryLine::ShowError(const QString& text) { Show(text, true); }
 
-void SummaryLine::ShowWritten(const QString& path, std::uint64_t lines, std::uint64_t bytes) {
+void SummaryLine::ShowWritten(const QString& path, std::optional<std::uint64_t> lines,
+                              std::uint64_t bytes) {
   const QString counts =
-      QStringLiteral(": %1 lines, %2").arg(GroupedNumber(lines), SizeText(bytes));
+      lines ? QStringLiteral(": %1 lines, %2").arg(GroupedNumber(*lines), SizeText(bytes))
+            : QStringLiteral(": %1").arg(SizeText(bytes));
   // A path too long for the line loses its middle; the tooltip keeps it whole.
   const QFontMetrics metrics(text_->font());
   const int room = width() - metrics.horizontalAdvance(QStringLiteral("Wrote :")) - 4;

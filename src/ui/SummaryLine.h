@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 class QLabel;
 
@@ -15,7 +16,8 @@ class SummaryLine : public QWidget {
 
   void ShowSummary(const QString& text);
   void ShowError(const QString& text);
-  void ShowWritten(const QString& path, std::uint64_t lines, std::uint64_t bytes);
+  // "Wrote PATH: 1 857 lines, 53 KB"; without the lines where they are not known.
+  void ShowWritten(const QString& path, std::optional<std::uint64_t> lines, std::uint64_t bytes);
   bool ShowsError() const { return error_; }
 
  private:

@@ -65,3 +65,31 @@ echo "frame count, default texts: --frames 1000 ${t_1000} s, --frames 2000000000
 echo "  ratio: $(ratio "$t_2g" "$t_1000")   (target at most 1.2)"
 echo "large wake with --mesh: $mesh_size bytes, ${t_mesh} s, peak memory ${mesh_kb} KB"
 echo "  time / without --mesh: $(ratio "$t_mesh" "$t_large"); peak / without: $(ratio "$mesh_kb" "$large_kb"); size / without: $(ratio "$mesh_size" "$size")"
+
+# --- glTF rows ---
+# The large wake as .glb: time against the .an8 above, peak memory against the .glb's size.
+# Then the cost in the bones: 501 placed chains of 160, 640 and 2560 bones (80 411, 320 891 and
+# 1 282 811 bones, all above one skin's 65 536 joints, so all split; 2900 frames let every wave
+# reach the end of the longest chain, whose last key is at frame 2809) as .glb in /dev/shm, also
+# with the cost of a run without bones (no spine: process start and the frame loop) taken off.
+runs=${1:-5}
+t_glb=$(median "$work/large.glb" "$cli" "${large[@]}" --output "$work/large.glb")
+glb_kb=$(cat "$work/peak")
+"$cli" "${large[@]}" --output "$work/large.glb"
+glb_size=$(stat -c %s "$work/large.glb")
+scaled=(--spine-divisions 250 --spine-length 250 --thread-length 20 --speed 1 --frames 2900)
+t_0=$(median "$shm/x0.glb" "$cli" "${scaled[@]}" --spine-divisions -1 --output "$shm/x0.glb")
+t_1=$(median "$shm/x1.glb" "$cli" "${scaled[@]}" --thread-divisions 159 --output "$shm/x1.glb")
+t_4=$(median "$shm/x4.glb" "$cli" "${scaled[@]}" --thread-divisions 639 --output "$shm/x4.glb")
+t_16=$(median "$shm/x16.glb" "$cli" "${scaled[@]}" --thread-divisions 2559 --output "$shm/x16.glb")
+less() { awk -v a="$1" -v b="$2" 'BEGIN { print a - b }'; }
+
+echo "glTF, large wake as .glb: ${glb_size} bytes, ${t_glb} s (.an8 ${t_large} s)"
+echo "  time .glb / .an8: $(ratio "$t_glb" "$t_large")   (target at most 2)"
+echo "  peak memory ${glb_kb} KB; peak / .glb size: $(ratio "$((glb_kb * 1024))" "$glb_size")" \
+  "  (target below 0.3)"
+echo "glTF, cost in the bones: 1x ${t_1} s, 4x ${t_4} s, 16x ${t_16} s; no bone ${t_0} s"
+echo "  4x / 1x: $(ratio "$t_4" "$t_1"); 16x / 1x: $(ratio "$t_16" "$t_1"); without the run" \
+  "without bones: 4x / 1x: $(ratio "$(less "$t_4" "$t_0")" "$(less "$t_1" "$t_0")")   (linear: 4)," \
+  "16x / 1x: $(ratio "$(less "$t_16" "$t_0")" "$(less "$t_1" "$t_0")")   (linear: 16)"
+# --- end of the glTF rows ---

@@ -14,8 +14,8 @@ namespace {
 using namespace wakegen;
 
 // The input, split at line feeds: the five field texts, then the frame answer. A missing part
-// keeps the field's initial text; a frame answer of "\x01" cancels the prompt. A seventh part,
-// whatever it holds, asks for the mesh.
+// keeps the field's initial text; a frame answer of "\x01" cancels the prompt. A seventh part
+// asks for the mesh, or, when it is "glb" or "gltf", for that format instead.
 class FuzzHost : public RunHost {
  public:
   FuzzHost(std::vector<std::string> parts, std::shared_ptr<MemoryDisk> disk)
@@ -39,6 +39,9 @@ class FuzzHost : public RunHost {
   }
   MemoryLimit MemoryBudget() override { return {std::uint64_t{64} << 20}; }
   bool WriteMesh() override { return parts_.size() > kFieldCount + 1; }
+  std::optional<DocumentFormat> FormatOverride() override {
+    return parts_.size() > kFieldCount + 1 ? FormatNamed(parts_[kFieldCount + 1]) : std::nullopt;
+  }
 
   int Failures = 0;
 
@@ -72,6 +75,27 @@ bool WellFormed(const std::string& document, bool mesh) {
   return true;
 }
 
+std::uint32_t U32At(const std::string& bytes, std::size_t at) {
+  return std::uint32_t{static_cast<unsigned char>(bytes[at])} |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 8 |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 3])} << 24;
+}
+
+// A .glb's frame: the header's length is the file's, the chunks fill it, 4-byte aligned.
+bool WellFormedGlb(const std::string& file) {
+  if (file.size() < 28 || !file.starts_with("glTF") || U32At(file, 8) != file.size()) {
+    return false;
+  }
+  const std::size_t bin = 20 + std::size_t{U32At(file, 12)};
+  if (U32At(file, 12) % 4 != 0 || file[20] != '{' || bin > file.size()) {
+    return false;
+  }
+  return bin == file.size() ||
+         (bin + 8 <= file.size() && bin + 8 + U32At(file, bin) == file.size() &&
+          U32At(file, bin + 4) == 0x004E4942);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,7 +116,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RunOutcome outcome = Command1_Click(host, globals);
   Check(disk->Unfinished == 0);
   if (outcome == RunOutcome::Written) {
-    Check(host.Failures == 0 && WellFormed(disk->Files.at("wake.an8"), host.WriteMesh()));
+    const std::string& document = disk->Files.at("wake.an8");
+    const std::optional<DocumentFormat> format = host.FormatOverride();
+    Check(host.Failures == 0 &&
+          (format == DocumentFormat::Glb ? WellFormedGlb(document)
+           : format == DocumentFormat::Gltf
+               ? document.starts_with("{\"asset\":") && document.ends_with("}\n")
+               : WellFormed(document, host.WriteMesh())));
   } else {
     Check(disk->Files.empty() && globals.BoneCounter == 5);
     Check(host.Failures == (outcome == RunOutcome::Failed ? 1 : 0));

@@ -38,10 +38,37 @@ TEST(CommandLine, RejectsWhatItCannotUse) {
        "--first-bone takes a whole number from 0 to 2147483647, not '2147483648'"},
       {{"--frames", "3", "--output", "x", "--first-bone", "12abc"},
        "--first-bone takes a whole number from 0 to 2147483647, not '12abc'"},
+      {{"--frames", "3", "--output", "x", "--format", "obj"},
+       "--format takes an8, glb or gltf, not 'obj'"},
+      {{"--frames", "3", "--output", "x", "--format="}, "--format takes an8, glb or gltf, not ''"},
+      {{"--frames", "3", "--output", "x", "--fps", "0"},
+       "--fps takes a whole number from 1 to 2147483647, not '0'"},
+      {{"--frames", "3", "--output", "x", "--fps", "-24"},
+       "--fps takes a whole number from 1 to 2147483647, not '-24'"},
+      {{"--frames", "3", "--output", "x", "--fps", "29.97"},
+       "--fps takes a whole number from 1 to 2147483647, not '29.97'"},
+      {{"--frames", "3", "--output", "x", "--fps", "3000000000"},
+       "--fps takes a whole number from 1 to 2147483647, not '3000000000'"},
+      {{"--frames", "3", "--output", "x", "--fps"}, "option '--fps' needs a value"},
   };
   for (const auto& [args, error] : cases) {
     EXPECT_EQ(ParseCommandLine(args).Error, error);
   }
+}
+
+TEST(CommandLine, FormatAndFrameRate) {
+  const CliOptions plain = ParseCommandLine({"--frames", "3", "--output", "x.glb"});
+  EXPECT_EQ(plain.Format, std::nullopt);
+  EXPECT_EQ(plain.FramesPerSecond, 24);
+  const CliOptions chosen =
+      ParseCommandLine({"--frames", "3", "--output", "x.an8", "--format=gltf", "--fps", "30"});
+  EXPECT_EQ(chosen.Error, "");
+  EXPECT_EQ(chosen.Format, DocumentFormat::Gltf);
+  EXPECT_EQ(chosen.FramesPerSecond, 30);
+  EXPECT_EQ(ParseCommandLine({"--frames", "3", "--output", "x", "--format", "an8"}).Format,
+            DocumentFormat::An8);
+  EXPECT_NE(UsageText().find("--format an8|glb|gltf"), std::string::npos);
+  EXPECT_NE(UsageText().find("--fps N"), std::string::npos);
 }
 
 // The line of the help that describes `option`; empty when there is none.

@@ -69,5 +69,27 @@ TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
   EXPECT_EQ(host.Captions.back(), "Done!");
 }
 
+TEST(Progress, GltfDocumentsReportAndCancelToo) {
+  ProgressHost host;
+  MakeLarge(host);
+  host.Path = "wake.glb";
+  Globals globals;
+  const std::string document = test::Generate(host, globals);
+  ASSERT_GT(host.Seen.size(), 2u);
+  // The glTF writer knows its size exactly.
+  EXPECT_EQ(host.Seen.front().second, document.size());
+  EXPECT_EQ(host.Seen.back().first, document.size());
+
+  ProgressHost cancelling;
+  MakeLarge(cancelling);
+  cancelling.Path = "wake.glb";
+  cancelling.Disk->Files["wake.glb"] = "old";
+  cancelling.CancelAt = document.size() / 2;
+  Globals fresh;
+  EXPECT_EQ(Command1_Click(cancelling, fresh), RunOutcome::Cancelled);
+  EXPECT_EQ(cancelling.Disk->Files.at("wake.glb"), "old");
+  EXPECT_EQ(fresh.BoneCounter, 0);
+}
+
 }  // namespace
 }  // namespace wakegen

@@ -34,34 +34,54 @@ run --frames 100 --output second.an8 --first-bone 262
 check "first bone continues the numbering" grep -q '^bone { " bone 262"' second.an8
 run --frames -3 --output minus.an8
 check "negative frames" grep -q 'frames { -3 }' minus.an8
+# glTF by the name's extension, in any case, or by --format whatever the name.
+glb_magic() { [ "$(head -c 4 "$1")" = glTF ]; }
+run --frames 100 --output wake.GLB
+check "a .GLB name gets binary glTF" glb_magic wake.GLB
+run --frames 100 --output wake.gltf --fps 30
+check "a .gltf name gets glTF JSON" grep -q '^{"asset":{"generator":"wakegen","version":"2.0"},' wake.gltf
+check "--fps reaches the animation" grep -q '"framesPerSecond":30}' wake.gltf
+run --frames 100 --output forced.an8 --format glb
+check "--format glb overrides the name" glb_magic forced.an8
+run --frames 100 --output forced.glb --format=an8
+check "--format an8 overrides the name" cmp -s forced.glb "$golden/default.an8"
 
-# Failures: exit 1, one line naming kind, field and text, the old file kept, nothing else left.
+# Failures: exit 1, one line naming kind, field and text, the old file kept, nothing else left;
+# the same for a .glb as for an .an8.
 mkdir fail
 printf 'old\r\n' >fail/keep.an8
+printf 'old glb\n' >fail/keep.glb
 cp fail/keep.an8 original.an8
+cp fail/keep.glb original.glb
+keep=keep.an8
 failure() { # expected stderr, then the options
   local expected=$1
   shift
-  run "$@" --output fail/keep.an8
-  check "exit 1: $expected" test "$rc" = 1
-  check "message: $expected" test "$err" = "wakegen-cli: $expected"
-  check "kept: $expected" cmp -s fail/keep.an8 original.an8
-  check "no leftovers: $expected" only_target_left fail "keep.an8 "
+  run "$@" --output "fail/$keep"
+  check "exit 1 ($keep): $expected" test "$rc" = 1
+  check "message ($keep): $expected" test "$err" = "wakegen-cli: $expected"
+  check "kept ($keep): $expected" cmp -s "fail/$keep" "original.${keep#keep.}"
+  check "no leftovers ($keep): $expected" only_target_left fail "keep.an8 keep.glb "
 }
-failure 'Length Between Divisions (spine): "abc" is not a number (type mismatch)' \
-  --spine-length abc --frames 10
-failure 'Length Between Divisions (spine): "1e300" is out of range (overflow)' \
-  --spine-length 1e300 --frames 10
-failure 'Length Between Divisions (spine): "-0.3" gives no threads (the last thread index would be -1) (subscript out of range)' \
-  --spine-length -0.3 --frames 10
-failure 'Spine Divisions: "x" is not a number (type mismatch)' --spine-divisions x --frames 10
-failure 'Thread Divisions: "-2" gives a chain without bones (subscript out of range)' \
-  --thread-divisions -2 --frames 10
-failure 'Speed (# frames/node): "9e99" is out of range (overflow)' --speed 9e99 --frames 10
-failure 'the frame count: "" is not a number (type mismatch)' --frames ''
-failure 'the frame count: "-1e10" is out of range (overflow)' --frames=-1e10
-failure 'the run needs 4100000057 bone numbers from 0 on, more than there are below 2147483647 (overflow)' \
-  --thread-divisions 100000000 --frames 10
+failures() {
+  failure 'Length Between Divisions (spine): "abc" is not a number (type mismatch)' \
+    --spine-length abc --frames 10
+  failure 'Length Between Divisions (spine): "1e300" is out of range (overflow)' \
+    --spine-length 1e300 --frames 10
+  failure 'Length Between Divisions (spine): "-0.3" gives no threads (the last thread index would be -1) (subscript out of range)' \
+    --spine-length -0.3 --frames 10
+  failure 'Spine Divisions: "x" is not a number (type mismatch)' --spine-divisions x --frames 10
+  failure 'Thread Divisions: "-2" gives a chain without bones (subscript out of range)' \
+    --thread-divisions -2 --frames 10
+  failure 'Speed (# frames/node): "9e99" is out of range (overflow)' --speed 9e99 --frames 10
+  failure 'the frame count: "" is not a number (type mismatch)' --frames ''
+  failure 'the frame count: "-1e10" is out of range (overflow)' --frames=-1e10
+  failure 'the run needs 4100000057 bone numbers from 0 on, more than there are below 2147483647 (overflow)' \
+    --thread-divisions 100000000 --frames 10
+}
+for keep in keep.an8 keep.glb; do
+  failures
+done
 
 run --frames 10 --output ''
 check "empty path" test "$rc" = 1 -a "$err" = "wakegen-cli: no file path given (file error)"
@@ -80,14 +100,17 @@ else
   run --frames 10 --output /proc/wake.an8
   check "unwritable place" test "$rc" = 1
 fi
-# The file size limit reached in the middle of a large document.
-(ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
-  --output fail/keep.an8 2>err.txt)
-rc=$?
-check "size limit: exit 1" test "$rc" = 1
-check "size limit: message" grep -q '^wakegen-cli: cannot write "fail/keep.an8": File too large (file error)$' err.txt
-check "size limit: kept" cmp -s fail/keep.an8 original.an8
-check "size limit: no leftovers" only_target_left fail "keep.an8 "
+# The file size limit reached in the middle of a large document, of either format.
+for keep in keep.an8 keep.glb; do
+  (ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
+    --output "fail/$keep" 2>err.txt)
+  rc=$?
+  check "size limit ($keep): exit 1" test "$rc" = 1
+  check "size limit ($keep): message" \
+    grep -q "^wakegen-cli: cannot write \"fail/$keep\": File too large (file error)\$" err.txt
+  check "size limit ($keep): kept" cmp -s "fail/$keep" "original.${keep#keep.}"
+done
+check "size limit: no leftovers" only_target_left fail "keep.an8 keep.glb "
 
 # Too large for memory: refused before the path is asked for; and with a lower address-space
 # limit, refused against that limit (the sanitizers' shadow memory cannot live under one).
@@ -133,6 +156,9 @@ usage --frames 3
 usage --frames 3 --output x.an8 --bogus
 usage --frames 3 --output x.an8 --first-bone -4
 usage --frames
+usage --frames 3 --output x.an8 --format obj
+usage --frames 3 --output x.an8 --fps 0
+usage --frames 3 --output x.an8 --fps 2.5
 check "usage wrote nothing" test ! -e x.an8
 # The summary: printed, nothing written; a bad text fails as the run would.
 run --summary

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
 
 namespace wakegen {
@@ -14,11 +15,13 @@ namespace wakegen {
 struct CliOptions {
   // By Field, the window's initial texts unless given.
   std::array<std::string, kFieldCount> FieldTexts;
-  std::optional<std::string> Frames;  // the answer to "How Many Frames?"
-  std::optional<std::string> Output;  // the answer to "Input a FilePath Please."
-  std::int32_t FirstBone = 0;         // BoneCounter at the start
-  bool Summary = false;               // print what the run would make instead of writing it
-  bool Mesh = false;                  // write the wake surface as the mesh object01 too
+  std::optional<std::string> Frames;     // the answer to "How Many Frames?"
+  std::optional<std::string> Output;     // the answer to "Input a FilePath Please."
+  std::int32_t FirstBone = 0;            // BoneCounter at the start
+  std::optional<DocumentFormat> Format;  // nothing: the output's extension decides
+  std::int32_t FramesPerSecond = kDefaultFramesPerSecond;  // of a glTF document's animation
+  bool Summary = false;  // print what the run would make instead of writing it
+  bool Mesh = false;     // write the wake surface as the mesh object01 too
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

@@ -33,6 +33,8 @@ class CliHost : public RunHost {
   }
   MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
   bool WriteMesh() override { return options_.Mesh; }
+  std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
+  std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
 
  private:
   const CliOptions& options_;

@@ -37,6 +37,15 @@ class TextStream {
     (Put(pieces), ...);
   }
 
+  // Writes bytes as they are, with no line end: binary data, or text without line breaks.
+  // The buffer goes to the sink as it does at a line end, so long runs of bytes stream too.
+  void WriteBytes(std::string_view bytes) {
+    Put(bytes);
+    if (cursor_ >= flushMark_) {
+      Flush();
+    }
+  }
+
   // Flushes what is buffered and commits the document; the stream is closed afterwards.
   void Close();
   // Fails the run as too large when `bytes` more would not fit where the document goes.

@@ -8,7 +8,7 @@
 
 namespace wakegen {
 
-void OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
+DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
   if (globals.FileSystem == nullptr) {
     globals.FileSystem = host.CreateFileSystem();
   }
@@ -19,10 +19,12 @@ void OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
   if (path->empty()) {
     throw RunError(ErrorKind::FileError, "no file path given");
   }
+  const DocumentFormat format = host.FormatOverride().value_or(FormatFromPath(*path));
   globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
-  if (FigureOpen) {
+  if (FigureOpen && format == DocumentFormat::An8) {
     WriteFigureOpen(globals);
   }
+  return format;
 }
 
 void WriteFigureOpen(Globals& globals) {

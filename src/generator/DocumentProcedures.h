@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/DocumentFormat.h"
 #include "generator/Globals.h"
 
 namespace wakegen {
@@ -14,9 +15,10 @@ class Thread;
 inline constexpr std::string_view kPathPrompt = "Input a FilePath Please.";
 inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 
-// Asks for the path, creates the document and, unless `FigureOpen` is false (a document that
-// starts with the mesh object writes it later), writes the figure-open line.
-void OpenDocument(RunHost& host, Globals& globals, bool FigureOpen = true);
+// Asks for the path and creates the document in the format the host or the path's extension
+// chooses, which it returns. An Anim8or document gets its figure-open line unless `FigureOpen`
+// is false (a document that starts with the mesh object writes it later).
+DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen = true);
 
 // Writes the figure-open line.
 void WriteFigureOpen(Globals& globals);

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "animation/FrameLoop.h"
+#include "document/BoneNumbers.h"
 #include "document/RunError.h"
 #include "generator/Conversions.h"
+#include "generator/GltfDocument.h"
 #include "generator/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
@@ -24,11 +26,43 @@ void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
   }
 }
 
+// From now on, every block of the document tells the host how far the writing has come, of
+// about `total` bytes.
+void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
+  ReportProgress(host, 0, total);
+  stream.SetProgress(
+      [&host, total](std::uint64_t written) { ReportProgress(host, written, total); });
+}
+
+// Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
+// with the spine numbered from BoneCounter on as Spine::WriteOut numbers it.
+void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threads,
+               const WakePlan& plan, DocumentFormat format) {
+  const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
+                                      globals.BoneCounter, globals.FrameCount);
+  const GltfDocument document(scene, {format, host.FramesPerSecond()});
+  // A document that cannot fit on the disk fails now, not after filling it.
+  globals.OutputStream->EnsureRoom(document.FileBytes());
+  WatchProgress(host, *globals.OutputStream, document.FileBytes());
+
+  host.SetCaption(kWritingCaption);
+  for (std::int64_t i = 0; i < SpineBoneCount(plan.SpineDivisions); ++i) {
+    TakeBoneNumber(globals.BoneCounter);
+  }
+  document.Write(*globals.OutputStream);
+
+  host.SetCaption(kClosingCaption);
+  globals.OutputStream->Close();
+  globals.OutputStream->SetProgress({});
+  host.SetCaption(kDoneCaption);
+}
+
 void Generate(RunHost& host, Globals& globals) {
   // With the mesh, the document starts with the object chunk, so the figure opens later.
   const bool mesh = host.WriteMesh();
+  DocumentFormat format = DocumentFormat::An8;
   const WakePlan plan =
-      PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals, !mesh); });
+      PlanWake(host, globals.BoneCounter, [&] { format = OpenDocument(host, globals, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
 
@@ -43,6 +77,11 @@ void Generate(RunHost& host, Globals& globals) {
   std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
   RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+  if (format != DocumentFormat::An8) {
+    // A glTF document always carries the surface, skinned.
+    WriteGltf(host, globals, Threads, plan, format);
+    return;
+  }
 
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
   std::optional<WakeSurface> surface;
@@ -56,13 +95,11 @@ void Generate(RunHost& host, Globals& globals) {
   globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
       LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, weights) +
       (surface ? LeastMeshBytes(*surface) : 0)));
-  const auto expected = static_cast<std::uint64_t>(
-      ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, globals.FrameCount,
-                            weights) +
-      (surface ? LeastMeshBytes(*surface) : 0));
-  ReportProgress(host, 0, expected);
-  globals.OutputStream->SetProgress(
-      [&host, expected](std::uint64_t written) { ReportProgress(host, written, expected); });
+  WatchProgress(host, *globals.OutputStream,
+                static_cast<std::uint64_t>(ExpectedDocumentBytes(Threads, plan.SpineDivisions,
+                                                                 globals.BoneCounter,
+                                                                 globals.FrameCount, weights) +
+                                           (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
   if (surface) {

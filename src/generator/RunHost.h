@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "document/FileSystemObject.h"
+#include "generator/DocumentFormat.h"
 #include "generator/Fields.h"
 #include "generator/RunSize.h"
 
@@ -38,6 +39,10 @@ class RunHost {
   // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
   // with the root's weight lines naming exactly the figure's thread bones.
   virtual bool WriteMesh() { return false; }
+  // The format to write whatever the path's extension says; nothing: the extension decides.
+  virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
+  // Frames per second of a glTF document's animation (at least 1).
+  virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
 };
 
 }  // namespace wakegen

@@ -33,7 +33,9 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
-  bool Mesh = false;  // the document carries the mesh object01
+  bool Mesh = false;                           // the document carries the mesh object01
+  std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
+  std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -62,6 +64,8 @@ class ScriptedHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   MemoryLimit MemoryBudget() override { return {Budget}; }
   bool WriteMesh() override { return Mesh; }
+  std::optional<DocumentFormat> FormatOverride() override { return Format; }
+  std::int32_t FramesPerSecond() override { return Fps; }
 };
 
 // One run with the host's script in fresh globals; the document it wrote, or "" when none.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "scene/SceneBone.h"
+
+namespace wakegen {
+
+// Walks the bones in document order, which is depth first with parents before children, and
+// keeps the path from the root to the current bone: each bone's node translation and, on
+// request, its rest place (as glTF computes it from the nodes), without a table of every bone.
+class BoneWalk {
+ public:
+  struct Step {
+    std::size_t Bone = 0;
+    double Length = 0;
+    bool Root = false;
+    float TranslationY = 0;  // of the node: the parent's tip, or the root's origin
+    Quat Rest;
+    bool Placed = false;  // Rotation and Origin are known
+    Quat Rotation;        // rest place in the world
+    Vec3 Origin;
+  };
+
+  // Enters bone i, whose parent must be on the path (entered before, not left since).
+  const Step& Enter(std::size_t i, const SceneBone& bone) {
+    while (!path_.empty() && static_cast<std::int64_t>(path_.back().Bone) != bone.Parent) {
+      path_.pop_back();
+    }
+    if (bone.Parent >= 0 && path_.empty()) {
+      throw std::logic_error("the figure's bones are not in depth-first order");
+    }
+    Step step{i, bone.Length, bone.Parent < 0, 0, bone.Rest, false, bone.Rest, {}};
+    if (!path_.empty()) {
+      // The root's length is not used: its children start at its origin.
+      const Step& parent = path_.back();
+      step.TranslationY = parent.Root ? 0 : static_cast<float>(parent.Length);
+    } else {
+      step.Placed = true;
+    }
+    path_.push_back(step);
+    return path_.back();
+  }
+
+  // The rest place of the current bone, found from those of its ancestors.
+  const Step& Place() {
+    std::size_t k = path_.size() - 1;
+    while (!path_[k].Placed) {
+      --k;
+    }
+    for (++k; k < path_.size(); ++k) {
+      const Step& parent = path_[k - 1];
+      Step& step = path_[k];
+      step.Rotation = parent.Rotation * step.Rest;
+      step.Origin = parent.Origin + Rotate(parent.Rotation, Vec3{0, step.TranslationY, 0});
+      step.Placed = true;
+    }
+    return path_.back();
+  }
+
+ private:
+  std::vector<Step> path_;
+};
+
+}  // namespace wakegen

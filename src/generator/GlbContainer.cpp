@@ -1,0 +1,54 @@
+#include "generator/GlbContainer.h"
+
+#include <limits>
+
+#include "document/RunError.h"
+#include "generator/GltfOutput.h"
+
+namespace wakegen {
+
+namespace {
+
+constexpr std::uint32_t kMagic = 0x46546C67;  // "glTF"
+constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kJsonChunk = 0x4E4F534A;  // "JSON"
+constexpr std::uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
+constexpr std::uint64_t kHeaderBytes = 12;
+constexpr std::uint64_t kChunkHeaderBytes = 8;
+
+}  // namespace
+
+GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes) {
+  const std::uint64_t json = PaddedTo4(jsonBytes);
+  const std::uint64_t bin = PaddedTo4(binBytes);
+  const std::uint64_t file =
+      kHeaderBytes + kChunkHeaderBytes + json + (bin == 0 ? 0 : kChunkHeaderBytes + bin);
+  if (file > std::numeric_limits<std::uint32_t>::max()) {
+    const SizeTexts sizes =
+        SizesThatDiffer(static_cast<double>(file), std::numeric_limits<std::uint32_t>::max());
+    throw RunError(ErrorKind::TooLarge, "the .glb would take " + sizes.First + ", more than the " +
+                                            sizes.Second + " a .glb can hold");
+  }
+  return {static_cast<std::uint32_t>(json), static_cast<std::uint32_t>(bin),
+          static_cast<std::uint32_t>(file)};
+}
+
+void WriteGlbStart(GltfOutput& out, const GlbLayout& layout) {
+  out.PutU32(kMagic);
+  out.PutU32(kVersion);
+  out.PutU32(layout.FileLength);
+  out.PutU32(layout.JsonChunkLength);
+  out.PutU32(kJsonChunk);
+}
+
+void WriteGlbBinStart(GltfOutput& out, const GlbLayout& layout) {
+  out.PadTo4(' ');
+  if (layout.BinChunkLength != 0) {
+    out.PutU32(layout.BinChunkLength);
+    out.PutU32(kBinChunk);
+  }
+}
+
+void WriteGlbEnd(GltfOutput& out) { out.PadTo4('\0'); }
+
+}  // namespace wakegen

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace wakegen {
+
+class GltfOutput;
+
+// The frame of a binary glTF file: a 12-byte header, then the JSON chunk and the BIN chunk,
+// each behind an 8-byte chunk header and padded to 4 bytes (JSON with spaces, BIN with zeros).
+struct GlbLayout {
+  std::uint32_t JsonChunkLength = 0;  // the JSON's bytes with their padding
+  std::uint32_t BinChunkLength = 0;   // 0: the file has no BIN chunk
+  std::uint32_t FileLength = 0;
+};
+
+// The layout for `jsonBytes` of JSON and `binBytes` of binary data (none: no BIN chunk).
+// Fails the run as too large when the file would pass the format's 4 GB limit.
+GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes);
+
+// The 12-byte file header and the JSON chunk's header.
+void WriteGlbStart(GltfOutput& out, const GlbLayout& layout);
+// Pads the JSON and writes the BIN chunk's header (when there is a BIN chunk).
+void WriteGlbBinStart(GltfOutput& out, const GlbLayout& layout);
+// Pads the binary data to the chunk's length.
+void WriteGlbEnd(GltfOutput& out);
+
+// `bytes` rounded up to a whole number of 4-byte words.
+constexpr std::uint64_t PaddedTo4(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }
+
+}  // namespace wakegen

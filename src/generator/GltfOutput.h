@@ -1,0 +1,145 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+namespace wakegen {
+
+class TextStream;
+
+// Where the bytes of a glTF document go, in blocks: counted only (to learn a chunk's length
+// before writing it), written as they are, or written as base64 text (the buffer of a .gltf).
+class GltfOutput {
+ public:
+  enum class Mode { Count, Raw, Base64 };
+  // `out` may be null in Count mode.
+  GltfOutput(TextStream* out, Mode mode);
+  GltfOutput(const GltfOutput&) = delete;
+  GltfOutput& operator=(const GltfOutput&) = delete;
+
+  template <std::size_t N>
+  void Put(const char (&text)[N]) {
+    if (mode_ == Mode::Count) {
+      size_ += N - 1;
+    } else if (used_ + N - 1 <= kBlockSize) {
+      std::memcpy(block_.get() + used_, text, N - 1);
+      Advance(N - 1);
+    } else {
+      Put(std::string_view(text, N - 1));
+    }
+  }
+  // A few bytes whose count is known when compiling: copied without a call.
+  template <std::size_t N>
+  void PutFixed(const char (&bytes)[N]) {
+    if (mode_ != Mode::Count && used_ + N <= kBlockSize) {
+      std::memcpy(block_.get() + used_, bytes, N);
+      Advance(N);
+      return;
+    }
+    Put(std::string_view(bytes, N));
+  }
+  void Put(std::string_view bytes) {
+    size_ += bytes.size();
+    if (mode_ == Mode::Count) {
+      return;
+    }
+    while (!bytes.empty()) {
+      const std::size_t part = std::min(bytes.size(), kBlockSize - used_);
+      std::memcpy(block_.get() + used_, bytes.data(), part);
+      used_ += part;
+      bytes.remove_prefix(part);
+      if (used_ == kBlockSize) {
+        Flush();
+      }
+    }
+  }
+  // A JSON number: integers in plain decimal, floats in the shortest form that reads back as
+  // the same float (so that the JSON and the binary data agree).
+  template <std::integral Number>
+  void PutNumber(Number number) {
+    char text[24];
+    Put(std::string_view(
+        text, static_cast<std::size_t>(std::to_chars(text, text + 24, number).ptr - text)));
+  }
+  void PutNumber(float number);
+
+  // Little-endian binary values.
+  void PutU16(std::uint16_t value) {
+    const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    PutFixed(bytes);
+  }
+  void PutU32(std::uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF),
+                           static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
+    PutFixed(bytes);
+  }
+  void PutF32(float value) { PutU32(std::bit_cast<std::uint32_t>(value)); }
+  // Puts `fill` until the bytes put so far are a whole number of 4-byte words.
+  void PadTo4(char fill);
+
+  // Bytes put so far.
+  std::uint64_t Size() const { return size_; }
+  // Sends what is buffered on; in Base64 mode also the last group with its '=' padding.
+  void Finish();
+
+ private:
+  static constexpr std::size_t kNumberRoom = 24;
+  // Counts bytes just copied into the block; a full block goes on.
+  void Advance(std::size_t bytes) {
+    used_ += bytes;
+    size_ += bytes;
+    if (used_ == kBlockSize) {
+      Flush();
+    }
+  }
+  // The length of a number's decimal text, sign included.
+  template <std::integral Number>
+  static std::size_t DigitsOf(Number number) {
+    std::size_t digits = 1;
+    if constexpr (std::is_signed_v<Number>) {
+      if (number < 0) {
+        ++digits;
+        // Counting on the negative side keeps the smallest number in range.
+        for (; number <= -10; number /= 10) {
+          ++digits;
+        }
+        return digits;
+      }
+    }
+    for (; number >= 10; number /= 10) {
+      ++digits;
+    }
+    return digits;
+  }
+
+  // The texts of recently written floats: the documents repeat a few values (key times,
+  // lengths, rest rotations) very often, and a float's shortest text is dear to find.
+  struct FloatText {
+    std::uint32_t Bits = 0;
+    std::uint8_t Size = 0;  // 0: empty slot
+    char Text[15] = {};
+  };
+  static constexpr std::size_t kFloatSlots = 4096;
+
+  static constexpr std::size_t kBlockSize = std::size_t{48} << 10;  // a multiple of 3
+  static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;
+  void Flush();
+
+  TextStream* out_;
+  Mode mode_;
+  std::uint64_t size_ = 0;
+  std::size_t used_ = 0;
+  // On the heap: together they are too large for a thread's stack to take lightly.
+  std::unique_ptr<FloatText[]> floats_;
+  std::unique_ptr<char[]> block_;
+  std::unique_ptr<char[]> text_;  // the base64 text of a block
+};
+
+}  // namespace wakegen

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "scene/WakeSurface.h"
+
+namespace wakegen {
+
+// One skinned mesh of a glTF document: a run of the surface's quads with the vertices they use
+// (and the surface's vertices that no quad uses, so that none is lost), skinned to the joints
+// those vertices' weights name.
+struct SkinPart {
+  std::int64_t QuadBegin = 0;
+  std::int64_t QuadEnd = 0;
+  std::vector<std::uint32_t> Vertices;  // surface vertex indices, ascending
+  std::vector<std::uint32_t> Joints;    // bone indices, ascending
+  std::array<float, 3> Min{};           // bounds of the vertices' rest positions
+  std::array<float, 3> Max{};
+
+  // The place of vertex `v` in Vertices, and of bone `bone` in Joints (both must be there).
+  std::uint32_t VertexIndex(std::int64_t v) const {
+    // Usually the vertices are a run of consecutive numbers.
+    return Vertices.back() - Vertices.front() + 1 == Vertices.size()
+               ? static_cast<std::uint32_t>(v) - Vertices.front()
+               : Find(Vertices, v);
+  }
+  std::uint32_t JointIndex(std::int64_t bone) const { return Find(Joints, bone); }
+
+ private:
+  static std::uint32_t Find(const std::vector<std::uint32_t>& sorted, std::int64_t value);
+};
+
+// Splits the surface into parts of at most `jointLimit` joints each (a skin's JOINTS_0 names
+// its joints with 16-bit numbers). Where all `boneCount` bones fit, one part holds the whole
+// surface with every bone as a joint. Otherwise the quads are taken in order, with a new part
+// whenever the next quad's vertices would bring in too many joints, and a part's joints are the
+// bones its vertices' weights name; a vertex shared by two parts is in both. A surface without
+// vertices gives no part.
+std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
+                                     std::uint32_t jointLimit);
+
+// A vertex's weights as the document stores them: at most four, each as a float, summing to 1
+// in float arithmetic (the largest takes what rounding leaves over).
+std::array<float, VertexWeights::kMax> FloatWeights(const VertexWeights& weights);
+
+}  // namespace wakegen

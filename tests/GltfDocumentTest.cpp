@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "generator/GltfDocument.h"
+#include "generator/WakeModel.h"
+#include "support/Golden.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+using test::ScriptedHost;
+
+std::uint32_t U32At(std::string_view bytes, std::size_t at) {
+  return std::uint32_t{static_cast<unsigned char>(bytes[at])} |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 1])} << 8 |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 2])} << 16 |
+         std::uint32_t{static_cast<unsigned char>(bytes[at + 3])} << 24;
+}
+
+// The chunks of a .glb, checked against the frame the format prescribes.
+struct Glb {
+  std::string_view Json;  // with its padding
+  std::string_view Bin;   // with its padding; empty when the file has no BIN chunk
+};
+Glb Chunks(std::string_view file) {
+  Glb glb;
+  EXPECT_GE(file.size(), 20U);
+  EXPECT_EQ(file.substr(0, 4), "glTF");
+  EXPECT_EQ(U32At(file, 4), 2U);
+  EXPECT_EQ(U32At(file, 8), file.size());
+  const std::uint32_t jsonLength = U32At(file, 12);
+  EXPECT_EQ(jsonLength % 4, 0U);
+  EXPECT_EQ(file.substr(16, 4), "JSON");
+  glb.Json = file.substr(20, jsonLength);
+  const std::size_t bin = 20 + std::size_t{jsonLength};
+  if (bin < file.size()) {
+    const std::uint32_t binLength = U32At(file, bin);
+    EXPECT_EQ(binLength % 4, 0U);
+    EXPECT_EQ(file.substr(bin + 4, 4), std::string_view("BIN\0", 4));
+    EXPECT_EQ(bin + 8 + binLength, file.size());
+    glb.Bin = file.substr(bin + 8);
+  }
+  return glb;
+}
+
+// The number after `"byteLength":` in the buffers entry of a glTF JSON.
+std::uint64_t BufferLength(std::string_view json) {
+  constexpr std::string_view kKey = "\"buffers\":[{\"byteLength\":";
+  const std::size_t at = json.find(kKey);
+  return at == std::string_view::npos ? 0
+                                      : std::stoull(std::string(json.substr(at + kKey.size(), 20)));
+}
+
+std::string Decoded(std::string_view base64) {
+  static constexpr std::string_view kDigits =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  std::uint32_t group = 0;
+  int bits = 0;
+  for (char c : base64) {
+    if (c == '=') {
+      break;
+    }
+    group = group << 6 | static_cast<std::uint32_t>(kDigits.find(c));
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>((group >> bits) & 0xFF));
+    }
+  }
+  return bytes;
+}
+
+std::string Written(ScriptedHost& host) {
+  Globals globals;
+  return test::Generate(host, globals);
+}
+
+void SetExample(ScriptedHost& host) {
+  for (Field field : {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::Speed}) {
+    host.Set(field, "1");
+  }
+  host.Frames = "3";
+}
+
+TEST(Gltf, ExampleAsGltfByteForByte) {
+  ScriptedHost host;
+  SetExample(host);
+  host.Path = "example.gltf";
+  Globals globals;
+  EXPECT_TRUE(test::SameDocument(test::Golden("example.gltf"), test::Generate(host, globals)));
+  // The run is the same run: its prompts, captions and numbering.
+  EXPECT_EQ(globals.BoneCounter, 8);
+  EXPECT_EQ(host.Prompts,
+            (std::vector<std::string>{"Input a FilePath Please.", "How Many Frames?"}));
+  EXPECT_EQ(host.Captions,
+            (std::vector<std::string>{"Creating...", "Writing...", "Closing File...", "Done!"}));
+}
+
+TEST(Gltf, GlbFrameAndPadding) {
+  ScriptedHost host;
+  host.Frames = "100";
+  host.Path = "wake.glb";
+  const std::string file = Written(host);
+  const Glb glb = Chunks(file);
+  const std::size_t end = glb.Json.find_last_not_of(' ');
+  ASSERT_NE(end, std::string_view::npos);
+  EXPECT_EQ(glb.Json.substr(end, 1), "\n");  // the JSON ends in its newline, then only spaces
+  EXPECT_LT(glb.Json.size() - end - 1, 4U);
+  const std::uint64_t buffer = BufferLength(glb.Json);
+  ASSERT_GT(buffer, 0U);
+  EXPECT_EQ(glb.Bin.size(), (buffer + 3) / 4 * 4);
+  EXPECT_EQ(glb.Bin.substr(buffer).find_first_not_of('\0'), std::string_view::npos);
+}
+
+TEST(Gltf, SameTextsSameBytesInBothForms) {
+  ScriptedHost host;
+  host.Frames = "100";
+  host.Set(Field::Speed, "3");
+  host.Path = "wake.glb";
+  const std::string glb = Written(host);
+  EXPECT_EQ(Written(host), glb);
+  host.Path = "wake.gltf";
+  const std::string gltf = Written(host);
+  EXPECT_EQ(Written(host), gltf);
+
+  // The .gltf is the .glb's JSON with the BIN chunk embedded as base64.
+  const Glb chunks = Chunks(glb);
+  const std::string uri = ",\"uri\":\"data:application/octet-stream;base64,";
+  const std::size_t at = gltf.find(uri);
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t close = gltf.find('"', at + uri.size());
+  ASSERT_EQ(gltf.substr(close), "\"}]}\n");
+  EXPECT_EQ(gltf.substr(0, at) + "}]}\n",
+            std::string(chunks.Json.substr(0, chunks.Json.find_last_not_of(' ') + 1)));
+  const std::string bin =
+      Decoded(std::string_view(gltf).substr(at + uri.size(), close - at - uri.size()));
+  EXPECT_EQ(bin.size(), BufferLength(gltf));
+  EXPECT_EQ(bin, chunks.Bin.substr(0, bin.size()));
+}
+
+struct FormatCase {
+  const char* Name;
+  const char* Path;
+  std::optional<DocumentFormat> Override;
+  std::string_view Start;  // how the document begins
+};
+
+class FormatChoiceTest : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(FormatChoiceTest, PathOrOverrideDecides) {
+  ScriptedHost host;
+  host.Path = GetParam().Path;
+  host.Format = GetParam().Override;
+  Globals globals;
+  const std::string document = test::Generate(host, globals);
+  EXPECT_EQ(document.substr(0, GetParam().Start.size()), GetParam().Start);
+  EXPECT_EQ(globals.BoneCounter, 262);  // the numbering goes on as after the .an8
+}
+
+const FormatCase kFormats[] = {
+    {"GlbByExtension", "wake.glb", std::nullopt, "glTF"},
+    {"GlbUpperCase", "WAKE.GLB", std::nullopt, "glTF"},
+    {"GltfByExtension", "wake.gltf", std::nullopt, "{\"asset\":"},
+    {"An8ByExtension", "wake.an8", std::nullopt, "figure { \"WakeMesh \"\r\n"},
+    {"OtherNameIsAn8", "wake.txt", std::nullopt, "figure { \"WakeMesh \"\r\n"},
+    {"OverrideGlb", "wake.an8", DocumentFormat::Glb, "glTF"},
+    {"OverrideAn8", "wake.glb", DocumentFormat::An8, "figure { \"WakeMesh \"\r\n"},
+};
+INSTANTIATE_TEST_SUITE_P(Table, FormatChoiceTest, testing::ValuesIn(kFormats),
+                         [](const testing::TestParamInfo<FormatCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
+TEST(Gltf, KeyTimesAreFramesOverTheFrameRate) {
+  ScriptedHost host;
+  SetExample(host);
+  host.Path = "wake.gltf";
+  host.Fps = 30;
+  const std::string document = Written(host);
+  // The example's keys are at frame 2: 2 / 30 s (2 / 24 s with the default rate).
+  EXPECT_NE(document.find("\"max\":[0.06666667],\"min\":[0.06666667]"), std::string::npos);
+  EXPECT_NE(document.find("\"extras\":{\"frames\":3,\"framesPerSecond\":30}"), std::string::npos);
+}
+
+TEST(Gltf, NoBoneNoNodes) {
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, "-1");
+  host.Path = "wake.glb";
+  const std::string file = Written(host);
+  const Glb glb = Chunks(file);
+  EXPECT_TRUE(glb.Bin.empty());
+  EXPECT_EQ(glb.Json.substr(0, glb.Json.find_last_not_of(' ') + 1),
+            "{\"asset\":{\"generator\":\"wakegen\",\"version\":\"2.0\"},\n"
+            "\"scene\":0,\"scenes\":[{}]}\n");
+}
+
+TEST(Gltf, NoTrackNoAnimation) {
+  ScriptedHost host;
+  host.Frames = "-3";
+  host.Path = "wake.gltf";
+  const std::string document = Written(host);
+  EXPECT_EQ(document.find("\"animations\""), std::string::npos);
+  EXPECT_NE(document.find("\"skins\""), std::string::npos);
+}
+
+TEST(Gltf, PlannedSizeIsTheFileSize) {
+  // The room check asks for exactly the bytes the document takes: one byte less fails.
+  for (const char* path : {"wake.glb", "wake.gltf"}) {
+    SCOPED_TRACE(path);
+    ScriptedHost host;
+    host.Frames = "100";
+    host.Path = path;
+    const std::size_t size = Written(host).size();
+    host.Disk->Files.clear();
+    host.Disk->FreeBytes = size;
+    EXPECT_EQ(Written(host).size(), size);
+    host.Disk->Files.clear();
+    host.Disk->FreeBytes = size - 1;
+    EXPECT_EQ(Written(host), "");
+    ASSERT_EQ(host.Failures.size(), 1U);
+    EXPECT_NE(host.Failures[0].find("(too large)"), std::string::npos) << host.Failures[0];
+  }
+}
+
+TEST(Gltf, FailedWriteKeepsTheOldFile) {
+  ScriptedHost host;
+  host.Frames = "100";
+  host.Path = "wake.glb";
+  host.Disk->Files["wake.glb"] = "old";
+  host.Disk->SizeLimit = 10000;  // the write fails half way
+  Globals globals;
+  globals.BoneCounter = 5;
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  EXPECT_EQ(host.Disk->Files.at("wake.glb"), "old");
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(globals.BoneCounter, 5);
+  ASSERT_EQ(host.Failures.size(), 1U);
+  EXPECT_NE(host.Failures[0].find("cannot write \"wake.glb\""), std::string::npos);
+  EXPECT_EQ(host.Captions.back(), "Generate");
+}
+
+// Splitting the surface into skins: every quad in exactly one part, every vertex in one at
+// least, no part over the limit, and every weight naming a joint of its own part.
+class SkinSplitTest : public testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(SkinSplitTest, PartsCoverTheSurfaceWithinTheLimit) {
+  ScriptedHost host;
+  const WakeScene scene = BuildWakeModel(host, 0, 100);
+  const WakeSurface surface = scene.Surface();
+  const std::uint32_t limit = GetParam();
+  const std::vector<SkinPart> parts = SplitIntoSkins(surface, scene.BoneCount(), limit);
+  ASSERT_FALSE(parts.empty());
+  std::int64_t quads = 0;
+  std::set<std::uint32_t> vertices;
+  for (const SkinPart& part : parts) {
+    EXPECT_EQ(part.QuadBegin, quads);
+    quads = part.QuadEnd;
+    EXPECT_LE(part.Joints.size(), limit);
+    for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
+      for (std::int64_t v : surface.Quad(q)) {
+        ASSERT_TRUE(std::binary_search(part.Vertices.begin(), part.Vertices.end(), v));
+      }
+    }
+    for (std::uint32_t v : part.Vertices) {
+      vertices.insert(v);
+      const VertexWeights weights = surface.Weights(v);
+      for (std::size_t k = 0; k < weights.Count; ++k) {
+        const std::uint32_t j = part.JointIndex(weights.Bones[k].Bone);
+        ASSERT_LT(j, part.Joints.size());
+        EXPECT_EQ(part.Joints[j], weights.Bones[k].Bone);
+      }
+    }
+  }
+  EXPECT_EQ(quads, surface.QuadCount());
+  EXPECT_EQ(static_cast<std::int64_t>(vertices.size()), surface.VertexCount());
+  if (limit >= scene.BoneCount()) {
+    EXPECT_EQ(parts.size(), 1U);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, SkinSplitTest, testing::Values(16U, 50U, 65536U));
+
+TEST(Gltf, FloatWeightsSumToOne) {
+  VertexWeights weights;
+  weights.Count = 3;
+  weights.Bones[0] = {7, 0.5};
+  weights.Bones[1] = {3, 1.0 / 3};
+  weights.Bones[2] = {9, 1.0 / 6};
+  const auto floats = FloatWeights(weights);
+  EXPECT_EQ(floats[0] + floats[1] + floats[2] + floats[3], 1.0F);
+  EXPECT_EQ(floats[3], 0.0F);
+  EXPECT_EQ(floats[1], static_cast<float>(1.0 / 3));
+}
+
+}  // namespace
+}  // namespace wakegen

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# One glTF case: wakegen-cli writes the wake as .glb and as .gltf from the options given, the
+# Khronos validator must find neither errors nor warnings in either, and three.js must play the
+# .glb with every chosen joint where the model puts it. With --joint-limit N first, the .glb is
+# written by wakegen_gltf_expect with skins of at most N joints instead.
+# usage: gltf_test.sh WAKEGEN_CLI EXPECT_TOOL [--joint-limit N] WAKEGEN-CLI-OPTIONS...
+set -euo pipefail
+cli=$1
+expect=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+if [ ! -d "$here/node_modules/gltf-validator" ] || [ ! -d "$here/node_modules/three" ]; then
+  echo "the npm packages of $here are missing: run script/bootstrap" >&2
+  exit 1
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ "${1:-}" = --joint-limit ]; then
+  limit=$2
+  shift 2
+  "$expect" --write "$work/wake.glb" --joint-limit "$limit" "$@" --output unused >"$work/expected.json"
+  documents=("$work/wake.glb")
+else
+  "$cli" "$@" --output "$work/wake.glb"
+  "$cli" "$@" --output "$work/wake.gltf"
+  "$expect" "$@" --output unused >"$work/expected.json"
+  documents=("$work/wake.glb" "$work/wake.gltf")
+fi
+node "$here/validate.mjs" "${documents[@]}"
+node "$here/play.mjs" "$work/wake.glb" "$work/expected.json"

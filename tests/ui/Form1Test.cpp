@@ -622,6 +622,13 @@ class Form1Test : public QObject {
     Type("Text6", QStringLiteral("anything"));
     QTRY_COMPARE(summary->text(), normal);
 
+    // The extension picks the format; the line tells the size of what was written.
+    const QString binary = Path("wake.glb");
+    Press({binary, QStringLiteral("100")});
+    QVERIFY(ReadAll(binary).startsWith("glTF"));
+    QVERIFY(summary->text().startsWith("Wrote " + binary + ": "));
+    QVERIFY(summary->text().endsWith(" KB"));
+
     // A cancelled run says nothing was written.
     Press({path, std::nullopt});
     QCOMPARE(summary->text(), normal);

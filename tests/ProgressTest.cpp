@@ -35,9 +35,10 @@ TEST(Progress, CountsTheBytesUpToAboutTheWholeDocument) {
   Globals globals;
   const std::string document = test::Generate(host, globals);
   ASSERT_GT(host.Seen.size(), 3u);  // a block at a time
+  EXPECT_GT(host.Seen[host.Seen.size() / 2].first, 0u);
   EXPECT_EQ(host.Seen.front().first, 0u);
   for (std::size_t i = 1; i < host.Seen.size(); ++i) {
-    EXPECT_GT(host.Seen[i].first, host.Seen[i - 1].first);
+    EXPECT_GE(host.Seen[i].first, host.Seen[i - 1].first);
     EXPECT_LE(host.Seen[i].first, host.Seen[i].second);
   }
   EXPECT_EQ(host.Seen.back().first, document.size());

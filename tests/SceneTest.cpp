@@ -130,7 +130,7 @@ TEST(SceneAngles, AtBetweenBeforeAndAfterKeys) {
   std::int32_t counter = 0;
   std::vector<Thread> threads = BuildThreads(2, {5, 10, 2}, counter);
   RunFrames(threads, 100, 2);
-  const BoneKeys keys(&threads[0].TrackOf(1));
+  const BoneKeys keys(threads[0].TrackOf(1));
   ASSERT_EQ(keys.size(), 2u);
   const AngleKey first = keys[0];
   const AngleKey second = keys[1];
@@ -146,14 +146,14 @@ TEST(SceneAngles, AtBetweenBeforeAndAfterKeys) {
   EXPECT_EQ(keys.AngleAt(-1e9), 20);
   EXPECT_EQ(keys.AngleAt(second.Frame + 1), 0);
 
-  const BoneKeys bone2(&threads[0].TrackOf(2));  // -40, 20, 0
+  const BoneKeys bone2(threads[0].TrackOf(2));  // -40, 20, 0
   ASSERT_EQ(bone2.size(), 3u);
   EXPECT_DOUBLE_EQ(bone2.AngleAt(bone2[0].Frame + 1), -10);
   EXPECT_DOUBLE_EQ(bone2.AngleAt(bone2[1].Frame + 1.5), 5);
   EXPECT_EQ(bone2.AngleAt(1e9), 0);
 
   EXPECT_EQ(BoneKeys().AngleAt(3), 0);
-  EXPECT_EQ(BoneKeys(&threads[0].TrackOf(5)).AngleAt(3), 0);  // the last bone never gets a key
+  EXPECT_EQ(BoneKeys(threads[0].TrackOf(5)).AngleAt(3), 0);  // the last bone never gets a key
 }
 
 // Spine 1 long, thread divisions 4 of length 10, speed 1: pair 1 takes its first step in

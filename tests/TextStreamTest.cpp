@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "document/FileSink.h"
+#include "document/RunError.h"
 #include "document/TextStream.h"
 
 namespace wakegen {
@@ -51,6 +57,191 @@ TEST(TextStreamRoomDeathTest, ALineOutgrowingTheRoomStopsDebugBuilds) {
   };
   EXPECT_DEATH(outgrow(), "a line outgrew the room");
 #endif
+}
+
+constexpr std::size_t kNever = std::numeric_limits<std::size_t>::max();
+const std::string kNoRoom = "cannot write \"wake.an8\": No space left on device";
+
+// What a RecordingSink saw; read once the stream is closed or gone.
+struct SinkLog {
+  std::string Bytes;
+  std::size_t Appends = 0;
+  bool Committed = false;
+  bool Destroyed = false;
+};
+
+// Keeps what it is given; fails its `failAt`-th Append (counting from 1) the way a full disk
+// does, and takes `stall` over its first Append, like a disk that is busy for a moment.
+class RecordingSink : public FileSink {
+ public:
+  RecordingSink(std::shared_ptr<SinkLog> log, std::size_t failAt, std::chrono::milliseconds stall)
+      : log_(std::move(log)), failAt_(failAt), stall_(stall) {}
+  ~RecordingSink() override { log_->Destroyed = true; }
+  RecordingSink(const RecordingSink&) = delete;
+  RecordingSink& operator=(const RecordingSink&) = delete;
+
+  void Append(std::string_view bytes) override {
+    if (log_->Appends == 0) {
+      std::this_thread::sleep_for(stall_);
+    }
+    if (++log_->Appends == failAt_) {
+      throw RunError(ErrorKind::FileError, kNoRoom);
+    }
+    log_->Bytes.append(bytes);
+  }
+  void Commit() override { log_->Committed = true; }
+  void EnsureRoom(std::uint64_t) override {}
+
+ private:
+  std::shared_ptr<SinkLog> log_;
+  std::size_t failAt_;
+  std::chrono::milliseconds stall_;
+};
+
+std::unique_ptr<TextStream> StreamInto(std::shared_ptr<SinkLog> log, std::size_t failAt = kNever,
+                                       std::chrono::milliseconds stall = {}) {
+  return std::make_unique<TextStream>(
+      std::make_unique<RecordingSink>(std::move(log), failAt, stall));
+}
+
+// Writes `lines` lines of mixed pieces (and one long text in the middle when `longText` is not
+// 0) to the stream, and the same bytes, each line after it is written, to `expected`.
+void WriteLines(TextStream& out, std::string& expected, std::size_t lines,
+                std::size_t longText = 0) {
+  const std::string filler(200, 'x');
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string_view tail(filler.data(), i % 197);
+    expected += "line { " + std::to_string(static_cast<std::int64_t>(i) * 7919) + " " +
+                std::string(tail) + " }\r\n";
+    out.WriteLine("line { ", static_cast<std::int64_t>(i) * 7919, " ", tail, " }");
+    if (longText != 0 && i == lines / 2) {
+      const std::string text(longText, 'L');
+      expected += text;
+      out.Write(text);
+    }
+  }
+}
+
+std::string WriteLines(TextStream& out, std::size_t lines) {
+  std::string expected;
+  WriteLines(out, expected, lines);
+  return expected;
+}
+
+struct Document {
+  const char* Name;
+  std::size_t Lines;
+  std::size_t LongText;
+};
+
+class StreamBytes : public testing::TestWithParam<Document> {};
+
+TEST_P(StreamBytes, ReachTheSinkInOrderAndWhole) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log);
+  std::string expected;
+  std::vector<std::uint64_t> progress;
+  std::size_t furthestAhead = 0;  // bytes given to the stream and not yet to the sink
+  out->SetProgress([&](std::uint64_t written) {
+    progress.push_back(written);
+    furthestAhead = std::max(furthestAhead, expected.size() - static_cast<std::size_t>(written));
+  });
+  WriteLines(*out, expected, GetParam().Lines, GetParam().LongText);
+  out->Close();
+
+  EXPECT_TRUE(log->Committed);
+  ASSERT_EQ(log->Bytes.size(), expected.size());
+  EXPECT_TRUE(log->Bytes == expected) << "the bytes differ";
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), expected.size());
+  // The stream never holds more than a few blocks of the document, however long it is.
+  EXPECT_LE(furthestAhead, (std::size_t{4} << 20) + GetParam().LongText);
+  // The sink gets large writes: every one but the last carries at least a whole block.
+  EXPECT_LE(log->Appends, (expected.size() >> 20) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StreamBytes,
+                         testing::Values(Document{"Empty", 0, 0}, Document{"OneLine", 1, 0},
+                                         Document{"OneBlock", 2000, 0},
+                                         Document{"SeveralBlocks", 40000, 0},
+                                         Document{"ManyBlocks", 120000, 0},
+                                         Document{"TextLongerThanABlock", 40000, 3 << 20}),
+                         [](const testing::TestParamInfo<Document>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+struct SinkFailure {
+  const char* Name;
+  std::size_t Lines;
+  std::size_t FailAt;
+};
+
+class StreamFailure : public testing::TestWithParam<SinkFailure> {};
+
+TEST_P(StreamFailure, SurfacesAsTheSinksErrorWithNothingCommitted) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log, GetParam().FailAt);
+  try {
+    WriteLines(*out, GetParam().Lines);
+    out->Close();
+    FAIL() << "the failed write went unreported";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Kind(), ErrorKind::FileError);
+    EXPECT_EQ(error.what(), kNoRoom + " (file error)");
+  }
+  EXPECT_FALSE(log->Committed);
+  // Nothing after the failed block is written.
+  EXPECT_EQ(log->Appends, GetParam().FailAt);
+  out.reset();
+  EXPECT_TRUE(log->Destroyed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StreamFailure,
+    testing::Values(SinkFailure{"OnlyBlock", 100, 1}, SinkFailure{"FirstOfMany", 60000, 1},
+                    SinkFailure{"MiddleOfMany", 60000, 5}, SinkFailure{"LastBlock", 14000, 2}),
+    [](const testing::TestParamInfo<SinkFailure>& param) { return std::string(param.param.Name); });
+
+TEST(StreamAbandoned, MidDocumentStopsTheWriterAndCommitsNothing) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log, kNever, std::chrono::milliseconds(200));
+  int handedOn = 0;  // blocks given to the writer, one report each
+  out->SetProgress([&](std::uint64_t) { ++handedOn; });
+  // Two blocks, which the stream hands on without waiting: the first is still being written
+  // when the stream goes, the second is waiting.
+  for (int i = 0; handedOn < 2; ++i) {
+    out->WriteLine("bone { \" bone ", i, "\" } dof { \"X\"  0  0  0 unlimited { } }");
+  }
+  out.reset();
+  EXPECT_TRUE(log->Destroyed);
+  EXPECT_FALSE(log->Committed);
+  // The blocks still waiting were dropped rather than written; only a write under way, if the
+  // writer had started one, was finished.
+  EXPECT_LE(log->Appends, 1u);
+}
+
+TEST(StreamAbandoned, AfterAFailedWriteStillEndsCleanly) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log, 2);
+  EXPECT_THROW(WriteLines(*out, 60000), RunError);
+  out.reset();
+  EXPECT_TRUE(log->Destroyed);
+  EXPECT_FALSE(log->Committed);
+}
+
+TEST(StreamProgress, ACancelFromTheCallbackDropsTheDocument) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log);
+  out->SetProgress([](std::uint64_t written) {
+    if (written > (std::uint64_t{1} << 20)) {
+      throw RunCancelled{};
+    }
+  });
+  EXPECT_THROW(WriteLines(*out, 60000), RunCancelled);
+  out.reset();
+  EXPECT_TRUE(log->Destroyed);
+  EXPECT_FALSE(log->Committed);
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ if ! ldd "$cli" | grep -q libasan; then
   # above it refused, and none crashes.
   written=0
   refused=0
-  for length in 20000 40000 60000 80000; do
+  for length in 20000 80000 320000 640000; do
     (ulimit -v 150000 && "$cli" --spine-length "$length" --thread-divisions 20 --frames 10 \
       --output big.an8 2>err.txt)
     rc=$?

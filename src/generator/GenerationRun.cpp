@@ -1,8 +1,12 @@
 #include "generator/GenerationRun.h"
 
 #include <algorithm>
+#include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "animation/FrameLoop.h"
 #include "document/BoneNumbers.h"
@@ -32,6 +36,41 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
   ReportProgress(host, 0, total);
   stream.SetProgress(
       [&host, total](std::uint64_t written) { ReportProgress(host, written, total); });
+}
+
+// Below this many bytes of document, a thread for the frames costs more time than it saves.
+constexpr double kFramesBesideFrom = 4 << 20;
+
+// Writes the figure body. With `framesBeside`, the frames run on a thread of their own while
+// it is written: the frames set only the waves' keys and the figure reads only the chains'
+// bones. The thread is joined before this returns, also when the figure fails; a failure of
+// the frames (no memory for the keys) is the run's.
+void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
+                     MeshWeights weights, Globals& globals, bool framesBeside) {
+  if (!framesBeside) {
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
+    return;
+  }
+  std::exception_ptr framesFailure;
+  {
+    std::optional<std::jthread> frameLoop;
+    try {
+      frameLoop.emplace([&] {
+        try {
+          RunFrames(Threads, globals.FrameCount, Speed);
+        } catch (...) {
+          framesFailure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had (the address space is used up): the frames run here.
+      RunFrames(Threads, globals.FrameCount, Speed);
+    }
+    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
+  }
+  if (framesFailure != nullptr) {
+    std::rethrow_exception(framesFailure);
+  }
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
@@ -76,37 +115,44 @@ void Generate(RunHost& host, Globals& globals) {
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
 
-  RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
   if (format != DocumentFormat::An8) {
-    // A glTF document always carries the surface, skinned.
+    // A glTF document always carries the surface, skinned, so its keys are needed first.
+    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
     WriteGltf(host, globals, Threads, plan, format);
     return;
   }
 
+  // A document that cannot fit on the disk fails now, not after filling it.
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
+  const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
+                                              globals.FrameCount, plan.Values.Speed);
+  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                               2 * schedule.Pairs, weights);
+  // The mesh is made from the waves' keys, so with the mesh the frames run first.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  if (!framesBeside) {
+    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+  }
   std::optional<WakeSurface> surface;
   if (mesh) {
     surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
                           globals.FrameCount)
                   .Surface();
   }
-
-  // A document that cannot fit on the disk fails now, not after filling it.
-  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(
-      LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter, weights) +
-      (surface ? LeastMeshBytes(*surface) : 0)));
+  globals.OutputStream->EnsureRoom(
+      static_cast<std::uint64_t>(leastBytes + (surface ? LeastMeshBytes(*surface) : 0)));
   WatchProgress(host, *globals.OutputStream,
-                static_cast<std::uint64_t>(ExpectedDocumentBytes(Threads, plan.SpineDivisions,
-                                                                 globals.BoneCounter,
-                                                                 globals.FrameCount, weights) +
-                                           (surface ? LeastMeshBytes(*surface) : 0)));
+                static_cast<std::uint64_t>(
+                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                          globals.FrameCount, schedule, weights) +
+                    (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
   if (surface) {
     WriteMeshObject(*surface, *globals.OutputStream);
     WriteFigureOpen(globals);
   }
-  spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
+  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, globals, framesBeside);
   WriteSequence(Threads, globals);
 
   host.SetCaption(kClosingCaption);

@@ -1,5 +1,6 @@
 #include "generator/RunSize.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,10 @@ namespace wakegen {
 
 namespace {
 
-// Per bone: its key angle, its number and its track; per thread: the object and three arrays.
-constexpr double kBytesPerBone = sizeof(double) + sizeof(std::int32_t) + sizeof(Track);
-constexpr double kBytesPerThread = sizeof(Thread) + 3 * 32.0;
+// Per bone: its number and the frame of the step whose front it was; per thread: the object and
+// its two arrays.
+constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
+constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
 
 // Counts the bytes of a document instead of keeping them.
 class CountingSink : public FileSink {
@@ -80,14 +82,16 @@ LeastSizes MeasureLeastSizes() {
 }  // namespace
 
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
-                          std::int32_t BoneCounter, MeshWeights weights) {
+                          std::int32_t BoneCounter, std::int64_t startedThreads,
+                          MeshWeights weights) {
   static const LeastSizes kLeast = MeasureLeastSizes();
   double bones = 0;
   double placedBones = 0;
+  std::int64_t index = 0;
   for (const Thread& thread : Threads) {
     const auto chain = static_cast<double>(ChainBoneCount(thread.Divisions()));
     placedBones += IsPlaced(thread.AttachedTo, SpineDivisions) ? chain : 0;
-    bones += thread.WaveRunning ? chain * kLeast.Track : 0;
+    bones += index++ < startedThreads ? chain * kLeast.Track : 0;
   }
   const auto spineBones = static_cast<double>(SpineBoneCount(SpineDivisions));
   // The root bone, when there is one, carries a weight line for every number up to its own, or
@@ -102,20 +106,30 @@ double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Spine
 
 double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
                              std::int32_t BoneCounter, std::int32_t FrameCount,
-                             MeshWeights weights) {
+                             const WaveSchedule& schedule, MeshWeights weights) {
   const auto digits = [](std::int64_t value) { return std::to_string(value).size(); };
   // A key is " floatkey { F A \"?\"}": 18 characters, the frame and an angle of about 2.
   const auto keyBytes = static_cast<double>(20 + digits(FrameCount));
   // Every bone appears about twice with its number: in the figure and in its track.
   const auto numberBytes = 2.0 * static_cast<double>(digits(BoneCounter) - 1);
+  // Step j of a wave keys the bones j to j + 4 of the D that take keys, so the first
+  // min(steps, D) steps set keys: 5 each while five bones lie ahead, then one fewer a step.
+  const std::int64_t D = Threads.empty() ? 0 : Threads.front().Divisions();
   double keys = 0;
-  double bones = 0;
-  for (const Thread& thread : Threads) {
-    keys += static_cast<double>(thread.KeyCount());
-    bones += static_cast<double>(thread.Divisions()) + 1;
+  for (std::int64_t p = 0; p < schedule.Pairs; ++p) {
+    const std::int64_t first = StepFrame(schedule, p, 0);
+    const std::int64_t steps =
+        FrameCount < first ? 0 : (FrameCount - first) / schedule.Interval + 1;
+    const std::int64_t keyed = std::min(steps, D);
+    const std::int64_t full = std::clamp<std::int64_t>(D - 4, 0, keyed);
+    const std::int64_t rest = keyed - full;
+    const double tail = static_cast<double>(rest) * static_cast<double>(D - full) -
+                        static_cast<double>(rest) * static_cast<double>(rest - 1) / 2;
+    keys += 2 * (5.0 * static_cast<double>(full) + tail);
   }
-  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter, weights) + keys * keyBytes +
-         bones * numberBytes;
+  const double bones = static_cast<double>(Threads.size()) * static_cast<double>(D + 1);
+  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter, 2 * schedule.Pairs, weights) +
+         keys * keyBytes + bones * numberBytes;
 }
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {

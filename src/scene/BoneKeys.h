@@ -13,16 +13,17 @@ struct AngleKey {
   double Degrees = 0;
 };
 
-// The keys of one bone, read in place from its thread's track (no copy); empty for a spine bone.
+// The keys of one bone, its thread's track (five keys at most, made from the wave's steps);
+// empty for a spine bone.
 class BoneKeys {
  public:
   BoneKeys() = default;
-  explicit BoneKeys(const Track* track) : track_(track) {}
+  explicit BoneKeys(const Track& track) : track_(track) {}
 
-  std::size_t size() const { return track_ == nullptr ? 0 : track_->Count; }
+  std::size_t size() const { return track_.Count; }
   bool empty() const { return size() == 0; }
   AngleKey operator[](std::size_t k) const {
-    return {track_->Frames[k], static_cast<double>(track_->Angles[k])};
+    return {track_.Frames[k], static_cast<double>(track_.Angles[k])};
   }
 
   // The angle at `frame`: a key's value at its frame, linear between two keys, the first key's
@@ -30,7 +31,7 @@ class BoneKeys {
   double AngleAt(double frame) const;
 
  private:
-  const Track* track_ = nullptr;
+  Track track_;
 };
 
 }  // namespace wakegen

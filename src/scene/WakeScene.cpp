@@ -58,7 +58,7 @@ void AddBones(SceneData& data) {
 void FindLastKey(SceneData& data) {
   for (const Thread& thread : *data.Threads) {
     for (std::size_t link = 0; link < thread.BoneCount(); ++link) {
-      const Track& track = thread.TrackOf(link);
+      const Track track = thread.TrackOf(link);
       if (track.Count > 0) {
         const std::int32_t last = track.Frames[track.Count - 1U];
         data.LastKeyFrame = std::max(data.LastKeyFrame.value_or(last), last);
@@ -214,7 +214,7 @@ std::optional<WakeScene::ThreadBone> WakeScene::FindThreadBone(std::int32_t numb
 BoneKeys WakeScene::Keys(std::size_t i) const {
   const BoneRecord& record = data_->Bones[i];
   return record.Kind == BoneKind::Spine ? BoneKeys()
-                                        : BoneKeys(&data_->ThreadOf(record).TrackOf(record.Link));
+                                        : BoneKeys(data_->ThreadOf(record).TrackOf(record.Link));
 }
 
 bool WakeScene::HasTrack(std::size_t i) const {
@@ -247,7 +247,7 @@ std::span<const std::size_t> WakeScene::PlacedThreads() const { return data_->Pl
 std::span<const std::size_t> WakeScene::UnplacedThreads() const { return data_->Unplaced; }
 
 BoneKeys WakeScene::ThreadKeys(std::size_t thread, std::size_t link) const {
-  return BoneKeys(&(*data_->Threads)[thread].TrackOf(link));
+  return BoneKeys((*data_->Threads)[thread].TrackOf(link));
 }
 
 WakeSurface WakeScene::Surface() const { return WakeSurface(data_); }

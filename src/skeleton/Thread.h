@@ -44,11 +44,9 @@ class Thread {
   // Bones of the chain (Divisions() + 1 once Init ran).
   std::size_t BoneCount() const { return BoneNumbers.size(); }
   std::int32_t BoneNumber(std::size_t i) const { return BoneNumbers[i]; }
-  // The keys bone i has collected so far.
-  const Track& TrackOf(std::size_t i) const { return Tracks[i]; }
+  // The keys bone i has collected so far, made from the wave's steps.
+  Track TrackOf(std::size_t i) const;
   std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
-  // How many keys the chain's tracks hold.
-  std::int64_t KeyCount() const;
   // The bump has left the chain: further steps add no keys.
   bool WavePassed() const { return WaveFront >= ChainDivisions; }
 
@@ -56,10 +54,18 @@ class Thread {
   std::int32_t WaveFront = 0;  // chain bone that gets the bump's first angle at the next step
   std::int32_t ChainDivisions = 0;
   std::int32_t BoneLength = 0;
-  std::vector<double> KeyAngles;
-  std::vector<Track> Tracks;
+  // The frame of every step that set keys, in order. Step s puts the bump on bones s to s + 4,
+  // so these frames are all the keys of the chain's tracks: nothing is kept per key.
+  std::vector<std::int32_t> StepFrames;
   std::vector<std::int32_t> BoneNumbers;
   std::int32_t LastRunFrame = 0;
+
+  // The steps that put keys on bone i, first to last; none when First > Last.
+  struct StepRange {
+    std::int64_t First;
+    std::int64_t Last;
+  };
+  StepRange KeyStepsOf(std::size_t i) const;
 };
 
 }  // namespace wakegen

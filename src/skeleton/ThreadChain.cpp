@@ -13,17 +13,15 @@ void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Spe
   // Should a caller pass a negative count all the same, the chain has no bones.
   ChainDivisions = Divisionz < 0 ? -1 : Divisionz;
   BoneLength = Lengthz;
-  const auto bones = static_cast<std::size_t>(ChainBoneCount(ChainDivisions));
-  KeyAngles.assign(bones, 0.0);
-  Tracks.assign(bones, Track{});
-  BoneNumbers.assign(bones, 0);
+  StepFrames.clear();
+  BoneNumbers.assign(static_cast<std::size_t>(ChainBoneCount(ChainDivisions)), 0);
   for (auto& number : BoneNumbers) {
     number = TakeBoneNumber(BoneCounter);
   }
 }
 
 void Thread::WriteThread(bool OtherDir, TextStream& out) const {
-  const std::size_t bones = KeyAngles.size();
+  const std::size_t bones = BoneNumbers.size();
   for (std::size_t i = 0; i < bones; ++i) {
     out.WriteLine("bone { \" bone ", BoneNumbers[i], "\"");
     out.WriteLine("length { ", BoneLength, " }");

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string>
 
 #include "document/BoneNumbers.h"
 #include "document/TextStream.h"
@@ -12,15 +15,26 @@ namespace wakegen {
 namespace {
 
 constexpr int kBumpLength = 5;
-constexpr double kBump[kBumpLength] = {0, 20, -40, 20, 0};
+constexpr std::int16_t kBump[kBumpLength] = {0, 20, -40, 20, 0};
+
+// The text of a key after its frame, for each angle of the bump. Made once and copied, since
+// the keys hold most of the document's numbers.
+const std::array<std::string, kBumpLength>& KeyEnds() {
+  static const std::array<std::string, kBumpLength> ends = [] {
+    std::array<std::string, kBumpLength> texts;
+    for (int k = 0; k < kBumpLength; ++k) {
+      texts[static_cast<std::size_t>(k)] = " " + std::to_string(kBump[k]) + " \"?\"}";
+    }
+    return texts;
+  }();
+  return ends;
+}
 
 }  // namespace
 
 void Thread::StartWave() {
-  for (std::size_t i = 0; i < KeyAngles.size(); ++i) {
-    KeyAngles[i] = 0;
-    Tracks[i] = Track{};
-  }
+  StepFrames.clear();
+  StepFrames.reserve(static_cast<std::size_t>(std::max(ChainDivisions, 0)));
   WaveFront = 0;
   WaveRunning = true;
 }
@@ -29,20 +43,10 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   if (std::int64_t{ThisFrame} - LastRunFrame < Speed) {
     return;
   }
-  // The last bone of the chain (index ChainDivisions) never gets a key.
-  const std::int64_t front = WaveFront;
-  for (int k = 0; k < kBumpLength; ++k) {
-    if (front + k < ChainDivisions) {
-      KeyAngles[static_cast<std::size_t>(front + k)] = kBump[k];
-    }
-  }
-  for (std::int64_t i = front; i < front + kBumpLength; ++i) {
-    if (i < ChainDivisions && Tracks[static_cast<std::size_t>(i)].Count < Track::kMaxKeys) {
-      Track& track = Tracks[static_cast<std::size_t>(i)];
-      track.Frames[track.Count] = ThisFrame;
-      track.Angles[track.Count] = static_cast<std::int16_t>(KeyAngles[static_cast<std::size_t>(i)]);
-      ++track.Count;
-    }
+  // The step puts the bump on bones WaveFront to WaveFront + 4; the last bone of the chain
+  // (index ChainDivisions) never gets a key, so a step past it leaves nothing to write.
+  if (WaveFront < ChainDivisions) {
+    StepFrames.push_back(ThisFrame);
   }
   if (WaveFront < kLargestNumber) {
     ++WaveFront;
@@ -50,20 +54,34 @@ void Thread::RunWave(std::int32_t ThisFrame, std::int32_t Speed) {
   LastRunFrame = ThisFrame;
 }
 
-std::int64_t Thread::KeyCount() const {
-  std::int64_t keys = 0;
-  for (const Track& track : Tracks) {
-    keys += track.Count;
+Thread::StepRange Thread::KeyStepsOf(std::size_t i) const {
+  // Step s had the wave front at bone s, so bone i got the bump's angle i - s from each of the
+  // steps i - 4 to i that were taken; the last bone of the chain gets none.
+  const auto bone = static_cast<std::int64_t>(i);
+  const auto steps = static_cast<std::int64_t>(StepFrames.size());
+  return {std::max<std::int64_t>(bone - (kBumpLength - 1), 0),
+          bone < ChainDivisions ? std::min(bone, steps - 1) : -1};
+}
+
+Track Thread::TrackOf(std::size_t i) const {
+  Track track;
+  const StepRange steps = KeyStepsOf(i);
+  for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
+    track.Frames[track.Count] = StepFrames[static_cast<std::size_t>(s)];
+    track.Angles[track.Count] = kBump[static_cast<std::int64_t>(i) - s];
+    ++track.Count;
   }
-  return keys;
+  return track;
 }
 
 void Thread::WriteAnim(TextStream& out) {
-  for (std::size_t i = 0; i < Tracks.size(); ++i) {
+  const auto& keyEnds = KeyEnds();
+  for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
     out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    const Track& track = Tracks[i];
-    for (std::size_t k = 0; k < track.Count; ++k) {
-      out.Write(" floatkey { ", track.Frames[k], " ", track.Angles[k], " \"?\"}");
+    const StepRange steps = KeyStepsOf(i);
+    for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
+      out.Write(" floatkey { ", StepFrames[static_cast<std::size_t>(s)]);
+      out.Write(keyEnds[static_cast<std::size_t>(static_cast<std::int64_t>(i) - s)]);
     }
     out.WriteLine("}}");
   }

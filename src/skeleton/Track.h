@@ -5,8 +5,8 @@
 
 namespace wakegen {
 
-// The keys of one bone's jointangle track, kept as numbers until the track is written.
-// A bone lies under the bump for at most five steps, so it never gets more than five keys.
+// The keys of one bone's jointangle track, as numbers. A bone lies under the bump for at most
+// five steps, so it never gets more than five keys.
 struct Track {
   static constexpr int kMaxKeys = 5;
   std::array<std::int32_t, kMaxKeys> Frames{};

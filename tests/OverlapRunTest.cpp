@@ -1,0 +1,85 @@
+// The run makes its keys while the figure is written and writes on a thread of its own; its
+// documents must be those of the same steps taken one after the other.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "animation/FrameLoop.h"
+#include "generator/Conversions.h"
+#include "generator/DocumentProcedures.h"
+#include "generator/WakeBuild.h"
+#include "skeleton/Spine.h"
+#include "support/Golden.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+using Wake = test::WakeTexts;
+
+test::ScriptedHost HostFor(const Wake& wake) {
+  test::ScriptedHost host;
+  host.Set(wake);
+  return host;
+}
+
+// The document of the run's steps taken one at a time: every frame with the plain loop, and
+// only then the figure and the tracks.
+std::string OneStepAtATime(const Wake& wake) {
+  test::ScriptedHost host = HostFor(wake);
+  Globals globals;
+  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  Spine spine;
+  spine.Init(plan.SpineDivisions, plan.SpineLength);
+  std::vector<Thread> threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
+  globals.FrameCount = StrictInteger(wake.Frames, "frames");
+  RunFramesPlain(threads, globals.FrameCount, plan.Values.Speed);
+  spine.WriteOut(threads, *globals.OutputStream, globals.BoneCounter);
+  WriteSequence(threads, globals);
+  CloseDocument(globals);
+  return host.Document();
+}
+
+class OverlapRun : public testing::TestWithParam<Wake> {};
+
+TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
+  test::ScriptedHost host = HostFor(GetParam());
+  Globals globals;
+  const std::string document = test::Generate(host, globals);
+  EXPECT_TRUE(test::SameDocument(OneStepAtATime(GetParam()), document));
+}
+
+// Rows from one block to many, waves cut short by the last frame, chains that hang nowhere.
+const Wake kWakes[] = {
+    {"DefaultTexts", "15", "20", "5", "20", "5", "100"},
+    {"SeveralBlocks", "100", "200", "50", "20", "1", "1000"},
+    // Large enough for the frames to run beside the figure.
+    {"FramesBesideTheFigure", "200", "400", "60", "20", "1", "2000"},
+    {"WavesCutShort", "50", "100", "100", "20", "2", "60"},
+    {"ChainsBeyondTheSpine", "3", "100", "20", "20", "1", "500"},
+    {"SlowWaves", "10", "50", "30", "20", "7", "2000"},
+    {"NoFrames", "10", "20", "10", "20", "1", "-5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OverlapRun, testing::ValuesIn(kWakes),
+                         [](const testing::TestParamInfo<Wake>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+TEST(OverlapRun, WriteFailingMidDocumentKeepsTheOldFile) {
+  test::ScriptedHost host = HostFor(kWakes[1]);
+  host.Disk->Files[*host.Path] = "old";
+  host.Disk->SizeLimit = 1 << 20;  // the document is several times larger
+  Globals globals;
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_EQ(host.Failures[0], "cannot write \"wake.an8\": File too large (file error)");
+  EXPECT_EQ(host.Disk->Files.at(*host.Path), "old");
+  EXPECT_EQ(host.Disk->Files.size(), 1u);
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(globals.BoneCounter, 0);
+  EXPECT_EQ(globals.OutputStream, nullptr);
+}
+
+}  // namespace
+}  // namespace wakegen

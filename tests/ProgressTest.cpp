@@ -21,10 +21,11 @@ class ProgressHost : public test::ScriptedHost {
   }
 };
 
+// About 15 MB: large enough that the frames run beside the writing of the figure.
 void MakeLarge(ProgressHost& host) {
-  host.Set(Field::SpineDivs, "100");
+  host.Set(Field::SpineDivs, "200");
   host.Set(Field::SpineLength, "200");
-  host.Set(Field::ThrDiv, "50");
+  host.Set(Field::ThrDiv, "150");
   host.Set(Field::Speed, "1");
   host.Frames = "1000";
 }

@@ -244,6 +244,24 @@ for times in 4 16; do
 done
 # --- end of the glTF rows ---
 
+# Standard output and the exact summary of the large wake: --output - into /dev/null against
+# the file on disk; --summary --frames (the whole run into a counting sink) against --output -
+# into /dev/null.
+a_target=$disk/none.an8
+a_cmd=("$cli" "${large[@]}" --output -)
+b_target=$disk/large.an8
+b_cmd=("$cli" "${large[@]}" --output "$disk/large.an8")
+pair "$runs"
+rm -f "$disk/large.an8"
+row - "large wake, \`--output -\` into /dev/null" "$(ms "$a_time")" "file on disk $(ms "$b_time")" \
+  "$(ratio "$a_time" "$b_time")" ""
+a_cmd=("$cli" --summary --json "${large[@]}")
+b_target=$disk/none.an8
+b_cmd=("$cli" "${large[@]}" --output -)
+pair "$runs"
+row - "large wake, \`--summary --frames\` (exact size)" "$(ms "$a_time")" \
+  "\`--output -\` into /dev/null $(ms "$b_time")" "$(ratio "$a_time" "$b_time")" "≈ 1"
+
 # Further rows go above this line, each through row().
 
 echo "wakegen-cli $(git rev-parse --short HEAD), $(nproc) cores, medians of $runs runs" \

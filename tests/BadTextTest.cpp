@@ -42,34 +42,53 @@ struct BadText {
 
 class BadTextTest : public testing::TestWithParam<BadText> {};
 
+// Types the text into one place (a field, or the frame prompt at kPlaces - 1), runs, and
+// checks the outcome: a document, or one failure of the expected kind that touched nothing.
+void CheckPlace(const std::string& text, std::size_t place, bool strict, Outcome expected) {
+  SCOPED_TRACE(place < kFieldCount ? kFields[place].Label : kFrameCountName);
+  ScriptedHost host;
+  host.Budget = std::uint64_t{256} << 20;
+  host.Disk->SizeLimit = std::size_t{16} << 20;
+  host.Disk->FreeBytes = std::uint64_t{16} << 20;
+  host.StrictNumbers = strict;
+  if (place < kFieldCount) {
+    host.Set(kFields[place].Id, text);
+  } else {
+    host.Frames = text;
+  }
+  Globals globals;
+  globals.BoneCounter = 3;
+  const RunOutcome outcome = Command1_Click(host, globals);
+  if (expected == Outcome::Written) {
+    EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
+    return;
+  }
+  EXPECT_EQ(outcome, RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_TRUE(host.Failures[0].ends_with(SuffixOf(expected))) << host.Failures[0];
+  EXPECT_LT(host.Failures[0].size(), 200u) << "a message quotes a long text shortened";
+  EXPECT_TRUE(host.Disk->Files.empty());
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(globals.BoneCounter, 3);
+}
+
 TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {
   const BadText& bad = GetParam();
   for (std::size_t place = 0; place < kPlaces; ++place) {
-    SCOPED_TRACE(place < kFieldCount ? kFields[place].Label : kFrameCountName);
-    ScriptedHost host;
-    host.Budget = std::uint64_t{256} << 20;
-    host.Disk->SizeLimit = std::size_t{16} << 20;
-    host.Disk->FreeBytes = std::uint64_t{16} << 20;
-    if (place < kFieldCount) {
-      host.Set(kFields[place].Id, bad.Text);
-    } else {
-      host.Frames = bad.Text;
-    }
-    Globals globals;
-    globals.BoneCounter = 3;
-    const RunOutcome outcome = Command1_Click(host, globals);
-    const Outcome expected = bad.Outcomes[place];
-    if (expected == Outcome::Written) {
-      EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
-      continue;
-    }
-    EXPECT_EQ(outcome, RunOutcome::Failed);
-    ASSERT_EQ(host.Failures.size(), 1u);
-    EXPECT_TRUE(host.Failures[0].ends_with(SuffixOf(expected))) << host.Failures[0];
-    EXPECT_LT(host.Failures[0].size(), 200u) << "a message quotes a long text shortened";
-    EXPECT_TRUE(host.Disk->Files.empty());
-    EXPECT_EQ(host.Disk->Unfinished, 0);
-    EXPECT_EQ(globals.BoneCounter, 3);
+    CheckPlace(bad.Text, place, false, bad.Outcomes[place]);
+  }
+}
+
+// Strict, the three thread fields (places 2 to 4) refuse whatever Spine Divisions refuses as
+// not a number; the other outcomes stay.
+TEST_P(BadTextTest, StrictThreadFieldsFailLikeTheStrictOnes) {
+  const BadText& bad = GetParam();
+  for (std::size_t place = 0; place < kPlaces; ++place) {
+    const bool threadField = place >= 2 && place <= 4;
+    const Outcome expected = threadField && bad.Outcomes[0] == Outcome::TypeMismatch
+                                 ? Outcome::TypeMismatch
+                                 : bad.Outcomes[place];
+    CheckPlace(bad.Text, place, true, expected);
   }
 }
 

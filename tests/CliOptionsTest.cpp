@@ -21,39 +21,102 @@ TEST(CommandLine, TakesValuesAsTheyStandInBothForms) {
   EXPECT_EQ(options.Text(Field::SpineDivs), "15");
   EXPECT_EQ(options.Text(Field::ThrLen), "20");
   EXPECT_EQ(options.FirstBone, 262);
+  EXPECT_FALSE(options.Strict);
   EXPECT_EQ(*ParseCommandLine({"--frames=-3", "--output", "x"}).Frames, "-3");
   EXPECT_EQ(ParseCommandLine({"--frames=", "--output", "x"}).Frames, "");
 }
 
-TEST(CommandLine, RejectsWhatItCannotUse) {
-  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"--output", "x"}, "--frames is required"},
-      {{"--frames", "3"}, "--output is required"},
-      {{"--frames", "3", "--output", "x", "--colour", "red"}, "unknown option '--colour'"},
-      {{"--frames", "3", "--output"}, "option '--output' needs a value"},
-      {{"--frames", "3", "--output", "x", "stray"}, "unknown option 'stray'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "-1"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '-1'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "2147483648"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '2147483648'"},
-      {{"--frames", "3", "--output", "x", "--first-bone", "12abc"},
-       "--first-bone takes a whole number from 0 to 2147483647, not '12abc'"},
-      {{"--frames", "3", "--output", "x", "--format", "obj"},
-       "--format takes an8, glb or gltf, not 'obj'"},
-      {{"--frames", "3", "--output", "x", "--format="}, "--format takes an8, glb or gltf, not ''"},
-      {{"--frames", "3", "--output", "x", "--fps", "0"},
-       "--fps takes a whole number from 1 to 2147483647, not '0'"},
-      {{"--frames", "3", "--output", "x", "--fps", "-24"},
-       "--fps takes a whole number from 1 to 2147483647, not '-24'"},
-      {{"--frames", "3", "--output", "x", "--fps", "29.97"},
-       "--fps takes a whole number from 1 to 2147483647, not '29.97'"},
-      {{"--frames", "3", "--output", "x", "--fps", "3000000000"},
-       "--fps takes a whole number from 1 to 2147483647, not '3000000000'"},
-      {{"--frames", "3", "--output", "x", "--fps"}, "option '--fps' needs a value"},
-  };
-  for (const auto& [args, error] : cases) {
-    EXPECT_EQ(ParseCommandLine(args).Error, error);
-  }
+TEST(CommandLine, TakesADashAsAPathAndTheSwitchesAnywhere) {
+  const CliOptions options = ParseCommandLine({"--strict", "--frames", "3", "--output", "-"});
+  EXPECT_EQ(options.Error, "");
+  EXPECT_EQ(options.Output, kStandardOutputPath);
+  EXPECT_TRUE(options.Strict);
+  EXPECT_EQ(ParseCommandLine({"--output=-", "--frames", "3", "--strict"}).Error, "");
+}
+
+struct Rejected {
+  const char* Name;
+  std::vector<std::string> Args;
+  const char* Error;
+};
+
+class CommandLineRejects : public testing::TestWithParam<Rejected> {};
+
+// One line that names the problem; the user's text quoted as run messages quote it.
+TEST_P(CommandLineRejects, WithOneLine) {
+  EXPECT_EQ(ParseCommandLine(GetParam().Args).Error, GetParam().Error);
+}
+
+const std::string kLong(5000, 'x');
+
+// A command line that would run, with `more` after it.
+std::vector<std::string> Complete(std::vector<std::string> more) {
+  std::vector<std::string> args = {"--frames", "3", "--output", "x"};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineRejects,
+    testing::Values(
+        Rejected{"NoFrames", {"--output", "x"}, "--frames is required"},
+        Rejected{"NoOutput", {"--frames", "3"}, "--output is required"},
+        Rejected{"UnknownOption", Complete({"--colour", "red"}), "unknown option \"--colour\""},
+        Rejected{"UnknownOptionWithValue",
+                 {"--colour=red", "--frames", "3", "--output", "x"},
+                 "unknown option \"--colour=red\""},
+        Rejected{
+            "MissingValue", {"--frames", "3", "--output"}, "option \"--output\" needs a value"},
+        Rejected{"StrayArgument", Complete({"stray"}), "unexpected argument \"stray\""},
+        Rejected{"StrayDash", Complete({"-"}), "unexpected argument \"-\""},
+        Rejected{"SwitchWithValue", {"--summary=yes"}, "option \"--summary\" takes no value"},
+        Rejected{"JsonWithoutSummary",
+                 {"--json", "--frames", "3", "--output", "x"},
+                 "--json goes with --summary"},
+        Rejected{"ControlBytesEscaped", {"--bogus\x1b[31m"}, "unknown option \"--bogus\\x1B[31m\""},
+        Rejected{
+            "LongTextCut",
+            {"--" + kLong},
+            "unknown option \"--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5002 characters)"},
+        Rejected{"NegativeFirstBone", Complete({"--first-bone", "-1"}),
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"-1\""},
+        Rejected{"FirstBoneTooLarge", Complete({"--first-bone", "2147483648"}),
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"2147483648\""},
+        Rejected{"FirstBoneNotAWholeNumber", Complete({"--first-bone", "12abc"}),
+                 "--first-bone takes a whole number from 0 to 2147483647, not \"12abc\""},
+        Rejected{"UnknownFormat", Complete({"--format", "obj"}),
+                 "--format takes an8, glb or gltf, not \"obj\""},
+        Rejected{"EmptyFormat", Complete({"--format="}),
+                 "--format takes an8, glb or gltf, not \"\""},
+        Rejected{"NoFrameRate", Complete({"--fps", "0"}),
+                 "--fps takes a whole number from 1 to 2147483647, not \"0\""},
+        Rejected{"NegativeFrameRate", Complete({"--fps", "-24"}),
+                 "--fps takes a whole number from 1 to 2147483647, not \"-24\""},
+        Rejected{"FractionalFrameRate", Complete({"--fps", "29.97"}),
+                 "--fps takes a whole number from 1 to 2147483647, not \"29.97\""},
+        Rejected{"FrameRateTooLarge", Complete({"--fps", "3000000000"}),
+                 "--fps takes a whole number from 1 to 2147483647, not \"3000000000\""},
+        Rejected{"FrameRateWithoutValue", Complete({"--fps"}), "option \"--fps\" needs a value"},
+        Rejected{"FirstBoneLongText",
+                 {"--summary", "--first-bone", kLong},
+                 "--first-bone takes a whole number from 0 to 2147483647, not "
+                 "\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (5000 characters)"}),
+    [](const testing::TestParamInfo<Rejected>& param) { return std::string(param.param.Name); });
+
+TEST(CommandLine, HelpVersionAndSummaryNeedNoPathOrFrames) {
+  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).Help);
+  const CliOptions summary = ParseCommandLine({"--summary", "--speed", "2"});
+  EXPECT_TRUE(summary.Summary);
+  EXPECT_EQ(summary.Error, "");
+  EXPECT_FALSE(summary.Frames.has_value());
+  const CliOptions json = ParseCommandLine({"--json", "--frames", "30", "--summary"});
+  EXPECT_EQ(json.Error, "");
+  EXPECT_TRUE(json.Json);
+  EXPECT_EQ(json.Frames, "30");
+  EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
+  // Help wins over what else is missing, as it does for most tools.
+  EXPECT_EQ(ParseCommandLine({"--json", "--help"}).Error, "");
 }
 
 TEST(CommandLine, FormatAndFrameRate) {
@@ -83,14 +146,12 @@ std::string HelpLine(const std::string& usage, std::string_view option) {
 
 TEST(CommandLine, HelpNamesEveryFieldWithItsDefault) {
   const std::string usage = UsageText();
-  const std::string synopsis = usage.substr(0, usage.find("\n\n"));
   for (const FieldInfo& field : kFields) {
     SCOPED_TRACE(field.Option);
     const std::string line = HelpLine(usage, field.Option);
     EXPECT_TRUE(line.starts_with("  " + std::string(field.Option) + " TEXT ")) << line;
     EXPECT_NE(line.find(field.HelpName), std::string::npos) << line;
     EXPECT_NE(line.find("(default " + std::string(field.Default) + ")"), std::string::npos) << line;
-    EXPECT_NE(synopsis.find("[" + std::string(field.Option) + " TEXT]"), std::string::npos);
     // And the option the help names is the one that sets the field.
     const CliOptions options =
         ParseCommandLine({std::string(field.Option), "7 x", "--frames", "1", "--output", "o"});
@@ -101,20 +162,15 @@ TEST(CommandLine, HelpNamesEveryFieldWithItsDefault) {
 
 TEST(CommandLine, HelpNamesEveryOtherOption) {
   const std::string usage = UsageText();
-  for (const char* option :
-       {"--frames TEXT", "--output PATH", "--first-bone N", "--summary", "--help", "--version"}) {
+  for (const char* option : {"--frames TEXT", "--output PATH", "--first-bone N", "--strict",
+                             "--summary", "--json", "--help", "--version"}) {
     EXPECT_NE(HelpLine(usage, option), "") << option;
   }
   EXPECT_NE(HelpLine(usage, "--first-bone").find("(default 0)"), std::string::npos);
-}
-
-TEST(CommandLine, HelpAndVersionNeedNothingElse) {
-  EXPECT_TRUE(ParseCommandLine({"--help"}).Help);
-  const CliOptions summary = ParseCommandLine({"--summary", "--speed", "2"});
-  EXPECT_TRUE(summary.Summary);
-  EXPECT_EQ(summary.Error, "");
-  EXPECT_EQ(ParseCommandLine({"--version"}).Error, "");
-  EXPECT_NE(UsageText().find("--first-bone N"), std::string::npos);
+  // One line for each form of the command, as help2man reads a synopsis.
+  EXPECT_TRUE(
+      usage.starts_with("Usage: wakegen-cli --frames TEXT --output PATH [OPTION]...\n"
+                        "  or:  wakegen-cli --summary "));
 }
 
 }  // namespace

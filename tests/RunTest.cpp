@@ -69,6 +69,22 @@ TEST(Run, DefaultTextsMakeTheDefaultWake) {
   EXPECT_EQ(globals.BoneCounter, 524);
 }
 
+TEST(Run, StrictNumbersRefuseOnlyTextsThatAreNotWhollyNumbers) {
+  ScriptedHost host;
+  host.StrictNumbers = true;
+  host.Frames = "100";
+  host.Set(Field::Speed, " 5 ");
+  host.Set(Field::ThrDiv, "5.0");
+  Globals globals;
+  EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, globals)));
+
+  host.Set(Field::Speed, "fast");
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  EXPECT_EQ(host.Failures.at(0), "Speed (# frames/node): \"fast\" is not a number (type mismatch)");
+  host.StrictNumbers = false;  // the window's reading: the text begins with no number, so 0
+  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Written);
+}
+
 TEST(Run, NegativeFrameCountWritesNoTracks) {
   ScriptedHost host;
   host.Frames = "-3";

@@ -33,13 +33,15 @@ struct Texts {
   ScriptedHost::FieldTexts Fields;
 };
 
-class SummaryAgreesTest : public testing::TestWithParam<Texts> {};
+// A host with the row's texts typed into the fields.
+class SummaryAgreesTest : public testing::TestWithParam<Texts> {
+ protected:
+  void SetUp() override { host.SetFields(GetParam().Fields); }
+  ScriptedHost host;
+};
 
 // The summary against a document generated with frames enough for every wave.
 TEST_P(SummaryAgreesTest, WithTheDocument) {
-  const Texts& t = GetParam();
-  ScriptedHost host;
-  host.SetFields(t.Fields);
   host.Frames = "2147483647";
   Globals globals;
   globals.BoneCounter = 10;
@@ -78,6 +80,25 @@ const Texts kTexts[] = {
     {"NegativeSpeed", {"6", "5", "9", "20", "-7"}},
     {"SlowWaves", {"2", "2", "40", "20", "1000"}},
 };
+
+// The keys a frame count keeps against the keys of documents written with it; frame counts
+// that stop waves in their first frames, in the middle and past the last key.
+TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
+  const WakeSummary summary = Summarize(host, 0);
+  for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
+    SCOPED_TRACE(frames);
+    host.Frames = std::to_string(frames);
+    Globals globals;
+    const std::string document = test::Generate(host, globals);
+    std::int64_t keys = 0;
+    for (auto at = document.find("floatkey { "); at != std::string::npos;
+         at = document.find("floatkey { ", at + 1)) {
+      ++keys;
+    }
+    EXPECT_EQ(KeysWithin(summary, frames), keys);
+  }
+  EXPECT_EQ(AllKeys(summary), KeysWithin(summary, 2147483647));
+}
 
 INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),
                          [](const testing::TestParamInfo<Texts>& param) {

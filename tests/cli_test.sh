@@ -145,26 +145,145 @@ if ! ldd "$cli" | grep -q libasan; then
 fi
 check "too large wrote nothing" test ! -e big.an8
 
-# Usage errors: exit 2 and the usage text; nothing written.
-usage() {
+# Usage errors: exit 2, one line naming the problem (user text quoted: escaped and cut short)
+# and where to look; nothing written.
+usage() { # expected problem, then the options
+  local expected=$1
+  shift
   run "$@"
-  check "usage exit: $*" test "$rc" = 2
-  check "usage text: $*" grep -q '^usage: wakegen-cli' err.txt
+  check "usage exit: $expected" test "$rc" = 2
+  check "usage message: $expected" test "$err" = "wakegen-cli: $expected
+Try 'wakegen-cli --help'."
+  check "usage prints nothing on stdout: $expected" test ! -s out.txt
 }
-usage --output x.an8
-usage --frames 3
-usage --frames 3 --output x.an8 --bogus
-usage --frames 3 --output x.an8 --first-bone -4
-usage --frames
-usage --frames 3 --output x.an8 --format obj
-usage --frames 3 --output x.an8 --fps 0
-usage --frames 3 --output x.an8 --fps 2.5
+usage '--frames is required' --output x.an8
+usage '--output is required' --frames 3
+usage 'unknown option "--bogus"' --frames 3 --output x.an8 --bogus
+usage '--first-bone takes a whole number from 0 to 2147483647, not "-4"' \
+  --frames 3 --output x.an8 --first-bone -4
+usage 'option "--frames" needs a value' --frames
+usage 'unknown option "--bogus\x1B[31m"' --bogus$'\e[31m'
+usage 'unexpected argument "wake.an8"' --frames 3 wake.an8
+usage '--json goes with --summary' --json --frames 3 --output x.an8
+long=$(printf 'x%.0s' $(seq 100000))
+usage '--first-bone takes a whole number from 0 to 2147483647, not "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..." (100000 characters)' \
+  --frames 3 --output x.an8 --first-bone "$long"
+usage '--format takes an8, glb or gltf, not "obj"' --frames 3 --output x.an8 --format obj
+usage '--fps takes a whole number from 1 to 2147483647, not "0"' --frames 3 --output x.an8 --fps 0
+usage '--fps takes a whole number from 1 to 2147483647, not "2.5"' --frames 3 --output x.an8 --fps 2.5
 check "usage wrote nothing" test ! -e x.an8
+
+# --output -: the document on standard output, byte for byte; nothing else is created.
+mkdir stdout && cd stdout || exit 1
+"$cli" --frames 100 --output - >../piped.an8 2>../err.txt
+rc=$?
+cd .. || exit 1
+check "stdout: exit 0" test "$rc" = 0 -a ! -s err.txt
+check "stdout: the default document" cmp -s piped.an8 "$golden/default.an8"
+check "stdout: no file made" test -z "$(ls -A stdout)"
+check "stdout: the example through a pipe" \
+  cmp -s <("$cli" --spine-divisions 1 --spine-length 1 --thread-divisions 1 --speed 1 \
+    --frames=3 --output=-) "$golden/example.an8"
+# Any format: the bytes on standard output are those of the file.
+"$cli" --frames 40 --format glb --output - >piped.glb
+"$cli" --frames 40 --output file.glb
+check "stdout: a .glb, byte for byte" cmp -s piped.glb file.glb
+# A run that fails prints nothing on standard output.
+run --frames abc --output -
+check "stdout: failed run prints nothing" test "$rc" = 1 -a ! -s out.txt
+check "stdout: failed run message" test "$err" = 'wakegen-cli: the frame count: "abc" is not a number (type mismatch)'
+# A full device and a closed pipe are failures with a message, never success or a silent end.
+"$cli" --frames 100 --output - >/dev/full 2>err.txt
+rc=$?
+check "stdout full: exit 1" test "$rc" = 1
+check "stdout full: message" test "$(cat err.txt)" = 'wakegen-cli: cannot write standard output: No space left on device (file error)'
+"$cli" --spine-length 200 --thread-divisions 50 --frames 2000 --output - 2>err.txt | head -c 100 >/dev/null
+rc=${PIPESTATUS[0]}
+check "stdout closed pipe: exit 1, not killed" test "$rc" = 1
+check "stdout closed pipe: message" test "$(cat err.txt)" = 'wakegen-cli: cannot write standard output: Broken pipe (file error)'
+"$cli" --frames 100 --output - >&- 2>err.txt
+rc=$?
+check "stdout closed: exit 1" test "$rc" = 1
+check "stdout closed: message" grep -q '^wakegen-cli: cannot write standard output: Bad file descriptor (file error)$' err.txt
+
+# Standard output into a file on a disk too small for the document: refused before a byte is
+# written (a 1 MB file system needs root to mount).
+if [ "$(id -u)" = 0 ] && mkdir small && mount -t tmpfs -o size=1m tmpfs small 2>/dev/null; then
+  "$cli" --spine-length 1000 --thread-divisions 50 --frames 500 --output - >small/big.an8 2>err.txt
+  rc=$?
+  check "stdout, small disk: exit 1" test "$rc" = 1
+  check "stdout, small disk: message" grep -q '^wakegen-cli: the document needs at least .* free for "-" (too large)$' err.txt
+  check "stdout, small disk: nothing written" test ! -s small/big.an8
+  umount small
+else
+  echo "skipped: stdout on a small disk: needs root"
+fi
+
+# Everything that prints checks that it got there: --help, --version, --summary into /dev/full.
+for options in --help --version --summary "--summary --json" "--summary --frames 30"; do
+  # shellcheck disable=SC2086 # the options are words
+  "$cli" $options >/dev/full 2>err.txt
+  rc=$?
+  check "$options to a full device: exit 1" test "$rc" = 1
+  check "$options to a full device: message" test "$(cat err.txt)" = 'wakegen-cli: cannot write standard output: No space left on device (file error)'
+done
+
 # The summary: printed, nothing written; a bad text fails as the run would.
+summary_line='41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45'
 run --summary
-check "summary" test "$rc" = 0 -a "$(cat out.txt)" = "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45"
+check "summary" test "$rc" = 0 -a "$(cat out.txt)" = "$summary_line"
 run --summary --spine-divisions abc
 check "summary failure" test "$rc" = 1 -a "$err" = 'wakegen-cli: Spine Divisions: "abc" is not a number (type mismatch)'
+# With a frame count: the keys it cuts off and the exact size of the document, which the run
+# with the same options then writes.
+run --summary --frames 30 --output never.an8
+check "summary with frames" test "$rc" = 0 -a "$(cat out.txt)" = "$summary_line; frame count 30 cuts off 100 of the 600 keys; the document is 51271 bytes"
+check "summary with frames writes nothing" test ! -e never.an8
+printf 'old\r\n' >kept.an8
+run --summary --frames 30 --output kept.an8
+check "summary with frames keeps the file at --output" cmp -s kept.an8 original.an8
+run --summary --frames 30 --output -
+check "summary with --output - prints only the summary" test "$(wc -l <out.txt)" = 1
+run --summary --frames 100
+check "summary, enough frames" test "$(cat out.txt)" = "$summary_line; frame count 100 cuts off none of the 600 keys; the document is $(wc -c <"$golden/default.an8") bytes"
+run --summary --frames ten
+check "summary, bad frames" test "$rc" = 1 -a "$err" = 'wakegen-cli: the frame count: "ten" is not a number (type mismatch)' -a ! -s out.txt
+sized() { # options: the size --summary gives is the size of the document the run writes
+  local size
+  size=$("$cli" --summary --json "$@" | sed 's/.*"document_bytes":\([0-9]*\)}$/\1/')
+  "$cli" "$@" --output sized.an8 && [ "$size" = "$(wc -c <sized.an8)" ]
+}
+check "summary size: large wake" sized --spine-divisions 40 --spine-length 300 \
+  --thread-divisions 30 --speed 1 --frames 900 --first-bone 12345
+check "summary size: cut short" sized --spine-length 7 --speed 3 --frames 11
+check "summary size: no frames" sized --frames -5
+check "summary size: with the mesh" sized --mesh --spine-length 7 --frames 40
+check "summary size: strict" sized --strict --thread-length ' 30 ' --frames 40
+check "summary size: glTF by --format" sized --format glb --fps 30 --frames 40
+size=$("$cli" --summary --json --frames 40 --output named.gltf | sed 's/.*"document_bytes":\([0-9]*\)}$/\1/')
+check "summary size: the output's name tells the format, and nothing is written" test ! -e named.gltf
+"$cli" --frames 40 --output named.gltf
+check "summary size: glTF by the output's name" test "$size" = "$(wc -c <named.gltf)"
+run --summary --json
+check "summary json" test "$rc" = 0 -a "$(cat out.txt)" = '{"threads":41,"pairs":20,"unpaired_thread":true,"placed_threads":31,"unplaced_threads":10,"spine_bones":16,"bones_per_thread":6,"bones":262,"first_bone":0,"last_bone":261,"last_key_frame":45,"keys":600,"frames":null,"keys_cut_off":null,"document_bytes":null}'
+run --summary --json --frames 30 --first-bone 262 --spine-length 2.5
+check "summary json with frames" test "$rc" = 0 -a "$(cat out.txt)" = '{"threads":6,"pairs":3,"unpaired_thread":false,"placed_threads":6,"unplaced_threads":0,"spine_bones":16,"bones_per_thread":6,"bones":52,"first_bone":262,"last_bone":313,"last_key_frame":27,"keys":60,"frames":30,"keys_cut_off":0,"document_bytes":16276}'
+if command -v python3 >/dev/null; then
+  check "summary json parses" python3 -c 'import json,sys; d=json.load(sys.stdin); assert d["document_bytes"] > 0 and d["frames"] == 7' < <("$cli" --summary --json --frames 7)
+fi
+
+# --strict: the three thread fields fail on a text that is not wholly a number; without it they
+# take the number the text begins with.
+run --speed fast --frames 10 --output strict.an8 --strict
+check "strict: exit 1" test "$rc" = 1 -a ! -e strict.an8
+check "strict: message" test "$err" = 'wakegen-cli: Speed (# frames/node): "fast" is not a number (type mismatch)'
+run --thread-length 20cm --summary --strict
+check "strict summary" test "$rc" = 1 -a "$err" = 'wakegen-cli: Length Between Divisions (thread): "20cm" is not a number (type mismatch)'
+run --thread-divisions '5 bones' --frames 10 --output strict.an8
+check "without strict: the leading number" test "$rc" = 0 -a -s strict.an8
+run --strict --thread-divisions ' 5 ' --frames 100 --output strict.an8
+check "strict: a number with blanks" cmp -s strict.an8 "$golden/default.an8"
+
 run --help
 check "help" test "$rc" = 0 -a -s out.txt
 run --version

@@ -1,10 +1,12 @@
 #include "cli/CliOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 #include <string_view>
 
 #include "document/BoneNumbers.h"
+#include "document/RunError.h"
 
 namespace wakegen {
 
@@ -54,32 +56,92 @@ void TakeCheckedValues(const CheckedValues& checked, CliOptions& options) {
   if (checked.FirstBone.has_value() &&
       !ParseWholeNumber(*checked.FirstBone, 0, options.FirstBone)) {
     options.Error = "--first-bone takes a whole number from 0 to " +
-                    std::to_string(kLargestNumber) + ", not '" + *checked.FirstBone + "'";
+                    std::to_string(kLargestNumber) + ", not " + Quoted(*checked.FirstBone);
   } else if (checked.Format.has_value() &&
              !(options.Format = FormatNamed(*checked.Format)).has_value()) {
-    options.Error = "--format takes an8, glb or gltf, not '" + *checked.Format + "'";
+    options.Error = "--format takes an8, glb or gltf, not " + Quoted(*checked.Format);
   } else if (checked.FramesPerSecond.has_value() &&
              !ParseWholeNumber(*checked.FramesPerSecond, 1, options.FramesPerSecond)) {
     options.Error = "--fps takes a whole number from 1 to " + std::to_string(kLargestNumber) +
-                    ", not '" + *checked.FramesPerSecond + "'";
+                    ", not " + Quoted(*checked.FramesPerSecond);
   }
 }
 
-// Where the descriptions of the options begin, and how wide the usage lines may grow.
+// Where the descriptions of the options begin.
 constexpr std::size_t kDescriptionColumn = 27;
-constexpr std::size_t kUsageWidth = 80;
-constexpr std::string_view kUsageIndent = "                   ";  // under "wakegen-cli"
 
-// Adds one piece of the synopsis, going on to a new line when the current one is full.
-void AppendWrapped(std::string& text, const std::string& piece) {
-  const std::size_t lineStart = text.rfind('\n') + 1;  // npos + 1 is 0: the first line
-  if (text.size() - lineStart + 1 + piece.size() > kUsageWidth) {
-    text += '\n';
-    text += kUsageIndent;
-  } else {
-    text += ' ';
+// One option: as --help shows it, its value's name (empty for a switch) and what it does, in
+// lines that AppendOption indents to the description column; for a switch, what it sets.
+struct OptionInfo {
+  std::string_view Name;
+  std::string_view Value;
+  std::string_view Description;
+  bool CliOptions::*Flag = nullptr;
+};
+
+// The answers to the run's two prompts, listed before the fields.
+constexpr OptionInfo kPromptOptions[] = {
+    {"--frames", "TEXT", "number of frames (the answer to \"How Many Frames?\")"},
+    {"--output", "PATH",
+     "file to create or replace; a name ending in .glb or\n.gltf gets a glTF 2.0 document, any "
+     "other an Anim8or\none; - writes to standard output"},
+};
+
+// The options after the fields.
+constexpr OptionInfo kOtherOptions[] = {
+    {"--first-bone", "N",
+     "number of the first bone (default 0), to continue\nthe numbering of an earlier file"},
+    {"--format", "an8|glb|gltf",
+     "write this format whatever the output's name: an\nAnim8or project, binary glTF, or glTF "
+     "with its data\nembedded"},
+    {"--fps", "N",
+     "frames per second of a glTF document's animation\n(default 24, Anim8or's rate)"},
+    {"--mesh", "",
+     "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
+     "bound to exactly\nthe figure's thread bones",
+     &CliOptions::Mesh},
+    {"--strict", "",
+     "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
+     "number, like\nthe other fields, instead of taking the number the\ntext begins with",
+     &CliOptions::Strict},
+    {"--summary", "",
+     "print what the run would make (threads, pairs,\nplaced chains, bones, the frame of the "
+     "last key)\nand write nothing; with --frames also the keys that\nframe count cuts off "
+     "and the exact document size",
+     &CliOptions::Summary},
+    {"--json", "", "print the summary as one JSON object", &CliOptions::Json},
+    {"--help", "", "show this text (also -h)", &CliOptions::Help},
+    {"--version", "", "show the version", &CliOptions::Version},
+};
+
+// The flag a switch sets; null when `name` is no switch.
+bool* Switch(CliOptions& options, std::string_view name) {
+  const std::string_view option = name == "-h" ? "--help" : name;
+  for (const OptionInfo& other : kOtherOptions) {
+    if (other.Flag != nullptr && option == other.Name) {
+      return &(options.*other.Flag);
+    }
   }
-  text += piece;
+  return nullptr;
+}
+
+// Adds "  --name VALUE   description", each further line of the description indented alike.
+void AppendOption(std::string& text, const OptionInfo& option) {
+  std::string line = "  ";
+  line += option.Name;
+  if (!option.Value.empty()) {
+    line += ' ';
+    line += option.Value;
+  }
+  line.resize(std::max(kDescriptionColumn, line.size() + 1), ' ');
+  text += line;
+  for (const char c : option.Description) {
+    text += c;
+    if (c == '\n') {
+      text.append(kDescriptionColumn, ' ');
+    }
+  }
+  text += '\n';
 }
 
 }  // namespace
@@ -92,99 +154,71 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CheckedValues checked;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      options.Help = true;
-      continue;
-    }
-    if (arg == "--version") {
-      options.Version = true;
-      continue;
-    }
-    if (arg == "--summary") {
-      options.Summary = true;
-      continue;
-    }
-    if (arg == "--mesh") {
-      options.Mesh = true;
-      continue;
-    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
+    if (bool* flag = Switch(options, name)) {
+      *flag = true;
+      if (equals != std::string::npos) {
+        options.Error = "option " + Quoted(name) + " takes no value";
+      }
+      continue;
+    }
     std::string* slot = name.starts_with("--") ? ValueSlot(options, name, checked) : nullptr;
     if (slot == nullptr) {
-      options.Error = "unknown option '" + arg + "'";
+      options.Error =
+          (arg.starts_with("-") && arg != "-" ? "unknown option " : "unexpected argument ") +
+          Quoted(arg);
     } else if (equals != std::string::npos) {
       *slot = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       *slot = args[++i];
     } else {
-      options.Error = "option '" + arg + "' needs a value";
+      options.Error = "option " + Quoted(arg) + " needs a value";
     }
   }
   if (options.Error.empty()) {
     TakeCheckedValues(checked, options);
   }
-  if (options.Error.empty() && !options.Help && !options.Version && !options.Summary) {
-    if (!options.Frames.has_value()) {
-      options.Error = "--frames is required";
-    } else if (!options.Output.has_value()) {
-      options.Error = "--output is required";
-    }
+  if (!options.Error.empty() || options.Help || options.Version) {
+    return options;
+  }
+  if (options.Json && !options.Summary) {
+    options.Error = "--json goes with --summary";
+  } else if (!options.Summary && !options.Frames.has_value()) {
+    options.Error = "--frames is required";
+  } else if (!options.Summary && !options.Output.has_value()) {
+    options.Error = "--output is required";
   }
   return options;
 }
 
 std::string UsageText() {
-  std::string text = "usage: wakegen-cli --frames TEXT --output PATH";
-  for (const FieldInfo& field : kFields) {
-    AppendWrapped(text, "[" + std::string(field.Option) + " TEXT]");
+  std::string text =
+      "Usage: wakegen-cli --frames TEXT --output PATH [OPTION]...\n"
+      "  or:  wakegen-cli --summary [--json] [--frames TEXT] [OPTION]...\n"
+      "\n"
+      "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence\n"
+      "\"WaveIHope\", or the same wake as a glTF 2.0 document (bones, the skinned mesh\n"
+      "object01 and the animation WaveIHope) for Blender, Godot, Unity or three.js.\n"
+      "Each TEXT is read as the window reads what is typed into it.\n"
+      "\n";
+  for (const OptionInfo& option : kPromptOptions) {
+    AppendOption(text, option);
   }
-  AppendWrapped(text, "[--first-bone N]");
-  AppendWrapped(text, "[--format an8|glb|gltf]");
-  AppendWrapped(text, "[--fps N]");
-  AppendWrapped(text, "[--mesh]");
-  text +=
-      "\n"
-      "       wakegen-cli --summary [field options] [--first-bone N]\n"
-      "\n"
-      "Writes an Anim8or project with the figure \"WakeMesh \" and the sequence \"WaveIHope\",\n"
-      "or the same wake as a glTF 2.0 document (bones, the skinned mesh object01 and the\n"
-      "animation WaveIHope) for Blender, Godot, Unity or three.js.\n"
-      "Each TEXT is read exactly as the window reads what is typed into it.\n"
-      "\n"
-      "  --frames TEXT            number of frames (the answer to \"How Many Frames?\")\n"
-      "  --output PATH            file to create or replace; a name ending in .glb or\n"
-      "                           .gltf gets a glTF 2.0 document, any other an Anim8or one\n";
   for (const FieldInfo& field : kFields) {
-    std::string line = "  " + std::string(field.Option) + " TEXT";
-    line.resize(kDescriptionColumn, ' ');
-    line += field.HelpName;
-    line += " (default ";
-    line += field.Default;
-    line += ")";
+    std::string description = std::string(field.HelpName) + " (default ";
+    description += field.Default;
+    description += ')';
     if (!field.HelpNote.empty()) {
-      line += ";\n";
-      line.append(kDescriptionColumn, ' ');
-      line += field.HelpNote;
+      description += ";\n";
+      description += field.HelpNote;
     }
-    text += line + "\n";
+    AppendOption(text, {field.Option, "TEXT", description});
   }
-  text +=
-      "  --first-bone N           number of the first bone (default 0), to continue the\n"
-      "                           numbering of an earlier file\n"
-      "  --format an8|glb|gltf    write this format whatever the output's name: an Anim8or\n"
-      "                           project, binary glTF, or glTF with its data embedded\n"
-      "  --fps N                  frames per second of a glTF document's animation\n"
-      "                           (default 24, Anim8or's rate)\n"
-      "  --mesh                   also write the wake surface as the mesh \"object01\",\n"
-      "                           ahead of the figure, which is then bound to exactly\n"
-      "                           the figure's thread bones\n"
-      "  --summary                print what the run would make (threads, pairs, placed\n"
-      "                           chains, bones, the frame of the last key); write nothing\n"
-      "  --help                   show this text\n"
-      "  --version                show the version\n"
-      "\n"
-      "Exit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
+  for (const OptionInfo& option : kOtherOptions) {
+    AppendOption(text, option);
+  }
+  text += "\nExit status: 0 written, 1 the run failed (nothing written), 2 usage error.\n";
   return text;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "generator/DocumentFormat.h"
@@ -22,6 +23,8 @@ struct CliOptions {
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool Summary = false;  // print what the run would make instead of writing it
   bool Mesh = false;     // write the wake surface as the mesh object01 too
+  bool Json = false;     // the summary as one JSON object
+  bool Strict = false;   // the thread fields must be wholly numbers, like the others
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine
@@ -29,11 +32,14 @@ struct CliOptions {
   const std::string& Text(Field field) const { return FieldTexts[static_cast<std::size_t>(field)]; }
 };
 
+// The --output path that means standard output.
+inline constexpr std::string_view kStandardOutputPath = "-";
+
 // Reads the arguments after the program name. Option values are taken as they stand, so
 // "--frames -3" and "--frames=-3" both give "-3".
 CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
+// The text --help prints.
 std::string UsageText();
 
 }  // namespace wakegen

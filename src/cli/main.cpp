@@ -1,72 +1,117 @@
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/SummaryReport.h"
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
-#include "generator/WakeSummary.h"
+#include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/SaveSignals.h"
+#include "platform/StdoutFileSystem.h"
 #include "platform/System.h"
 
 namespace {
 
 using namespace wakegen;
 
+void PrintError(std::string_view message) {
+  std::fprintf(stderr, "wakegen-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
 // Answers the run's questions from the command line.
 class CliHost : public RunHost {
  public:
-  explicit CliHost(const CliOptions& options) : options_(options) {}
+  // A summary with a frame count makes the run too, and only counts the bytes of its document.
+  explicit CliHost(const CliOptions& options) : options_(options) {
+    if (options.Summary && options.Frames.has_value()) {
+      counted_ = std::make_shared<std::uint64_t>(0);
+    }
+  }
 
   std::string FieldText(Field field) override { return options_.Text(field); }
   void SetCaption(std::string_view) override {}
   std::optional<std::string> InputBox(std::string_view message) override {
-    return message == kPathPrompt ? options_.Output : options_.Frames;
+    if (message != kPathPrompt) {
+      return options_.Frames;
+    }
+    // A counted document goes nowhere; the path, when given, still tells its kind.
+    return counted_ != nullptr && options_.Output.value_or("").empty() ? "wake.an8"
+                                                                       : options_.Output;
   }
-  void ReportFailure(std::string_view message) override {
-    std::fprintf(stderr, "wakegen-cli: %.*s\n", static_cast<int>(message.size()), message.data());
-  }
+  void ReportFailure(std::string_view message) override { PrintError(message); }
+  // "-" is standard output; any other path is a file, replaced atomically.
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    if (counted_ != nullptr) {
+      return std::make_unique<CountingFileSystem>(counted_);
+    }
+    if (options_.Output == kStandardOutputPath) {
+      return std::make_unique<StdoutFileSystem>();
+    }
     return std::make_unique<SaveFileSystem>();
   }
   MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
   bool WriteMesh() override { return options_.Mesh; }
   std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
   std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
+  bool Strict() override { return options_.Strict; }
+  // Where a counted run leaves the size of its document; null when the run writes it.
+  const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }
 
  private:
   const CliOptions& options_;
+  std::shared_ptr<std::uint64_t> counted_;
 };
+
+// Prints `text` to standard output; the exit status: 0, or 1 with a message when the
+// text did not all get there (a full disk, a closed pipe).
+int PrintAndFinish(const std::string& text) {
+  errno = 0;
+  const bool printed = std::fputs(text.c_str(), stdout) >= 0;
+  if (!printed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int reason = errno != 0 ? errno : EIO;
+    try {
+      FailStandardOutput(reason);
+    } catch (const RunError& error) {
+      PrintError(error.what());
+    }
+    return 1;
+  }
+  return 0;
+}
+
+int PrintSummary(CliHost& host, const CliOptions& options) {
+  const std::optional<SummaryReport> report =
+      MakeSummaryReport(host, options.FirstBone, host.Counted());
+  if (!report.has_value()) {
+    return 1;
+  }
+  return PrintAndFinish((options.Json ? ReportJson(*report) : ReportText(*report)) + '\n');
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   IgnoreFileSizeSignal();
+  IgnoreBrokenPipeSignal();
   EndOnSignalsAfterCleanup();
   const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.Error.empty()) {
-    std::fprintf(stderr, "wakegen-cli: %s\n%s", options.Error.c_str(), UsageText().c_str());
+    std::fprintf(stderr, "wakegen-cli: %s\nTry 'wakegen-cli --help'.\n", options.Error.c_str());
     return 2;
   }
   if (options.Help) {
-    std::fputs(UsageText().c_str(), stdout);
-    return 0;
+    return PrintAndFinish(UsageText());
   }
   if (options.Version) {
-    std::puts("wakegen-cli " WAKEGEN_VERSION);
-    return 0;
+    return PrintAndFinish("wakegen-cli " WAKEGEN_VERSION "\n");
   }
   CliHost host(options);
   if (options.Summary) {
-    try {
-      std::puts(SummaryText(Summarize(host, options.FirstBone)).c_str());
-      return 0;
-    } catch (const RunError& error) {
-      host.ReportFailure(error.what());
-      return 1;
-    }
+    return PrintSummary(host, options);
   }
   Globals globals;
   globals.BoneCounter = options.FirstBone;

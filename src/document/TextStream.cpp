@@ -34,6 +34,7 @@ void TextStream::Flush() {
       writeHere_ = true;
     }
   }
+  handedOn_ += size;
   if (writeHere_) {
     sink_->Append(std::string_view(block_.Bytes.get(), size));
     writtenHere_ += size;
@@ -92,6 +93,7 @@ void TextStream::Close() {
   if (size != 0) {
     sink_->Append(std::string_view(block_.Bytes.get(), size));
   }
+  handedOn_ += size;
   StartBlock();
   ReportProgress(written + size);
   sink_->Commit();

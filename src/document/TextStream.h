@@ -58,6 +58,9 @@ class TextStream {
   // document is committed. It may throw (a cancel) to end the run; the document is then
   // dropped like any unfinished one.
   void SetProgress(std::function<void(std::uint64_t written)> progress);
+  // What has been written so far: bytes (those still in the block included) and line ends.
+  std::uint64_t BytesWritten() const { return handedOn_ + Filled(); }
+  std::uint64_t LinesWritten() const { return lines_; }
 
   // Literal pieces are copied with their length known when compiling.
   template <std::size_t N>
@@ -82,6 +85,7 @@ class TextStream {
   }
   void EndLine() {
     Put("\r\n");
+    ++lines_;
     if (cursor_ >= flushMark_) {
       Flush();
     }
@@ -117,6 +121,8 @@ class TextStream {
   std::unique_ptr<BlockWriter> writer_;  // after sink_: stopped before the sink goes
   bool writeHere_ = false;               // no thread could be started: blocks are written here
   std::uint64_t writtenHere_ = 0;
+  std::uint64_t handedOn_ = 0;  // bytes of the blocks handed on
+  std::uint64_t lines_ = 0;
   std::function<void(std::uint64_t)> progress_;
 };
 

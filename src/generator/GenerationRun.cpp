@@ -1,5 +1,6 @@
 #include "generator/GenerationRun.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
@@ -21,6 +22,21 @@
 namespace wakegen {
 
 namespace {
+
+// Tells the host how far the writing has come; a host that says stop cancels the run.
+void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
+  if (!host.Progress(done, std::max(done, total))) {
+    throw RunCancelled{};
+  }
+}
+
+// From now on, every block of the document tells the host how far the writing has come, of
+// about `total` bytes.
+void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
+  ReportProgress(host, 0, total);
+  stream.SetProgress(
+      [&host, total](std::uint64_t written) { ReportProgress(host, written, total); });
+}
 
 // Below this many bytes of document, a thread for the frames costs more time than it saves.
 constexpr double kFramesBesideFrom = 4 << 20;
@@ -66,6 +82,7 @@ void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threa
   const GltfDocument document(scene, {format, host.FramesPerSecond()});
   // A document that cannot fit on the disk fails now, not after filling it.
   globals.OutputStream->EnsureRoom(document.FileBytes());
+  WatchProgress(host, *globals.OutputStream, document.FileBytes());
 
   host.SetCaption(kWritingCaption);
   for (std::int64_t i = 0; i < SpineBoneCount(plan.SpineDivisions); ++i) {
@@ -75,6 +92,7 @@ void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threa
 
   host.SetCaption(kClosingCaption);
   globals.OutputStream->Close();
+  globals.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }
 
@@ -123,6 +141,11 @@ void Generate(RunHost& host, Globals& globals) {
   }
   globals.OutputStream->EnsureRoom(
       static_cast<std::uint64_t>(leastBytes + (surface ? LeastMeshBytes(*surface) : 0)));
+  WatchProgress(host, *globals.OutputStream,
+                static_cast<std::uint64_t>(
+                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                          globals.FrameCount, schedule, weights) +
+                    (surface ? LeastMeshBytes(*surface) : 0)));
 
   host.SetCaption(kWritingCaption);
   if (surface) {
@@ -134,6 +157,7 @@ void Generate(RunHost& host, Globals& globals) {
 
   host.SetCaption(kClosingCaption);
   CloseDocument(globals);
+  globals.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }
 

@@ -29,6 +29,13 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
   virtual MemoryLimit MemoryBudget() { return {}; }
+  // How far the writing has come: `done` of about `total` bytes. Returning false cancels the
+  // run, which then ends as a cancelled prompt does.
+  virtual bool Progress(std::uint64_t done, std::uint64_t total) {
+    (void)done;
+    (void)total;
+    return true;
+  }
   // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
   // with the root's weight lines naming exactly the figure's thread bones.
   virtual bool WriteMesh() { return false; }
@@ -36,6 +43,9 @@ class RunHost {
   virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
   // Frames per second of a glTF document's animation (at least 1).
   virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
+  // Whether the thread divisions, thread length and speed must be wholly numbers, like the
+  // other fields, instead of giving the number they begin with (0 when none).
+  virtual bool Strict() { return false; }
 };
 
 }  // namespace wakegen

@@ -1,5 +1,6 @@
 #include "generator/RunSize.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -101,6 +102,34 @@ double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Spine
                                  : static_cast<double>(BoneCounter) + 1;
   return bones + placedBones * kLeast.PlacedBone + spineBones * kLeast.SpineBone +
          weightLines * kLeast.Weight;
+}
+
+double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
+                             std::int32_t BoneCounter, std::int32_t FrameCount,
+                             const WaveSchedule& schedule, MeshWeights weights) {
+  const auto digits = [](std::int64_t value) { return std::to_string(value).size(); };
+  // A key is " floatkey { F A \"?\"}": 18 characters, the frame and an angle of about 2.
+  const auto keyBytes = static_cast<double>(20 + digits(FrameCount));
+  // Every bone appears about twice with its number: in the figure and in its track.
+  const auto numberBytes = 2.0 * static_cast<double>(digits(BoneCounter) - 1);
+  // Step j of a wave keys the bones j to j + 4 of the D that take keys, so the first
+  // min(steps, D) steps set keys: 5 each while five bones lie ahead, then one fewer a step.
+  const std::int64_t D = Threads.empty() ? 0 : Threads.front().Divisions();
+  double keys = 0;
+  for (std::int64_t p = 0; p < schedule.Pairs; ++p) {
+    const std::int64_t first = StepFrame(schedule, p, 0);
+    const std::int64_t steps =
+        FrameCount < first ? 0 : (FrameCount - first) / schedule.Interval + 1;
+    const std::int64_t keyed = std::min(steps, D);
+    const std::int64_t full = std::clamp<std::int64_t>(D - 4, 0, keyed);
+    const std::int64_t rest = keyed - full;
+    const double tail = static_cast<double>(rest) * static_cast<double>(D - full) -
+                        static_cast<double>(rest) * static_cast<double>(rest - 1) / 2;
+    keys += 2 * (5.0 * static_cast<double>(full) + tail);
+  }
+  const double bones = static_cast<double>(Threads.size()) * static_cast<double>(D + 1);
+  return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter, 2 * schedule.Pairs, weights) +
+         keys * keyBytes + bones * numberBytes;
 }
 
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "animation/FrameLoop.h"
 #include "skeleton/Spine.h"
 
 namespace wakegen {
@@ -16,6 +17,14 @@ class Thread;
 double LeastDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
                           std::int32_t BoneCounter, std::int64_t startedThreads,
                           MeshWeights weights = MeshWeights::UpToRoot);
+
+// About how many bytes the figure body and the tracks will take, for showing the progress of
+// the writing: LeastDocumentBytes with the keys the waves of `schedule` set and the longer
+// numbers added. Known before the frames run.
+double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t SpineDivisions,
+                             std::int32_t BoneCounter, std::int32_t FrameCount,
+                             const WaveSchedule& schedule,
+                             MeshWeights weights = MeshWeights::UpToRoot);
 
 // Bytes the skeleton of a run takes in memory: `threads` chains of `bonesPerThread` bones each.
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.

@@ -21,10 +21,16 @@ std::int32_t ThreadCountFrom(std::string_view spineLengthText) {
 }
 
 ThreadValues ThreadValuesFrom(RunHost& host) {
+  const bool strict = host.Strict();
+  const auto read = [&](Field field) {
+    const std::string text = host.FieldText(field);
+    return strict ? StrictInteger(text, FieldLabel(field))
+                  : LeadingInteger(text, FieldLabel(field));
+  };
   ThreadValues values;
-  values.Divisions = LeadingInteger(host.FieldText(Field::ThrDiv), FieldLabel(Field::ThrDiv));
-  values.Length = LeadingInteger(host.FieldText(Field::ThrLen), FieldLabel(Field::ThrLen));
-  values.Speed = LeadingInteger(host.FieldText(Field::Speed), FieldLabel(Field::Speed));
+  values.Divisions = read(Field::ThrDiv);
+  values.Length = read(Field::ThrLen);
+  values.Speed = read(Field::Speed);
   if (values.Divisions < 0) {
     FailField(ErrorKind::SubscriptOutOfRange, FieldLabel(Field::ThrDiv),
               host.FieldText(Field::ThrDiv), "gives a chain without bones");

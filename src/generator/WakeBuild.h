@@ -17,7 +17,8 @@ class RunHost;
 // rounded. A negative index fails as subscript out of range.
 std::int32_t ThreadCountFrom(std::string_view spineLengthText);
 
-// The values every thread's Init gets, read with the leading-number conversion.
+// The values every thread's Init gets, read with the leading-number conversion, or the strict
+// one when the host asks for it.
 struct ThreadValues {
   std::int32_t Divisions = 0;
   std::int32_t Length = 0;

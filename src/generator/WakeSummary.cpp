@@ -7,6 +7,7 @@
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"
+#include "skeleton/Thread.h"
 
 namespace wakegen {
 
@@ -29,6 +30,57 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   return last;
 }
 
+namespace {
+
+// The keys one thread gets from its first `steps` wave steps: step j keys the chain bones j to
+// j + 4 that have a key (the chain's last bone never has one).
+std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones) {
+  const std::int64_t wholeBumps = std::max<std::int64_t>(keyedBones - (kBumpLength - 1), 0);
+  if (steps <= wholeBumps) {
+    return kBumpLength * steps;
+  }
+  // From step wholeBumps on, the bump runs off the chain's end: one key fewer at each step.
+  const std::int64_t first = keyedBones - wholeBumps;
+  const std::int64_t last = keyedBones - (steps - 1);
+  return kBumpLength * wholeBumps + (first + last) * (steps - wholeBumps) / 2;
+}
+
+}  // namespace
+
+std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
+  const WaveSchedule schedule = ScheduleWaves(summary.Threads, FrameCount, summary.Speed);
+  const std::int64_t keyedBones = summary.BonesPerThread - 1;
+  const std::int64_t lastFrame = FrameCount;
+  std::int64_t keys = 0;
+  if (schedule.Pairs <= keyedBones) {
+    // Pair by pair: how many steps fit before the frames end.
+    for (std::int64_t p = 0; p < schedule.Pairs; ++p) {
+      const std::int64_t firstStep = StepFrame(schedule, p, 0);
+      const std::int64_t steps =
+          firstStep > lastFrame
+              ? 0
+              : std::min(keyedBones, (lastFrame - firstStep) / schedule.Interval + 1);
+      keys += KeysOfSteps(steps, keyedBones);
+    }
+  } else {
+    // Step by step: how many pairs reach it. Step j of pair p lies in frame FirstStart + p + 1 +
+    // j * Interval, so the pairs 0 to lastFrame - FirstStart - 1 - j * Interval reach it.
+    for (std::int64_t j = 0; j < keyedBones; ++j) {
+      const std::int64_t pairs = std::clamp<std::int64_t>(
+          lastFrame - schedule.FirstStart - j * schedule.Interval, 0, schedule.Pairs);
+      if (pairs == 0) {
+        break;
+      }
+      keys += pairs * std::min<std::int64_t>(kBumpLength, keyedBones - j);
+    }
+  }
+  return 2 * keys;  // both threads of a pair
+}
+
+std::int64_t AllKeys(const WakeSummary& summary) {
+  return KeysWithin(summary, static_cast<std::int32_t>(kLargestNumber));
+}
+
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
   const WakePlan plan = PlanWake(host, BoneCounter, [] {});
   const std::int32_t ThreadCount = plan.ThreadCount;
@@ -42,6 +94,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
   summary.Bones = plan.Bones();
   summary.SpineLength = plan.SpineLength;
   summary.ThreadLength = values.Length;
+  summary.Speed = values.Speed;
   if (summary.SpineBones <= kMaxDrawnSpineBones) {
     summary.ChainsUnder.assign(static_cast<std::size_t>(summary.SpineBones), 0);
   }

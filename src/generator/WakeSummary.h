@@ -22,6 +22,7 @@ struct WakeSummary {
   std::int64_t Bones = 0;
   std::int32_t SpineLength = 0;
   std::int32_t ThreadLength = 0;
+  std::int32_t Speed = 0;
   std::optional<std::int64_t> LastKeyFrame;  // none when no wave can set a key
   // For each spine bone, how many chains hang from it: the first turns to one side, the others
   // to the other. Left empty when the spine is too long to draw.
@@ -39,6 +40,13 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter);
 // before it can: the last key of a pair is at step Divisions - 1, unless the largest frame count
 // cuts it. None when no wave sets a key.
 std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values);
+
+// How many keys the sequence of this wake holds when it runs for FrameCount frames.
+std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount);
+
+// The keys of the wake when no frame count cuts any off: every key that lies within the
+// largest frame count.
+std::int64_t AllKeys(const WakeSummary& summary);
 
 // One line for people, e.g.
 // "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key

@@ -136,4 +136,6 @@ MemoryLimit MemoryBudgetBytes() {
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
+void IgnoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace wakegen

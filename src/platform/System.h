@@ -24,4 +24,8 @@ MemoryLimit MemoryBudgetBytes();
 // signal ending the program and leaving a temporary file behind.
 void IgnoreFileSizeSignal();
 
+// A write to a closed pipe then fails with an error the program reports, instead of the signal
+// ending it silently with half a document or half a message sent.
+void IgnoreBrokenPipeSignal();
+
 }  // namespace wakegen

@@ -10,6 +10,9 @@ namespace wakegen {
 
 class TextStream;
 
+// The bump of a wave covers this many bones; each step keys every one of them on the chain.
+inline constexpr int kBumpLength = 5;
+
 // How many bones a chain of Divisionz divisions has.
 constexpr std::int64_t ChainBoneCount(std::int32_t Divisionz) {
   return std::int64_t{Divisionz} + 1;

@@ -14,7 +14,6 @@ namespace wakegen {
 
 namespace {
 
-constexpr int kBumpLength = 5;
 constexpr std::int16_t kBump[kBumpLength] = {0, 20, -40, 20, 0};
 
 // The text of a key after its frame, for each angle of the bump. Made once and copied, since

@@ -1,17 +1,28 @@
 #include "ui/Form1.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <new>
+#include <span>
 
 #include "document/RunError.h"
 #include "generator/GenerationRun.h"
+#include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
-#include "ui/WakePreview.h"
+#include "ui/RunProgress.h"
+#include "ui/SummaryLine.h"
+#include "ui/WakeView.h"
 #include "ui/WindowHost.h"
 
 namespace wakegen {
@@ -21,8 +32,41 @@ namespace {
 constexpr Twips kLabel6Place = {2040, 2400, 615, 255};
 constexpr Twips kText6Place = {2760, 2400, 1695, 285};
 constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
-constexpr Twips kSummaryPlace = {240, 3120, 9915, 480};
-constexpr Twips kPreviewPlace = {240, 3600, 9915, 2295};
+// Below the seed's controls: the mesh check box under the button, then the summary line (where
+// a long run shows its progress) and the preview.
+constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
+constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
+constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
+constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
+
+// The preview builds the model of wakes up to this many bones.
+constexpr std::uint64_t kMaxModelBones = 1'000'000;
+
+// ". Not placed (tracks written, not drawn): threads 30-39": the threads the figure leaves out,
+// as ranges of their indices, the first few.
+QString UnplacedText(std::span<const std::size_t> threads) {
+  if (threads.empty()) {
+    return QString();
+  }
+  QStringList ranges;
+  constexpr qsizetype kShown = 4;
+  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
+    std::size_t j = i;
+    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
+      ++j;
+    }
+    ranges << (i == j ? QString::number(threads[i])
+                      : QStringLiteral("%1–%2").arg(threads[i]).arg(threads[j]));
+    i = j + 1;
+  }
+  if (ranges.size() > kShown) {
+    ranges.back() = QStringLiteral("…");
+  }
+  return QStringLiteral(". Not placed (tracks written, not drawn): %1 %2")
+      .arg(threads.size() == 1 ? QStringLiteral("thread") : QStringLiteral("threads"),
+           ranges.join(QStringLiteral(", ")));
+}
 
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -42,24 +86,31 @@ const char kSkinHelp[] =
 Form1::Form1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Form1"));
-  QPalette background = palette();
-  background.setColor(QPalette::Window, Qt::white);  // system colour 9 of the standard scheme
-  setPalette(background);
+  setWindowIcon(QIcon(QStringLiteral(":/wakegen.svg")));
+  // The background is system colour 9 of the standard scheme, white; on it the texts stay dark
+  // whatever the colour scheme says, so that they can be read.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, Qt::white);
+  colours.setColor(QPalette::WindowText, QColor::fromRgb(kTextRgb));
+  setPalette(colours);
   setAutoFillBackground(true);
   resize(Pixels(10395), Pixels(6015));
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
+  // Each label is the buddy of its field, so that assistive tools name the field by it.
   for (const FieldInfo& field : kFields) {
-    AddLabel(field.LabelControl, field.Caption, field.LabelPlace);
+    QLabel* label = AddLabel(field.LabelControl, field.Caption, field.LabelPlace);
     QLineEdit* box = AddField(field.Control, field.Default, field.BoxPlace);
     box->setToolTip(FromView(field.Tooltip));
+    label->setBuddy(box);
     fields_[static_cast<std::size_t>(field.Id)] = box;
   }
-  AddLabel("Label6", "Intesity", kLabel6Place);
-  AddField("Text6", "Not Now", kText6Place);
+  AddLabel("Label6", "Intesity", kLabel6Place)->setBuddy(AddField("Text6", "Not Now", kText6Place));
 
   command1_ = new QPushButton(QStringLiteral("Generate"), this);
   command1_->setObjectName(QStringLiteral("Command1"));
+  // Enter on the focused button presses it, as Space does.
+  command1_->setAutoDefault(true);
   Place(command1_, kCommand1Place);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
 
@@ -70,18 +121,21 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     help->setWordWrap(true);
   }
   FitFont();
-  AddPreview();
+  AddBelowTheButton();
   fields_.front()->setFocus();
 }
 
-void Form1::AddPreview() {
-  summary_ = new QLabel(this);
-  summary_->setObjectName(QStringLiteral("Summary"));
-  summary_->setWordWrap(true);
-  summary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+void Form1::AddBelowTheButton() {
+  writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
+  writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
+  Place(writeMesh_, kWriteMeshPlace);
+  summary_ = new SummaryLine(this);
   Place(summary_, kSummaryPlace);
-  preview_ = new WakePreview(this);
+  progress_ = new RunProgress(this);
+  Place(progress_, kProgressPlace);
+  preview_ = new WakeView(this);
   Place(preview_, kPreviewPlace);
+  Place(preview_->Controls(), kPreviewControlsPlace);
   summaryTimer_ = new QTimer(this);
   summaryTimer_->setSingleShot(true);
   summaryTimer_->setInterval(0);
@@ -96,13 +150,29 @@ void Form1::UpdateSummary() {
   WindowHost host(*this, fields_, *command1_);
   try {
     const WakeSummary summary = Summarize(host, globals_.BoneCounter);
-    summary_->setText(QString::fromStdString(SummaryText(summary)));
-    preview_->Show(summary);
+    QString text = QString::fromStdString(SummaryText(summary));
+    if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      preview_->Show(std::nullopt,
+                     QStringLiteral("Too large to draw: %1 bones (the preview draws "
+                                    "wakes of up to %2).")
+                         .arg(GroupedNumber(static_cast<std::uint64_t>(summary.Bones)),
+                              GroupedNumber(kMaxModelBones)));
+    } else {
+      const WakeScene scene = BuildWakeModel(host, globals_.BoneCounter);
+      text += UnplacedText(scene.UnplacedThreads());
+      preview_->Show(scene);
+    }
+    summary_->ShowSummary(text);
   } catch (const RunError& error) {
-    summary_->setText(QString::fromUtf8(error.what()));
+    summary_->ShowError(QString::fromUtf8(error.what()));
+    preview_->Show(std::nullopt);
+  } catch (const std::bad_alloc&) {
+    summary_->ShowError(QStringLiteral("not enough memory to sum up this wake"));
     preview_->Show(std::nullopt);
   }
 }
+
+void Form1::SetProgressDelay(int milliseconds) { progress_->SetDelay(milliseconds); }
 
 void Form1::FitFont() {
   // The rectangles were laid out for a narrow 8-point font; with another one the captions
@@ -136,10 +206,66 @@ void Form1::Command1_Click() {
     return;
   }
   running_ = true;
+  QWidget* focused = focusWidget();
+  TakeInput(false);
   WindowHost host(*this, fields_, *command1_);
-  wakegen::Command1_Click(host, globals_);
+  host.SetPrompts(NextPrompts(), saveDialog_);
+  host.SetProgress(progress_);
+  host.SetWriteMesh(writeMesh_->isChecked());
+  const RunOutcome outcome = wakegen::Command1_Click(host, globals_);
+  progress_->Finish();
+  // Clicks and keys that came while the run worked are dropped here, on disabled controls:
+  // one press, one run.
+  QCoreApplication::processEvents();
+  TakeInput(true);
+  if (focused != nullptr) {
+    focused->setFocus();
+  }
   running_ = false;
   UpdateSummary();  // the numbering went on
+  if (outcome == RunOutcome::Written) {
+    lastWritten_ = host.Path();
+    // The size is the file's; its lines are the stream's when that stream wrote all of it (a
+    // text document), and not told otherwise.
+    const auto bytes =
+        static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(lastWritten_).size(), 0));
+    const TextStream* stream = globals_.OutputStream.get();
+    const bool text =
+        stream != nullptr && stream->BytesWritten() == bytes && stream->LinesWritten() > 0;
+    summary_->ShowWritten(QDir::toNativeSeparators(lastWritten_),
+                          text ? std::optional(stream->LinesWritten()) : std::nullopt, bytes);
+  }
+}
+
+void Form1::TakeInput(bool take) {
+  for (QLineEdit* field : findChildren<QLineEdit*>()) {
+    field->setEnabled(take);
+  }
+  writeMesh_->setEnabled(take);
+  command1_->setEnabled(take);
+}
+
+PromptStart Form1::NextPrompts() {
+  PromptStart start;
+  start.Path = QDir::toNativeSeparators(lastWritten_);
+  start.Folder = lastWritten_.isEmpty() ? QDir::homePath() : QFileInfo(lastWritten_).absolutePath();
+  WindowHost host(*this, fields_, *command1_);
+  try {
+    const WakeSummary summary = Summarize(host, globals_.BoneCounter);
+    if (summary.LastKeyFrame.has_value()) {
+      start.Frames = QString::number(*summary.LastKeyFrame);
+    }
+  } catch (const RunError&) {
+    // The run fails the same way before it asks for the frames.
+  }
+  return start;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    progress_->Cancel();  // the window closes once the run has ended as cancelled
+  }
+  event->accept();
 }
 
 QLabel* Form1::AddLabel(std::string_view name, std::string_view caption, const Twips& place) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include "generator/Fields.h"
 #include "generator/Globals.h"
+#include "ui/PromptDialog.h"
 #include "ui/WindowHost.h"
 
+class QCheckBox;
 class QLabel;
 class QTimer;
 class QLineEdit;
@@ -13,9 +16,14 @@ class QPushButton;
 
 namespace wakegen {
 
+class RunProgress;
+class SummaryLine;
+class WakeView;
+
 // The generator's window: five parameter fields, a sixth that nothing reads, two help texts and
-// the Generate button. Every press runs one generation with the window's Globals, so the bone
-// numbering carries over from one run to the next while the window stays open.
+// the Generate button; below them the mesh check box, the summary line with the progress of a
+// long run, and the preview. Every press runs one generation with the window's Globals, so the
+// bone numbering carries over from one run to the next while the window stays open.
 class Form1 : public QWidget {
  public:
   explicit Form1(QWidget* parent = nullptr);
@@ -29,6 +37,14 @@ class Form1 : public QWidget {
   // Shows what a run with the current texts would make, or why it would fail.
   void UpdateSummary();
 
+  // The save dialog behind the path prompt's Browse button (the platform's by default).
+  void SetSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
+  // How long a run works after the frame prompt before its progress is shown.
+  void SetProgressDelay(int milliseconds);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QLabel* AddLabel(std::string_view name, std::string_view caption, const Twips& place);
   QLineEdit* AddField(std::string_view name, std::string_view text, const Twips& place);
@@ -36,14 +52,22 @@ class Form1 : public QWidget {
   void Place(QWidget* control, const Twips& place) const;
   int Pixels(int twips) const;
   void FitFont();
-  void AddPreview();
+  void AddBelowTheButton();
+  // Takes input from the fields, the check box and Generate, or takes it away during a run.
+  void TakeInput(bool take);
+  // What the prompts of the next run start with.
+  PromptStart NextPrompts();
 
   Globals globals_;
   bool running_ = false;
   FieldBoxes fields_{};  // by Field
+  QString lastWritten_;  // the path of the last document written since the window opened
+  SaveDialog saveDialog_ = PlatformSaveDialog();
   QPushButton* command1_ = nullptr;
-  QLabel* summary_ = nullptr;
-  class WakePreview* preview_ = nullptr;
+  QCheckBox* writeMesh_ = nullptr;
+  SummaryLine* summary_ = nullptr;
+  RunProgress* progress_ = nullptr;
+  WakeView* preview_ = nullptr;
   QTimer* summaryTimer_ = nullptr;  // one update after a burst of typing
 };
 

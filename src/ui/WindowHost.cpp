@@ -1,13 +1,14 @@
 #include "ui/WindowHost.h"
 
 #include <QCoreApplication>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "generator/DocumentProcedures.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"
+#include "ui/RunProgress.h"
 
 namespace wakegen {
 
@@ -22,6 +23,11 @@ QString FromView(std::string_view text) {
 WindowHost::WindowHost(QWidget& window, const FieldBoxes& fields, QPushButton& button)
     : window_(window), fields_(fields), button_(button) {}
 
+void WindowHost::SetPrompts(PromptStart start, SaveDialog dialog) {
+  start_ = std::move(start);
+  saveDialog_ = std::move(dialog);
+}
+
 std::string WindowHost::FieldText(Field field) {
   return fields_[static_cast<std::size_t>(field)]->text().toStdString();
 }
@@ -33,15 +39,25 @@ void WindowHost::SetCaption(std::string_view caption) {
 }
 
 std::optional<std::string> WindowHost::InputBox(std::string_view message) {
-  QInputDialog dialog(&window_);
-  dialog.setWindowTitle(QCoreApplication::applicationName());
-  dialog.setInputMode(QInputDialog::TextInput);
-  dialog.setLabelText(FromView(message));
-  dialog.setTextValue(QString());
-  if (dialog.exec() != QDialog::Accepted) {
+  const bool askingPath = message == kPathPrompt;
+  PromptDialog dialog(&window_, FromView(message), askingPath ? start_.Path : start_.Frames);
+  dialog.setObjectName(askingPath ? QStringLiteral("PathPrompt") : QStringLiteral("FramesPrompt"));
+  if (askingPath && saveDialog_) {
+    dialog.AddBrowse(saveDialog_, start_.Folder);
+  }
+  const bool answered = dialog.exec() == QDialog::Accepted;
+  if (!askingPath && progress_ != nullptr) {
+    progress_->Start();  // the long work begins with the frame count
+  }
+  if (!answered) {
     return std::nullopt;
   }
-  return dialog.textValue().toStdString();
+  if (!askingPath) {
+    return dialog.Answer().toStdString();
+  }
+  // The run takes the path as given; the window makes "~/" and relative paths its own.
+  path_ = ResolvePath(dialog.Answer(), start_.Folder);
+  return path_.toStdString();
 }
 
 void WindowHost::ReportFailure(std::string_view message) {
@@ -53,5 +69,9 @@ std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
 }
 
 MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
+
+bool WindowHost::Progress(std::uint64_t done, std::uint64_t total) {
+  return progress_ == nullptr || progress_->Update(done, total);
+}
 
 }  // namespace wakegen

@@ -1,13 +1,63 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/System.h"
 #include "ui/Form1.h"
 
+namespace {
+
+const char kHelp[] =
+    "Usage: wakegen [--help] [--version] [Qt options]\n"
+    "Opens the wakegen window: type the five numbers of a wake, press Generate, and answer the\n"
+    "path and frame prompts to write an Anim8or project (.an8).\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Without a display, use the command line program instead: wakegen-cli --help\n";
+
+bool Given(int argc, char** argv, const char* option) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], option) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Set(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // These answer on the terminal, before anything looks for a display.
+  if (Given(argc, argv, "--help")) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (Given(argc, argv, "--version")) {
+    std::puts("wakegen " WAKEGEN_VERSION);
+    return 0;
+  }
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM") &&
+      !Given(argc, argv, "-platform") && !Given(argc, argv, "--platform")) {
+    std::fputs(
+        "wakegen: no display to open the window on (DISPLAY, WAYLAND_DISPLAY and "
+        "QT_QPA_PLATFORM are not set).\n"
+        "Use the command line program instead: wakegen-cli --help\n",
+        stderr);
+    return 1;
+  }
   wakegen::IgnoreFileSizeSignal();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wakegen"));
   QApplication::setApplicationVersion(QStringLiteral(WAKEGEN_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("wakegen"));
   wakegen::Form1 window;
   window.show();
   return QApplication::exec();

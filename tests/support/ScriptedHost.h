@@ -36,6 +36,7 @@ class ScriptedHost : public RunHost {
   bool Mesh = false;                           // the document carries the mesh object01
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
+  bool StrictNumbers = false;                  // what Strict() answers
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -66,6 +67,7 @@ class ScriptedHost : public RunHost {
   bool WriteMesh() override { return Mesh; }
   std::optional<DocumentFormat> FormatOverride() override { return Format; }
   std::int32_t FramesPerSecond() override { return Fps; }
+  bool Strict() override { return StrictNumbers; }
 };
 
 // One run with the host's script in fresh globals; the document it wrote, or "" when none.

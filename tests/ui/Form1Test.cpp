@@ -1,96 +1,129 @@
 // The window driven as a user drives it, on the offscreen platform: keys typed into the
 // fields, a click on Generate, the prompts answered by typing, error boxes read and closed.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "generator/Fields.h"
 #include "ui/Form1.h"
-#include "ui/WakePreview.h"
+#include "ui/WakeView.h"
 
 namespace {
+
+// How one prompt is answered: the text typed in place of what the answer box starts with, Enter
+// on the start text as it is, or Escape.
+struct Reply {
+  Reply(const QString& text) : Text(text) {}
+  Reply(const char* text) : Text(QString::fromUtf8(text)) {}
+  Reply(std::nullopt_t) : Cancel(true) {}
+  static Reply Keep() {
+    Reply reply{QString()};
+    reply.KeepStart = true;
+    return reply;
+  }
+  QString Text;
+  bool Cancel = false;
+  bool KeepStart = false;
+};
 
 // What a user saw during one press of Generate.
 struct Seen {
   QStringList Prompts;       // each prompt's message
   QStringList CaptionsSeen;  // the Generate button's caption while each prompt was open
+  QStringList Starts;        // what each prompt's answer box started with
+  QStringList Selected;      // the part of it that was selected
   QStringList Errors;        // the text of each error box
 };
 
-// Answers the modal dialogs of a run from a script, as they come up: types the answer into a
-// prompt and presses Enter (nothing: Escape), reads an error box and closes it. It watches the
-// whole application for a dialog's Show event and answers once the dialog's own event loop
-// runs, the way cmake-gui's tests catch their dialogs.
+QLineEdit* AnswerBox(QDialog* prompt) {
+  return prompt->findChild<QLineEdit*>(QStringLiteral("Answer"));
+}
+
+// Answers the modal dialogs of a run from a script as they are shown: types the answer into a
+// prompt and presses Enter (nothing: Escape), reads an error box and closes it.
 class DialogScript : public QObject {
  public:
   DialogScript() { qApp->installEventFilter(this); }
   ~DialogScript() override { qApp->removeEventFilter(this); }
-  DialogScript(const DialogScript&) = delete;
-  DialogScript& operator=(const DialogScript&) = delete;
 
-  std::deque<std::optional<QString>> Answers;
+  std::deque<Reply> Answers;
   QPushButton* Button = nullptr;
-  bool PressAgainInFirstPrompt = false;  // a second run must not start inside the first
+  bool PressAgainInFirstPrompt = false;    // a second run must not start inside the first
+  std::function<void(QDialog*)> OnPrompt;  // looks at a prompt before it is answered
   Seen What;
 
  protected:
-  bool eventFilter(QObject* target, QEvent* event) override {
-    if (event->type() != QEvent::Show) {
-      return false;
-    }
-    if (auto* prompt = qobject_cast<QInputDialog*>(target)) {
-      What.Prompts << prompt->labelText();
-      What.CaptionsSeen << (Button != nullptr ? Button->text() : QString());
-      Later(prompt, [this, prompt] { Answer(prompt); });
-    } else if (auto* box = qobject_cast<QMessageBox*>(target)) {
-      What.Errors << box->text();
-      Later(box, [box] { box->accept(); });
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    if (event->type() == QEvent::Show && dialog != nullptr && dialog->isModal()) {
+      // The dialog's own event loop starts after the Show: answer from there, unless the
+      // dialog has gone by then.
+      QTimer::singleShot(0, dialog, [this, dialog = QPointer<QDialog>(dialog)] {
+        if (dialog != nullptr) {
+          Answer(dialog);
+        }
+      });
     }
     return false;
   }
 
  private:
-  // Runs `answer` from the dialog's event loop, unless the dialog has gone by then.
-  template <typename Answer>
-  void Later(QWidget* dialog, Answer answer) {
-    QMetaObject::invokeMethod(
-        this,
-        [dialog = QPointer<QWidget>(dialog), answer] {
-          if (dialog != nullptr) {
-            answer();
-          }
-        },
-        Qt::QueuedConnection);
-  }
-
-  void Answer(QInputDialog* prompt) {
+  void Answer(QDialog* dialog) {
+    if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+      What.Errors << box->text();
+      box->accept();
+      return;
+    }
+    QLineEdit* edit = AnswerBox(dialog);
+    if (edit == nullptr) {
+      return;
+    }
+    What.Prompts << dialog->findChild<QLabel*>(QStringLiteral("Message"))->text();
+    What.CaptionsSeen << (Button != nullptr ? Button->text() : QString());
+    What.Starts << edit->text();
+    What.Selected << edit->selectedText();
     if (PressAgainInFirstPrompt && What.Prompts.size() == 1) {
       Button->click();
     }
-    auto* edit = prompt->findChild<QLineEdit*>();
-    const std::optional<QString> answer = Answers.empty() ? std::nullopt : Answers.front();
+    if (OnPrompt) {
+      OnPrompt(dialog);
+    }
+    const Reply reply = Answers.empty() ? Reply(std::nullopt) : Answers.front();
     if (!Answers.empty()) {
       Answers.pop_front();
     }
-    if (answer.has_value()) {
-      QTest::keyClicks(edit, *answer);
-      QTest::keyClick(edit, Qt::Key_Return);
-    } else {
+    if (reply.Cancel) {
       QTest::keyClick(edit, Qt::Key_Escape);
+      return;
     }
+    if (!reply.KeepStart) {
+      edit->selectAll();
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QTest::keyClicks(edit, reply.Text);
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
   }
 };
 
@@ -101,6 +134,31 @@ QString View(std::string_view text) {
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+// A picture beside the test program, to look at.
+void SaveShot(QWidget* widget, const char* name) {
+  widget->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(name));
+}
+
+// WCAG 2 relative luminance and contrast ratio.
+double Luminance(const QColor& colour) {
+  const auto linear = [](double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+         0.0722 * linear(colour.blueF());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a);
+  const double lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 }  // namespace
@@ -130,7 +188,7 @@ class Form1Test : public QObject {
     }
   }
   // One press of Generate with the prompts answered from `answers`.
-  Seen Press(std::deque<std::optional<QString>> answers, bool pressAgain = false) {
+  Seen Press(std::deque<Reply> answers, bool pressAgain = false) {
     DialogScript script;
     script.PressAgainInFirstPrompt = pressAgain;
     script.Answers = std::move(answers);
@@ -145,6 +203,15 @@ class Form1Test : public QObject {
       }
     }
     return QStringLiteral("Not Now");  // Text6
+  }
+  // The large wake of the benchmarks: 500 spine divisions of 1000, 200 thread divisions of 20,
+  // speed 1; with 5000 frames about 100 MB.
+  void TypeLargeWake() {
+    Type("txtSpineDivs", QStringLiteral("500"));
+    Type("txtSpineLength", QStringLiteral("1000"));
+    Type("txtThrDiv", QStringLiteral("200"));
+    Type("txtThrLen", QStringLiteral("20"));
+    Type("txtSpeed", QStringLiteral("1"));
   }
   QString Path(const char* name) const { return dir_->filePath(QString::fromLatin1(name)); }
   static QByteArray Golden(const char* name) {
@@ -220,7 +287,7 @@ class Form1Test : public QObject {
       QCOMPARE(Find("Label7")->geometry(), QRect(304, 8, 377, 49));
     }
     // A picture of the window beside the test program, to look at the layout.
-    form_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("form1.png"));
+    SaveShot(form_.get(), "form1.png");
   }
 
   void generatesTheDefaultDocumentAndNumbersOn() {
@@ -249,7 +316,7 @@ class Form1Test : public QObject {
     old.write("old\r\n");
     old.close();
     for (int cancelAt = 0; cancelAt < 2; ++cancelAt) {
-      std::deque<std::optional<QString>> answers = {path, QStringLiteral("100")};
+      std::deque<Reply> answers = {path, QStringLiteral("100")};
       answers[static_cast<std::size_t>(cancelAt)] = std::nullopt;
       Seen script = Press(answers);
       QCOMPARE(script.Prompts.size(), cancelAt + 1);
@@ -365,16 +432,18 @@ class Form1Test : public QObject {
 
   void summaryAndDrawingFollowTheTexts() {
     auto* summary = Find<QLabel>("Summary");
-    auto* preview = Find<wakegen::WakePreview>("Preview");
+    auto* preview = Find<wakegen::WakeView>("Preview");
     QCOMPARE(summary->text(),
              QStringLiteral("41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not "
-                            "placed; 262 bones; last key at frame 45"));
+                            "placed; 262 bones; last key at frame 45. Not placed (tracks written, "
+                            "not drawn): threads 30–39"));
     QCOMPARE(preview->DrawnChains(), 31);
 
     Type("txtSpineDivs", QStringLiteral("3"));
     QTRY_COMPARE(summary->text(),
                  QStringLiteral("41 threads (20 pairs + 1), 7 placed on 4 spine bones, 34 not "
-                                "placed; 250 bones; last key at frame 45"));
+                                "placed; 250 bones; last key at frame 45. Not placed (tracks "
+                                "written, not drawn): threads 6–39"));
     QCOMPARE(preview->DrawnChains(), 7);
 
     Type("txtThrDiv", QStringLiteral("-2"));
@@ -386,7 +455,7 @@ class Form1Test : public QObject {
     Type("txtThrDiv", QStringLiteral("5"));
     Type("txtSpineDivs", QStringLiteral("15"));
     QTRY_COMPARE(preview->DrawnChains(), 31);
-    form_->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("form1-preview.png"));
+    SaveShot(form_.get(), "form1-preview.png");
     // The preview lives below the seed's controls and the window keeps its size.
     QVERIFY(preview->geometry().top() > Find("Command1")->geometry().bottom());
     QVERIFY(form_->rect().contains(preview->geometry()));
@@ -416,6 +485,494 @@ class Form1Test : public QObject {
       QVERIFY(good.Errors.isEmpty());
       QVERIFY(ReadAll(path) == Golden("default.an8"));
     }
+  }
+
+  // The path prompt: Browse asks the save dialog (here a script) with the document types and
+  // puts its answer into the box, which is wide enough for a long path; Enter then answers.
+  void browseFillsThePathPrompt() {
+    const QString chosen = Path("browsed.glb.an8");
+    QStringList asked;
+    QStringList parents;
+    form_->SetSaveDialog(
+        [&](QWidget* parent, const QString&, const QString& start, const QString& filters) {
+          asked << start << filters;
+          parents << (parent != nullptr ? parent->objectName() : QString());
+          return chosen;
+        });
+    DialogScript script;
+    script.Answers = {Reply::Keep(), QStringLiteral("45")};
+    script.Button = Find<QPushButton>("Command1");
+    script.OnPrompt = [&](QDialog* prompt) {
+      if (prompt->objectName() != "PathPrompt") {
+        return;
+      }
+      auto* browse = prompt->findChild<QPushButton*>(QStringLiteral("Browse"));
+      QVERIFY(browse != nullptr);
+      QCOMPARE(browse->text(), QStringLiteral("Browse…"));
+      QLineEdit* answer = AnswerBox(prompt);
+      QVERIFY(answer->width() >= answer->fontMetrics().horizontalAdvance(QString(50, 'x')));
+      QTest::mouseClick(browse, Qt::LeftButton);
+      QCOMPARE(answer->text(), chosen);
+      SaveShot(prompt, "path-prompt.png");
+    };
+    QTest::mouseClick(script.Button, Qt::LeftButton);
+    QCOMPARE(script.What.Prompts.size(), 2);
+    QVERIFY(script.What.Errors.isEmpty());
+    QCOMPARE(parents, QStringList{"PathPrompt"});
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(asked[0], QDir::homePath());  // an empty answer box: the home folder
+    for (const char* pattern : {"(*.an8)", "(*.glb)", "(*.gltf)"}) {
+      QVERIFY2(asked[1].contains(QLatin1String(pattern)), pattern);
+    }
+    QVERIFY(ReadAll(chosen).startsWith("figure { \"WakeMesh \"\r\n"));
+  }
+
+  // The prompts start with what the window knows: the frame of the last key (all selected) and,
+  // from the second run on, the path written last.
+  void promptsStartWithTheLastPathAndTheLastKeyFrame() {
+    const QString path = Path("wake.an8");
+    const Seen first = Press({path, Reply::Keep()});
+    QCOMPARE(first.Starts, (QStringList{QString(), QStringLiteral("45")}));
+    QCOMPARE(first.Selected, (QStringList{QString(), QStringLiteral("45")}));
+    const QByteArray written = ReadAll(path);
+    QVERIFY(written.contains("frames { 45 }\r\n"));
+    QVERIFY(written.contains("floatkey { 45 "));
+
+    Type("txtSpeed", QStringLiteral("3"));
+    const Seen second = Press({Reply::Keep(), QStringLiteral("100")});
+    QCOMPARE(second.Starts[0], path);
+    QCOMPARE(second.Selected[0], path);
+    QVERIFY(second.Errors.isEmpty());
+    QVERIFY(ReadAll(path) != written);  // the same file, written again
+
+    Type("txtThrDiv", QStringLiteral("0"));  // no wave sets a key
+    const Seen third = Press({std::nullopt});
+    QCOMPARE(third.Prompts.size(), 1);
+    Press({path, std::nullopt});
+  }
+
+  // "~/" is the home folder; a relative path is taken from the folder of the last document
+  // written, or the home folder before the first one, never from the working folder.
+  void relativePathsAreTheWindowsOwn() {
+    QTemporaryDir home;
+    QTemporaryDir working;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QString oldWorking = QDir::currentPath();
+    qputenv("HOME", home.path().toLocal8Bit());
+    QDir::setCurrent(working.path());
+    const struct {
+      const char* typed;
+      QString expected;
+    } rows[] = {
+        {"first.an8", home.filePath("first.an8")},    {"~/tilde.an8", home.filePath("tilde.an8")},
+        {"~/sub/../up.an8", home.filePath("up.an8")}, {"", QString()},  // fails: no file path given
+        {"again.an8", home.filePath("again.an8")},
+    };
+    QDir(home.path()).mkdir(QStringLiteral("sub"));
+    for (const auto& row : rows) {
+      const Seen seen = Press({QString::fromUtf8(row.typed), QStringLiteral("10")});
+      if (row.expected.isEmpty()) {
+        QCOMPARE(seen.Errors, QStringList{"no file path given (file error)"});
+        continue;
+      }
+      QVERIFY2(seen.Errors.isEmpty(), qPrintable(seen.Errors.join(' ')));
+      QVERIFY2(QFileInfo(row.expected).isFile(), row.typed);
+    }
+    // After a document in another folder, relative paths go there.
+    const QString other = Path("other.an8");
+    Press({other, QStringLiteral("10")});
+    Press({QStringLiteral("beside.an8"), QStringLiteral("10")});
+    const bool beside = QFileInfo(Path("beside.an8")).isFile();
+    const QStringList inWorking =
+        QDir(working.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QDir::setCurrent(oldWorking);
+    qputenv("HOME", oldHome);
+    QVERIFY(beside);
+    QCOMPARE(inWorking, QStringList{});
+  }
+
+  // Enter on the focused Generate button starts the run, as Space does.
+  void enterAndSpaceOnGenerateStartTheRun_data() {
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+  }
+  void enterAndSpaceOnGenerateStartTheRun() {
+    QFETCH(int, key);
+    auto* button = Find<QPushButton>("Command1");
+    button->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), button);
+    DialogScript script;
+    script.Answers = {Path("keyed.an8"), QStringLiteral("100")};
+    QTest::keyClick(button, static_cast<Qt::Key>(key));
+    QCOMPARE(script.What.Prompts.size(), 2);
+    QVERIFY(ReadAll(Path("keyed.an8")) == Golden("default.an8"));
+    QTRY_COMPARE(form_->focusWidget(), button);  // the focus comes back to the button
+  }
+
+  // After a run the summary line says where the document went and how big it is, until a
+  // field changes.
+  void summarySaysWhatWasWritten() {
+    auto* summary = Find<QLabel>("Summary");
+    const QString normal = summary->text();
+    const QString path = Path("wake.an8");
+    Press({path, QStringLiteral("100")});
+    QCOMPARE(summary->text(), "Wrote " + path + ": 1" + QChar(0x00a0) + "857 lines, 53 KB");
+    Type("Text6", QStringLiteral("anything"));
+    QTRY_COMPARE(summary->text(), normal);
+
+    // The extension picks the format; the line tells the size of what was written.
+    const QString binary = Path("wake.glb");
+    Press({binary, QStringLiteral("100")});
+    QVERIFY(ReadAll(binary).startsWith("glTF"));
+    QVERIFY(summary->text().startsWith("Wrote " + binary + ": "));
+    QVERIFY(summary->text().endsWith(" KB"));
+
+    // A cancelled run says nothing was written.
+    Press({path, std::nullopt});
+    QCOMPARE(summary->text(), normal);
+  }
+
+  // A long run shows its progress and takes a Cancel: the old file stays byte for byte, and the
+  // numbering and the window are as before; the same run to its end writes the whole document.
+  void longRunShowsProgressAndCancels() {
+    TypeLargeWake();
+    const QString path = Path("large.an8");
+    WriteFile(path, "old\r\n");
+    form_->SetProgressDelay(0);  // this machine writes the large wake in well under a second
+    auto* bar = Find<QProgressBar>("RunProgress");
+    auto* cancel = Find<QPushButton>("cmdCancel");
+    QVERIFY(!bar->isVisible());
+    bool inputTaken = false;
+    int paints = 0;
+    int cancelledAt = -1;
+    QMetaObject::Connection watch = connect(bar, &QProgressBar::valueChanged, [&](int value) {
+      inputTaken = inputTaken || Find("txtSpineDivs")->isEnabled() ||
+                   Find("Command1")->isEnabled() || Find("chkWriteMesh")->isEnabled();
+      if (value >= bar->maximum() / 2 && cancelledAt < 0) {
+        cancelledAt = value;
+        SaveShot(form_.get(), "progress.png");
+        QTest::mouseClick(cancel, Qt::LeftButton);
+      }
+    });
+    struct PaintCounter : QObject {
+      int* Count;
+      bool eventFilter(QObject*, QEvent* event) override {
+        *Count += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+      }
+    } counter;
+    counter.Count = &paints;
+    bar->installEventFilter(&counter);
+    const Seen cancelled = Press({path, QStringLiteral("5000")});
+    bar->removeEventFilter(&counter);
+    QVERIFY(cancelledAt >= 0);
+    QVERIFY(paints > 1);  // the window painted while the run worked
+    QVERIFY(!inputTaken);
+    QVERIFY(cancelled.Errors.isEmpty());
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"large.an8"});
+    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+    QVERIFY(Find("txtSpineDivs")->isEnabled() && Find("Command1")->isEnabled());
+    QVERIFY(!bar->isVisible());
+    disconnect(watch);
+
+    const Seen whole = Press({path, QStringLiteral("5000")});
+    QVERIFY(whole.Errors.isEmpty());
+    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Done!"));
+    const QByteArray document = ReadAll(path);
+    QVERIFY(document.size() > 90'000'000);
+    QVERIFY(document.endsWith("}\r\n}\r\nsequence") == false && document.endsWith("\r\n}\r\n"));
+    QCOMPARE(form_->RunGlobals().BoneCounter, 402'702);
+    QVERIFY(Find<QLabel>("Summary")->text().endsWith(QStringLiteral(" lines, 99 MB")));
+  }
+
+  // Closing the window during a long run cancels it: the old file stays.
+  void closingDuringALongRunCancelsIt() {
+    QApplication::setQuitOnLastWindowClosed(false);  // the test goes on without the window
+    TypeLargeWake();
+    const QString path = Path("large.an8");
+    WriteFile(path, "old\r\n");
+    form_->SetProgressDelay(0);
+    auto* bar = Find<QProgressBar>("RunProgress");
+    bool closed = false;
+    connect(bar, &QProgressBar::valueChanged, form_.get(), [&](int value) {
+      if (value >= bar->maximum() / 3 && !closed) {
+        closed = form_->close();
+      }
+    });
+    const Seen seen = Press({path, QStringLiteral("5000")});
+    QVERIFY(closed);
+    QVERIFY(seen.Errors.isEmpty());
+    QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"large.an8"});
+    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
+  }
+
+  // The default run takes no time worth a progress bar.
+  void shortRunShowsNoProgress() {
+    auto* bar = Find<QProgressBar>("RunProgress");
+    bool shown = false;
+    connect(bar, &QProgressBar::valueChanged, [&] { shown = true; });
+    Press({Path("wake.an8"), QStringLiteral("100")});
+    QVERIFY(!shown);
+  }
+
+  // Clicks that arrive while a run works are dropped, not queued for another run.
+  void inputDuringARunIsDropped() {
+    auto* button = Find<QPushButton>("Command1");
+    struct Clicker : QObject {
+      QPushButton* Button = nullptr;
+      int Posted = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        // The run paints the button's caption without going back to the event loop: clicks
+        // posted now wait in the queue until the run returns.
+        if (event->type() == QEvent::Paint && Button->text() == "Writing..." && Posted == 0) {
+          for (int i = 0; i < 2; ++i) {
+            const QPointF centre = QRectF(Button->rect()).center();
+            QCoreApplication::postEvent(
+                Button,
+                new QMouseEvent(QEvent::MouseButtonPress, centre, Button->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(
+                Button,
+                new QMouseEvent(QEvent::MouseButtonRelease, centre, Button->mapToGlobal(centre),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            QCoreApplication::postEvent(Button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space,
+                                                              Qt::NoModifier, QStringLiteral(" ")));
+            QCoreApplication::postEvent(Button, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space,
+                                                              Qt::NoModifier, QStringLiteral(" ")));
+            ++Posted;
+          }
+        }
+        return false;
+      }
+    } clicker;
+    clicker.Button = button;
+    button->installEventFilter(&clicker);
+    DialogScript script;
+    script.Answers = {Path("once.an8"), QStringLiteral("100")};  // a second run would cancel
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(100);
+    button->removeEventFilter(&clicker);
+    QVERIFY(clicker.Posted > 0);
+    QCOMPARE(script.What.Prompts.size(), 2);
+    QCOMPARE(button->text(), QStringLiteral("Done!"));
+  }
+
+  // On the white background, labels, help texts and the summary stay dark under a dark colour
+  // scheme, set before or after the window opens; an error in the summary is marked.
+  void textsStayReadableUnderADarkScheme() {
+    QPalette dark;
+    for (auto [role, colour] : {std::pair{QPalette::Window, QColor(30, 30, 30)},
+                                {QPalette::WindowText, QColor(235, 235, 235)},
+                                {QPalette::Base, QColor(20, 20, 20)},
+                                {QPalette::Text, QColor(230, 230, 230)},
+                                {QPalette::Button, QColor(45, 45, 45)},
+                                {QPalette::ButtonText, QColor(240, 240, 240)}}) {
+      dark.setColor(role, colour);
+    }
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(dark);  // after the window opened
+    auto check = [this](wakegen::Form1& form) {
+      const QColor background = form.palette().color(QPalette::Window);
+      QCOMPARE(background, QColor(Qt::white));
+      for (QLabel* label : form.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+          continue;  // the error icon
+        }
+        const QColor text = label->palette().color(label->foregroundRole());
+        QVERIFY2(Contrast(text, background) >= 4.5, qPrintable(label->objectName()));
+        // What is painted: the darkest pixel of the text against the white.
+        const QImage picture = label->grab().toImage();
+        QColor darkest = Qt::white;
+        for (int y = 0; y < picture.height(); ++y) {
+          for (int x = 0; x < picture.width(); ++x) {
+            const QColor pixel = picture.pixelColor(x, y);
+            darkest = Luminance(pixel) < Luminance(darkest) ? pixel : darkest;
+          }
+        }
+        QVERIFY2(Contrast(darkest, background) >= 4.5, qPrintable(label->objectName()));
+      }
+    };
+    check(*form_);
+    Type("txtSpineDivs", QStringLiteral("abc"));
+    QTRY_VERIFY(Find<QLabel>("Summary")->text().contains("type mismatch"));
+    QVERIFY(Find<QLabel>("SummaryIcon")->isVisible());
+    const QColor error = Find<QLabel>("Summary")->palette().color(QPalette::WindowText);
+    QVERIFY(error.red() > 2 * error.green());  // red, not the colour of a normal summary
+    check(*form_);
+    SaveShot(form_.get(), "form1-dark-scheme-error.png");
+    Type("txtSpineDivs", QStringLiteral("15"));
+    QTRY_VERIFY(!Find<QLabel>("SummaryIcon")->isVisible());
+
+    wakegen::Form1 opened;  // a window opened under the dark scheme
+    opened.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&opened));
+    check(opened);
+    QApplication::setPalette(before);
+  }
+
+  // Each label is the buddy of its field; the window has its icon; the mesh check box sits
+  // below the seed's controls, off.
+  void labelsNameTheirFieldsAndTheWindowHasItsIcon() {
+    const std::pair<const char*, const char*> buddies[] = {
+        {"Label1", "txtSpineDivs"}, {"Label2", "txtSpineLength"}, {"Label3", "txtThrDiv"},
+        {"Label4", "txtThrLen"},    {"Label5", "txtSpeed"},       {"Label6", "Text6"}};
+    for (auto [label, field] : buddies) {
+      QCOMPARE(Find<QLabel>(label)->buddy(), Find(field));
+    }
+    QVERIFY(!form_->windowIcon().isNull());
+    const QPixmap icon = form_->windowIcon().pixmap(64);
+    QVERIFY(!icon.isNull());  // the SVG can be drawn
+    icon.save(QDir(QCoreApplication::applicationDirPath()).filePath("icon.png"));
+    auto* mesh = Find<QCheckBox>("chkWriteMesh");
+    QCOMPARE(mesh->text(), QStringLiteral("Write the mesh object01"));
+    QVERIFY(!mesh->isChecked());
+    QVERIFY(mesh->geometry().top() > Find("Command1")->geometry().bottom());
+    QVERIFY(form_->rect().contains(mesh->geometry()));
+  }
+
+  // The preview's angles are the document's: at every key frame exactly the key, between two
+  // keys the straight line between them. Pictures of frames 0, 20 and 45 go beside the test.
+  void previewPosesTheDocumentsKeys() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    const wakegen::WakeScene* scene = view->Scene();
+    QVERIFY(scene != nullptr);
+    QCOMPARE(view->LastFrame(), 45);
+    QCOMPARE(Find<QSlider>("sldFrame")->maximum(), 45);
+    std::map<std::pair<int, int>, double> drawn;  // (bone number, frame): angle
+    for (int frame = 0; frame <= 45; ++frame) {
+      view->SetFrame(frame);
+      QCOMPARE(Find<QLabel>("lblFrame")->text(), QStringLiteral("Frame %1 of 45").arg(frame));
+      if (frame == 0 || frame == 20 || frame == 45) {
+        SaveShot(view, QStringLiteral("preview-frame-%1.png").arg(frame).toLatin1().constData());
+      }
+      for (std::size_t i = 0; i < scene->BoneCount(); ++i) {
+        drawn[{scene->Bone(i).Number, frame}] = view->DrawnAngle(i);
+      }
+    }
+    std::vector<int> unplaced;
+    const QString path = Path("keys.an8");
+    Press({path, QStringLiteral("45")});
+    const QStringList lines = QString::fromLatin1(ReadAll(path)).split(QStringLiteral("\r\n"));
+    const QRegularExpression track(
+        QStringLiteral("^jointangle \\{ \" bone (\\d+)\" \"X\" track \\{"));
+    const QRegularExpression key(QStringLiteral("floatkey \\{ (-?\\d+) (-?\\d+) \"\\?\"\\}"));
+    int compared = 0;
+    int between = 0;
+    for (const QString& line : lines) {
+      const QRegularExpressionMatch bone = track.match(line);
+      if (!bone.hasMatch()) {
+        continue;
+      }
+      const int number = bone.captured(1).toInt();
+      if (drawn.count({number, 0}) == 0) {
+        unplaced.push_back(number);  // a thread the figure leaves out: not drawn
+        continue;
+      }
+      std::vector<std::pair<int, double>> keys;
+      for (auto it = key.globalMatch(line); it.hasNext();) {
+        const QRegularExpressionMatch k = it.next();
+        keys.emplace_back(k.captured(1).toInt(), k.captured(2).toDouble());
+      }
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const auto [frame, angle] = keys[k];
+        QCOMPARE((drawn[{number, frame}]), angle);
+        ++compared;
+        if (k + 1 == keys.size()) {
+          continue;
+        }
+        const auto [nextFrame, nextAngle] = keys[k + 1];
+        for (int f = frame + 1; f < nextFrame; ++f) {
+          const double expected =
+              angle + (nextAngle - angle) * (f - frame) / static_cast<double>(nextFrame - frame);
+          QVERIFY(std::abs(drawn[{number, f}] - expected) < 1e-9);
+          ++between;
+        }
+      }
+    }
+    QVERIFY(compared > 100);
+    QVERIFY(between > 100);
+    QCOMPARE(unplaced.size(), std::size_t{60});  // 10 threads of 6 bones
+  }
+
+  // Play runs the frames at 24 a second and Pause stops them.
+  void previewPlaysAt24FramesASecond() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    auto* play = Find<QPushButton>("cmdPlay");
+    QCOMPARE(play->text(), QStringLiteral("Play"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(play->text(), QStringLiteral("Pause"));
+    QTest::qWait(600);
+    const int shown = view->Frame();
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
+    QVERIFY2(shown >= 6 && shown <= seconds * 24 + 1, qPrintable(QString::number(shown)));
+    QTest::mouseClick(play, Qt::LeftButton);
+    QCOMPARE(play->text(), QStringLiteral("Play"));
+    const int paused = view->Frame();
+    QTest::qWait(200);
+    QCOMPARE(view->Frame(), paused);
+  }
+
+  // Any wake fills the drawing, none is squeezed into a line; a wake too large says so.
+  void previewFitsAnyWake_data() {
+    QTest::addColumn<QStringList>("texts");  // spine divisions, spine length, thread divisions
+    QTest::addColumn<int>("chains");         // drawn; -1: too large to draw
+    QTest::newRow("defaults") << QStringList{"15", "20", "5"} << 31;
+    QTest::newRow("spine length 2.5") << QStringList{"15", "2.5", "5"} << 6;
+    QTest::newRow("thread divisions 30") << QStringList{"15", "20", "30"} << 31;
+    QTest::newRow("spine divisions 0") << QStringList{"0", "20", "5"} << 1;
+    QTest::newRow("spine divisions -1") << QStringList{"-1", "20", "5"} << 0;
+    QTest::newRow("large") << QStringList{"500", "1000", "200"} << 168;  // pairs 0, 6, 12, ...
+    QTest::newRow("too large") << QStringList{"15", "20", "50000"} << -1;
+  }
+  void previewFitsAnyWake() {
+    QFETCH(QStringList, texts);
+    QFETCH(int, chains);
+    Type("txtSpineDivs", texts[0]);
+    Type("txtSpineLength", texts[1]);
+    Type("txtThrDiv", texts[2]);
+    auto* view = Find<wakegen::WakeView>("Preview");
+    form_->UpdateSummary();
+    QString shot = QStringLiteral("preview-") + QTest::currentDataTag() + ".png";
+    SaveShot(view, shot.replace(' ', '-').toLatin1().constData());
+    if (chains < 0) {
+      QVERIFY(view->Scene() == nullptr);
+      QVERIFY(view->Note().startsWith(QStringLiteral("Too large to draw: ")));
+      return;
+    }
+    QVERIFY(view->Scene() != nullptr);
+    QCOMPARE(view->DrawnChains(), chains);
+    if (chains == 0) {
+      QCOMPARE(view->Scene()->BoneCount(), std::size_t{0});
+      return;
+    }
+    const QRectF bounds = view->DrawnBounds();
+    QVERIFY2(QRectF(view->rect()).contains(bounds), qPrintable(texts.join(' ')));
+    // It fills the drawing one way, and is no line the other way.
+    const bool fills = bounds.width() >= 0.8 * (view->width() - 16) ||
+                       bounds.height() >= 0.8 * (view->height() - 26);
+    QVERIFY2(fills && std::min(bounds.width(), bounds.height()) >= 30,
+             qPrintable(QStringLiteral("%1 x %2").arg(bounds.width()).arg(bounds.height())));
+  }
+
+  // The check box writes the mesh object01 ahead of the figure; off, the document is the seed's.
+  void meshBoxWritesTheMesh() {
+    const QString path = Path("mesh.an8");
+    Find<QCheckBox>("chkWriteMesh")->click();
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).startsWith("object { \"object01\""));
+    Find<QCheckBox>("chkWriteMesh")->click();
+    form_->RunGlobals().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "document/FileSink.h"
+#include "document/FileSystemObject.h"
+
+namespace wakegen {
+
+// The document goes to standard output ("--output -"). The bytes go out as they are made, so
+// there is nothing to replace atomically: a write that fails part way leaves what was written.
+// The run's buffer holds the first megabyte, so a run that fails before writing prints nothing.
+class StdoutFileSystem : public FileSystemObject {
+ public:
+  // Ignores the path: every document of this file system is standard output.
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
+                                             bool unicode) override;
+};
+
+// A sink that writes its bytes to standard output, whatever the format of the document.
+std::unique_ptr<FileSink> StdoutSink();
+
+// The failure of a write to standard output with the system's error number, e.g.
+// "cannot write standard output: No space left on device (file error)".
+[[noreturn]] void FailStandardOutput(int error);
+
+}  // namespace wakegen

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/SummaryReport.h"
+#include "generator/GenerationRun.h"
+#include "platform/CountingFileSystem.h"
+#include "support/ScriptedHost.h"
+
+namespace wakegen {
+namespace {
+
+using test::ScriptedHost;
+
+// A host whose documents are only counted, as the command line's is for a summary.
+class CountingHost : public ScriptedHost {
+ public:
+  std::shared_ptr<std::uint64_t> Counted = std::make_shared<std::uint64_t>(0);
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<CountingFileSystem>(Counted);
+  }
+};
+
+struct Sized {
+  const char* Name;
+  const char* SpineLength;
+  const char* ThrDiv;
+  const char* Speed;
+  const char* Frames;
+  std::int32_t FirstBone;
+};
+
+class ReportSizeTest : public testing::TestWithParam<Sized> {};
+
+// The size the report gives is the size of the document the same run writes, to the byte.
+TEST_P(ReportSizeTest, IsTheSizeOfTheDocument) {
+  const Sized& s = GetParam();
+  CountingHost counting;
+  ScriptedHost writing;
+  for (ScriptedHost* host : {static_cast<ScriptedHost*>(&counting), &writing}) {
+    host->Set(Field::SpineLength, s.SpineLength);
+    host->Set(Field::ThrDiv, s.ThrDiv);
+    host->Set(Field::Speed, s.Speed);
+    host->Frames = s.Frames;
+  }
+  const std::optional<SummaryReport> report =
+      MakeSummaryReport(counting, s.FirstBone, counting.Counted);
+  ASSERT_TRUE(report.has_value()) << (counting.Failures.empty() ? "" : counting.Failures[0]);
+  EXPECT_TRUE(counting.Disk->Files.empty()) << "the report writes nothing";
+  Globals globals;
+  globals.BoneCounter = s.FirstBone;
+  const std::string document = test::Generate(writing, globals);
+  ASSERT_FALSE(document.empty());
+  EXPECT_EQ(report->DocumentBytes, document.size());
+  EXPECT_EQ(report->FirstBone + report->Wake.Bones, globals.BoneCounter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, ReportSizeTest,
+                         testing::Values(Sized{"Defaults", "20", "5", "5", "100", 0},
+                                         Sized{"CutShort", "20", "5", "5", "12", 0},
+                                         Sized{"LaterBoneNumbers", "20", "5", "5", "100", 100000},
+                                         Sized{"NegativeFrames", "3", "2", "1", "-3", 0},
+                                         // Larger than the stream's one-megabyte buffer.
+                                         Sized{"SeveralMegabytes", "300", "30", "1", "5000", 7}),
+                         [](const testing::TestParamInfo<Sized>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+TEST(SummaryReport, ForScriptsIsOneJsonObject) {
+  CountingHost host;
+  const std::optional<SummaryReport> plain = MakeSummaryReport(host, 10, nullptr);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(ReportJson(*plain),
+            "{\"threads\":41,\"pairs\":20,\"unpaired_thread\":true,\"placed_threads\":31,"
+            "\"unplaced_threads\":10,\"spine_bones\":16,\"bones_per_thread\":6,\"bones\":262,"
+            "\"first_bone\":10,\"last_bone\":271,\"last_key_frame\":45,\"keys\":600,"
+            "\"frames\":null,\"keys_cut_off\":null,\"document_bytes\":null}");
+  EXPECT_EQ(ReportText(*plain),
+            "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
+            "last key at frame 45");
+
+  EXPECT_TRUE(host.Prompts.empty()) << "without a frame count, no run";
+  host.Frames = "30";
+  const std::optional<SummaryReport> cut = MakeSummaryReport(host, 0, host.Counted);
+  ASSERT_TRUE(cut.has_value());
+  const std::string json = ReportJson(*cut);
+  EXPECT_NE(json.find(",\"frames\":30,\"keys_cut_off\":100,\"document_bytes\":"), std::string::npos)
+      << json;
+  EXPECT_TRUE(ReportText(*cut).ends_with(
+      "last key at frame 45; frame count 30 cuts off 100 of the 600 keys; the document is " +
+      std::to_string(*cut->DocumentBytes) + " bytes"));
+  host.Frames = "45";
+  EXPECT_NE(
+      ReportText(*MakeSummaryReport(host, 0, host.Counted)).find("cuts off none of the 600 keys"),
+      std::string::npos);
+}
+
+TEST(SummaryReport, WithoutKeysSaysNull) {
+  ScriptedHost host;
+  host.Set(Field::ThrDiv, "0");
+  const std::optional<SummaryReport> report = MakeSummaryReport(host, 0, nullptr);
+  ASSERT_TRUE(report.has_value());
+  EXPECT_NE(ReportJson(*report).find("\"last_key_frame\":null,\"keys\":0,"), std::string::npos);
+}
+
+// A bad field or frame count fails the report as it would fail the run: one message, nothing
+// written.
+TEST(SummaryReport, FailsAsTheRunWould) {
+  CountingHost host;
+  host.Set(Field::SpineDivs, "abc");
+  EXPECT_FALSE(MakeSummaryReport(host, 0, host.Counted).has_value());
+  EXPECT_EQ(host.Failures,
+            std::vector<std::string>{"Spine Divisions: \"abc\" is not a number (type mismatch)"});
+
+  CountingHost frames;
+  frames.Frames = "thirty";
+  EXPECT_FALSE(MakeSummaryReport(frames, 0, frames.Counted).has_value());
+  EXPECT_EQ(frames.Failures, std::vector<std::string>{
+                                 "the frame count: \"thirty\" is not a number (type mismatch)"});
+
+  CountingHost strict;
+  strict.StrictNumbers = true;
+  strict.Set(Field::ThrLen, "20cm");
+  EXPECT_FALSE(MakeSummaryReport(strict, 0, strict.Counted).has_value());
+  EXPECT_EQ(strict.Failures, std::vector<std::string>{"Length Between Divisions (thread): "
+                                                      "\"20cm\" is not a number (type mismatch)"});
+}
+
+}  // namespace
+}  // namespace wakegen

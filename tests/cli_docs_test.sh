@@ -20,7 +20,7 @@ check "help lists options" test "$(wc -l <help-options.txt)" -ge 13
 render() { # page: its text as man shows it, warnings to warnings.txt
   MANPAGER=cat MANWIDTH=100 LC_ALL=C.UTF-8 man --warnings -l "$1" 2>warnings.txt
 }
-for page in "$build/src/wakegen-cli.1" "$tree/src/ui/wakegen.1"; do
+for page in "$build/src/wakegen-cli.1" "$build/src/wakegen.1"; do
   name=$(basename "$page" .1)
   render "$page" >"$name.txt"
   check "$name.1 renders" grep -q "^NAME" "$name.txt"
@@ -30,6 +30,7 @@ done
 while read -r option; do
   check "man page has $option" grep -qe "$option" wakegen-cli.txt
 done <help-options.txt
+check "the window's page has its options" grep -q -- '--version' wakegen.txt
 check "man page synopsis" grep -qE '^ +wakegen-cli --summary \[--json\]' wakegen-cli.txt
 check "man page exit status" grep -q '^EXIT STATUS' wakegen-cli.txt
 

@@ -20,6 +20,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "platform/SaveSignals.h"
 #include "ui/RunProgress.h"
 #include "ui/SummaryLine.h"
 #include "ui/WakeView.h"
@@ -213,6 +214,9 @@ void Form1::Command1_Click() {
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
   const RunOutcome outcome = wakegen::Command1_Click(host, globals_);
+  if (const int signal = TakePendingSignal(); signal != 0) {
+    EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
+  }
   progress_->Finish();
   // Clicks and keys that came while the run worked are dropped here, on disabled controls:
   // one press, one run.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/SaveSignals.h"
 #include "platform/System.h"
 #include "ui/Form1.h"
 
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   wakegen::IgnoreFileSizeSignal();
+  // Ctrl+C or SIGTERM during a save cancels it (the old file stays, no temporary file is left);
+  // the window then ends as the signal asked.
+  wakegen::CancelSavesOnSignals();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wakegen"));
   QApplication::setApplicationVersion(QStringLiteral(WAKEGEN_VERSION));

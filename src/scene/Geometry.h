@@ -5,16 +5,12 @@ namespace wakegen {
 // A point or direction in the figure's space: X to the right, Y up, Z out of the screen
 // (right-handed, Y up, the axes glTF uses too).
 struct Vec3 {
-  double X = 0;
-  double Y = 0;
-  double Z = 0;
+  double X = 0, Y = 0, Z = 0;
 };
 
 // A unit quaternion in the order the document writes it: (x y z w).
 struct Quat {
-  double X = 0;
-  double Y = 0;
-  double Z = 0;
+  double X = 0, Y = 0, Z = 0;
   double W = 1;
 };
 

@@ -146,26 +146,30 @@ WakeScene::WakeScene(std::shared_ptr<const SceneData> data) : data_(std::move(da
 std::size_t WakeScene::BoneCount() const { return data_->Bones.size(); }
 
 SceneBone WakeScene::Bone(std::size_t i) const {
+  // Every field set in one aggregate: no zeroing of the whole bone before filling it in.
   const BoneRecord& record = data_->Bones[i];
-  SceneBone bone;
-  bone.Kind = record.Kind;
-  bone.Parent = record.Parent == SceneData::kNone ? -1 : std::int64_t{record.Parent};
-  bone.RestTurn = record.RestTurn;
-  bone.Rest = RestRotation(record.RestTurn);
-  bone.Link = record.Link;
+  const std::int64_t parent = record.Parent == SceneData::kNone ? -1 : std::int64_t{record.Parent};
+  const double length = BoneLength(*data_, record);
   if (record.Kind == BoneKind::Spine) {
-    bone.Number = data_->FirstSpineBone + static_cast<std::int32_t>(record.Owner);
-    bone.Length = BoneLength(*data_, record);
-    bone.Influence = kSpineInfluence;
-    bone.Link = record.Owner;
-  } else {
-    const Thread& thread = data_->ThreadOf(record);
-    bone.Number = thread.BoneNumber(record.Link);
-    bone.Length = BoneLength(*data_, record);
-    bone.Influence = kThreadInfluence;
-    bone.Thread = record.Owner;
+    return {data_->FirstSpineBone + static_cast<std::int32_t>(record.Owner),
+            record.Kind,
+            parent,
+            length,
+            record.RestTurn,
+            RestRotation(record.RestTurn),
+            kSpineInfluence,
+            -1,
+            record.Owner};
   }
-  return bone;
+  return {data_->ThreadOf(record).BoneNumber(record.Link),
+          record.Kind,
+          parent,
+          length,
+          record.RestTurn,
+          RestRotation(record.RestTurn),
+          kThreadInfluence,
+          record.Owner,
+          record.Link};
 }
 
 BoneName WakeScene::Name(std::size_t i) const {

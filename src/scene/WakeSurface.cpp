@@ -118,8 +118,11 @@ VertexWeights WakeSurface::Weights(std::int64_t v) const {
       const double x1 = row.Side * (static_cast<double>(k) + c.C1) * length;
       const double span = x1 - x0;
       const double t = span == 0 ? 0 : std::clamp((point.X - x0) / span, 0.0, 1.0);
-      const Vec3 nearest{x0 + t * span, height, 0};
-      const double weight = CapsuleWeight(c, t, Length(point - nearest));
+      // The distance to the axis point (x0 + t × span, height, 0), in the plane: both lie at
+      // Z = 0, and adding the zero Z term would not change the sum.
+      const double dx = point.X - (x0 + t * span);
+      const double dy = point.Y - height;
+      const double weight = CapsuleWeight(c, t, std::sqrt(dx * dx + dy * dy));
       if (weight > 0) {
         Keep(weights, {row.FirstBone + k, weight});
       }

@@ -15,6 +15,15 @@ namespace wakegen {
 class BoneWalk {
  public:
   struct Step {
+    Step(std::size_t BoneIndex, double BoneLength, bool IsRoot, float Translation,
+         const Quat& Relative, bool IsPlaced)
+        : Bone(BoneIndex),
+          Length(BoneLength),
+          Root(IsRoot),
+          TranslationY(Translation),
+          Rest(Relative),
+          Placed(IsPlaced),
+          Rotation(Relative) {}
     std::size_t Bone = 0;
     double Length = 0;
     bool Root = false;
@@ -33,16 +42,12 @@ class BoneWalk {
     if (bone.Parent >= 0 && path_.empty()) {
       throw std::logic_error("the figure's bones are not in depth-first order");
     }
-    Step step{i, bone.Length, bone.Parent < 0, 0, bone.Rest, false, bone.Rest, {}};
-    if (!path_.empty()) {
-      // The root's length is not used: its children start at its origin.
-      const Step& parent = path_.back();
-      step.TranslationY = parent.Root ? 0 : static_cast<float>(parent.Length);
-    } else {
-      step.Placed = true;
-    }
-    path_.push_back(step);
-    return path_.back();
+    // The root's length is not used: its children start at its origin.
+    const float translation =
+        path_.empty() || path_.back().Root ? 0 : static_cast<float>(path_.back().Length);
+    // Built in place from its fields: a braced aggregate would be cleared whole first.
+    return path_.emplace_back(i, bone.Length, bone.Parent < 0, translation, bone.Rest,
+                              path_.empty());
   }
 
   // The rest place of the current bone, found from those of its ancestors.

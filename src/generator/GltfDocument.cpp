@@ -99,7 +99,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     : scene_(scene), surface_(scene.Surface()), settings_(settings) {
   const std::size_t bones = scene.BoneCount();
   for (std::size_t i = 0; i < bones; ++i) {
-    if (scene.Bone(i).Parent < 0) {
+    if (scene.Parent(i) < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
   }
@@ -214,8 +214,8 @@ void GltfDocument::ShareKeys() {
     KeyText frames;
     KeyText angles;
     frames.Words[0] = static_cast<std::int32_t>(keys.size());
-    angles.Words[0] = static_cast<std::int32_t>(keys.size()) << 8 |
-                      static_cast<std::int32_t>(scene_.Bone(i).RestTurn);
+    angles.Words[0] =
+        static_cast<std::int32_t>(keys.size()) << 8 | static_cast<std::int32_t>(scene_.RestTurn(i));
     for (std::size_t k = 0; k < keys.size(); ++k) {
       frames.Words[k + 1] = keys[k].Frame;
       angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
@@ -338,7 +338,7 @@ void GltfDocument::WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_
   for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene_.Bone(i);
     out.Put(i == 0 ? "\n{\"name\":\"" : ",\n{\"name\":\"");
-    out.Put(scene_.Name(i).View());
+    out.Put(BoneName(bone.Kind, bone.Number).View());
     out.Put("\"");
     const float translation = walk.Enter(i, bone).TranslationY;
     if (translation != 0) {
@@ -361,8 +361,8 @@ BoneWalk GltfDocument::WalkTo(std::size_t bone) const {
     return walk;
   }
   std::vector<std::size_t> ancestors;
-  for (std::int64_t a = scene_.Bone(bone).Parent; a >= 0;
-       a = scene_.Bone(static_cast<std::size_t>(a)).Parent) {
+  for (std::int64_t a = scene_.Parent(bone); a >= 0;
+       a = scene_.Parent(static_cast<std::size_t>(a))) {
     ancestors.push_back(static_cast<std::size_t>(a));
   }
   for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {

@@ -145,10 +145,17 @@ WakeScene::WakeScene(std::shared_ptr<const SceneData> data) : data_(std::move(da
 
 std::size_t WakeScene::BoneCount() const { return data_->Bones.size(); }
 
+std::int64_t WakeScene::Parent(std::size_t i) const {
+  const std::uint32_t parent = data_->Bones[i].Parent;
+  return parent == SceneData::kNone ? -1 : std::int64_t{parent};
+}
+
+Turn WakeScene::RestTurn(std::size_t i) const { return data_->Bones[i].RestTurn; }
+
 SceneBone WakeScene::Bone(std::size_t i) const {
   // Every field set in one aggregate: no zeroing of the whole bone before filling it in.
   const BoneRecord& record = data_->Bones[i];
-  const std::int64_t parent = record.Parent == SceneData::kNone ? -1 : std::int64_t{record.Parent};
+  const std::int64_t parent = Parent(i);
   const double length = BoneLength(*data_, record);
   if (record.Kind == BoneKind::Spine) {
     return {data_->FirstSpineBone + static_cast<std::int32_t>(record.Owner),

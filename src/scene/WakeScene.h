@@ -40,6 +40,9 @@ class WakeScene {
   // The figure's bones in document order.
   std::size_t BoneCount() const;
   SceneBone Bone(std::size_t i) const;
+  // Bone(i).Parent and Bone(i).RestTurn, without making the whole bone.
+  std::int64_t Parent(std::size_t i) const;
+  Turn RestTurn(std::size_t i) const;
   BoneName Name(std::size_t i) const;
   // Where bone i starts in its parent's frame: (0, the parent's length, 0), or the origin for
   // the root and the root's children.

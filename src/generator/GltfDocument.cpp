@@ -605,27 +605,31 @@ void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part, std::siz
     const BoneWalk::Step& place = walk.Place();
     // The inverse of the bone's rest place: the inverse rotation, then the origin taken back.
     const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
+    PackedBytes<64> matrix;
     for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
       const Vec3 column = Rotate(inverse, axis);
-      out.PutF32(static_cast<float>(column.X));
-      out.PutF32(static_cast<float>(column.Y));
-      out.PutF32(static_cast<float>(column.Z));
-      out.PutF32(0);
+      matrix.F32(static_cast<float>(column.X));
+      matrix.F32(static_cast<float>(column.Y));
+      matrix.F32(static_cast<float>(column.Z));
+      matrix.F32(0);
     }
     const Vec3 back = Rotate(inverse, -1.0 * place.Origin);
-    out.PutF32(static_cast<float>(back.X) + 0.0F);
-    out.PutF32(static_cast<float>(back.Y) + 0.0F);
-    out.PutF32(static_cast<float>(back.Z) + 0.0F);
-    out.PutF32(1);
+    matrix.F32(static_cast<float>(back.X) + 0.0F);
+    matrix.F32(static_cast<float>(back.Y) + 0.0F);
+    matrix.F32(static_cast<float>(back.Z) + 0.0F);
+    matrix.F32(1);
+    out.Put(matrix);
   }
 }
 
 void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
   for (std::uint32_t v : part.Vertices) {
     const Vec3 point = surface_.Point(v);
-    out.PutF32(static_cast<float>(point.X));
-    out.PutF32(static_cast<float>(point.Y));
-    out.PutF32(static_cast<float>(point.Z));
+    PackedBytes<12> position;
+    position.F32(static_cast<float>(point.X));
+    position.F32(static_cast<float>(point.Y));
+    position.F32(static_cast<float>(point.Z));
+    out.Put(position);
   }
   PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
              [&](std::size_t piece, GltfOutput& to) {
@@ -637,9 +641,11 @@ void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
         part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),
         part.VertexIndex(quad[3])};
     // Two triangles that keep the quad's winding.
+    PackedBytes<24> triangles;
     for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
-      out.PutU32(index[corner]);
+      triangles.U32(index[corner]);
     }
+    out.Put(triangles);
   }
 }
 
@@ -649,13 +655,15 @@ void GltfDocument::WriteSkin(GltfOutput& out, const SkinPart& part, std::size_t 
   for (auto v = part.Vertices.At(first); v != stop; ++v) {
     const VertexWeights weights = surface_.Weights(*v);
     // Unused slots name joint 0 with weight 0.
+    PackedBytes<VertexWeights::kMax * 6> skin;
     for (std::size_t k = 0; k < VertexWeights::kMax; ++k) {
-      out.PutU16(static_cast<std::uint16_t>(
-          k < weights.Count ? part.JointIndex(weights.Bones[k].Bone) : 0));
+      skin.U16(static_cast<std::uint16_t>(k < weights.Count ? part.JointIndex(weights.Bones[k].Bone)
+                                                            : 0));
     }
     for (float weight : FloatWeights(weights)) {
-      out.PutF32(weight);
+      skin.F32(weight);
     }
+    out.Put(skin);
   }
 }
 
@@ -671,9 +679,11 @@ void GltfDocument::WriteKeys(GltfOutput& out) const {
     const BoneKeys keys = scene_.Keys(bone);
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
+      PackedBytes<16> rotation;
       for (double value : {q.X, q.Y, q.Z, q.W}) {
-        out.PutF32(static_cast<float>(value) + 0.0F);
+        rotation.F32(static_cast<float>(value) + 0.0F);
       }
+      out.Put(rotation);
     }
   }
 }

@@ -15,6 +15,28 @@ namespace wakegen {
 
 class TextStream;
 
+// Little-endian binary values gathered into N bytes, to be put with one copy.
+template <std::size_t N>
+class PackedBytes {
+ public:
+  void U16(std::uint16_t value) {
+    Byte(value & 0xFF);
+    Byte(value >> 8);
+  }
+  void U32(std::uint32_t value) {
+    for (unsigned shift = 0; shift < 32; shift += 8) {
+      Byte((value >> shift) & 0xFF);
+    }
+  }
+  void F32(float value) { U32(std::bit_cast<std::uint32_t>(value)); }
+  const char (&Bytes() const)[N] { return bytes_; }
+
+ private:
+  void Byte(unsigned value) { bytes_[used_++] = static_cast<char>(value); }
+  char bytes_[N] = {};
+  std::size_t used_ = 0;
+};
+
 // Where the bytes of a glTF document go, in blocks: counted only (to learn a chunk's length
 // before writing it), written as they are, or written as base64 text (the buffer of a .gltf).
 class GltfOutput {
@@ -84,6 +106,10 @@ class GltfOutput {
     PutFixed(bytes);
   }
   void PutF32(float value) { PutU32(std::bit_cast<std::uint32_t>(value)); }
+  template <std::size_t N>
+  void Put(const PackedBytes<N>& packed) {
+    PutFixed(packed.Bytes());
+  }
   // Puts `fill` until the bytes put so far are a whole number of 4-byte words.
   void PadTo4(char fill);
 

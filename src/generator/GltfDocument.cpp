@@ -679,11 +679,9 @@ void GltfDocument::WriteKeys(GltfOutput& out) const {
     const BoneKeys keys = scene_.Keys(bone);
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
-      PackedBytes<16> rotation;
       for (double value : {q.X, q.Y, q.Z, q.W}) {
-        rotation.F32(static_cast<float>(value) + 0.0F);
+        out.PutF32(static_cast<float>(value) + 0.0F);
       }
-      out.Put(rotation);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +94,49 @@ TEST(GltfOutput, LongRunsStreamAcrossBlocksUnchanged) {
                                   kDigits[(b(1) & 15) << 2 | b(2) >> 6], kDigits[b(2) & 63]};
     ASSERT_EQ(text.substr(group / 3 * 4, 4), expected) << "at byte " << group;
   }
+}
+
+TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
+  // One byte first, so that the 24-byte records straddle the ends of blocks; the first record
+  // holds a negative zero, a NaN's bits and the largest values of both widths.
+  const auto record = [](int i) {
+    return std::array<std::uint32_t, 5>{static_cast<std::uint32_t>(i) * 2654435761U,
+                                        i == 0 ? 0x80000000U : 0x7FC00001U, 0xFFFFFFFFU,
+                                        static_cast<std::uint32_t>(i), 0xFFFFU};
+  };
+  constexpr int kRecords = 9000;
+  const std::string packed = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+    out.Put("x");
+    for (int i = 0; i < kRecords; ++i) {
+      const auto values = record(i);
+      PackedBytes<24> bytes;
+      bytes.U32(values[0]);
+      bytes.F32(std::bit_cast<float>(values[1]));
+      bytes.U32(values[2]);
+      bytes.U32(values[3]);
+      bytes.U32(~values[3]);
+      bytes.U16(static_cast<std::uint16_t>(values[4]));
+      bytes.U16(0x0102);
+      out.Put(bytes);
+    }
+  });
+  const std::string single = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+    out.Put("x");
+    for (int i = 0; i < kRecords; ++i) {
+      const auto values = record(i);
+      out.PutU32(values[0]);
+      out.PutF32(std::bit_cast<float>(values[1]));
+      out.PutU32(values[2]);
+      out.PutU32(values[3]);
+      out.PutU32(~values[3]);
+      out.PutU16(static_cast<std::uint16_t>(values[4]));
+      out.PutU16(0x0102);
+    }
+  });
+  ASSERT_EQ(packed.size(), 1 + 24U * kRecords);
+  EXPECT_EQ(packed, single);
+  EXPECT_EQ(U32At(packed, 1 + 4), 0x80000000U);
+  EXPECT_EQ(packed.substr(1 + 22, 2), std::string("\x02\x01"));
 }
 
 TEST(GltfOutput, NumbersReadBackAsTheSameFloat) {

@@ -56,6 +56,12 @@ std::vector<std::string> Complete(std::vector<std::string> more) {
   return args;
 }
 
+// "--" ends the options, as GNU tools have it; a value may still be "--".
+TEST(CommandLine, TakesTheEndOfTheOptions) {
+  EXPECT_EQ(ParseCommandLine(Complete({"--"})).Error, "");
+  EXPECT_EQ(ParseCommandLine({"--frames", "3", "--output", "--"}).Output, "--");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineRejects,
     testing::Values(
@@ -69,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
             "MissingValue", {"--frames", "3", "--output"}, "option \"--output\" needs a value"},
         Rejected{"StrayArgument", Complete({"stray"}), "unexpected argument \"stray\""},
         Rejected{"StrayDash", Complete({"-"}), "unexpected argument \"-\""},
+        Rejected{"ArgumentAfterTheEnd", Complete({"--", "--speed"}),
+                 "unexpected argument \"--speed\""},
         Rejected{"SwitchWithValue", {"--summary=yes"}, "option \"--summary\" takes no value"},
         Rejected{"JsonWithoutSummary",
                  {"--json", "--frames", "3", "--output", "x"},

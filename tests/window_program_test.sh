@@ -30,6 +30,14 @@ headless "$wakegen" --version
 [ "$status" -eq 0 ] || fail "--version exit $status"
 grep -qx 'wakegen [0-9.]*' "$work/out" || fail "--version text: $(cat "$work/out")"
 
+# An answer that cannot be written is a failure, not a success.
+for option in --help --version; do
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$wakegen" "$option" >/dev/full 2>"$work/out"
+  status=$?
+  [ "$status" -eq 1 ] || fail "$option >/dev/full: exit $status"
+  grep -q 'cannot write standard output' "$work/out" || fail "$option >/dev/full: $(cat "$work/out")"
+done
+
 headless "$wakegen"
 [ "$status" -eq 1 ] || fail "no display: exit $status"
 grep -q 'no display' "$work/out" && grep -q 'wakegen-cli' "$work/out" ||

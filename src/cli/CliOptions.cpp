@@ -154,6 +154,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
   CheckedValues checked;
   for (std::size_t i = 0; i < args.size() && options.Error.empty(); ++i) {
     const std::string& arg = args[i];
+    if (arg == "--") {  // the end of the options, as GNU tools have it; no other arguments follow
+      if (i + 1 < args.size()) {
+        options.Error = "unexpected argument " + Quoted(args[i + 1]);
+      }
+      break;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = std::string_view(arg).substr(0, equals);
     if (bool* flag = Switch(options, name)) {

@@ -165,10 +165,11 @@ void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {
   if (bones <= kLargestNumber - BoneCounter) {
     return;
   }
-  throw RunError(ErrorKind::Overflow, "the run needs " + std::to_string(bones) +
-                                          " bone numbers from " + std::to_string(BoneCounter) +
-                                          " on, more than there are below " +
-                                          std::to_string(kLargestNumber));
+  throw RunError(ErrorKind::Overflow,
+                 "the run needs " + std::to_string(bones) +
+                     (bones == 1 ? " bone number from " : " bone numbers from ") +
+                     std::to_string(BoneCounter) + " on, more than there are below " +
+                     std::to_string(kLargestNumber));
 }
 
 }  // namespace wakegen

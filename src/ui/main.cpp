@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,18 @@ bool Given(int argc, char** argv, const char* option) {
   return false;
 }
 
+// Prints `text` to standard output; the exit status: 0, or 1 with a message when the text did
+// not all get there (a full disk, a closed pipe).
+int Answer(const char* text) {
+  errno = 0;
+  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int reason = errno != 0 ? errno : EIO;
+    std::fprintf(stderr, "wakegen: cannot write standard output: %s\n", std::strerror(reason));
+    return 1;
+  }
+  return 0;
+}
+
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
@@ -38,12 +51,10 @@ bool Set(const char* variable) {
 int main(int argc, char** argv) {
   // These answer on the terminal, before anything looks for a display.
   if (Given(argc, argv, "--help")) {
-    std::fputs(kHelp, stdout);
-    return 0;
+    return Answer(kHelp);
   }
   if (Given(argc, argv, "--version")) {
-    std::puts("wakegen " WAKEGEN_VERSION);
-    return 0;
+    return Answer("wakegen " WAKEGEN_VERSION "\n");
   }
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM") &&
       !Given(argc, argv, "-platform") && !Given(argc, argv, "--platform")) {

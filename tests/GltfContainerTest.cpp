@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -96,41 +95,41 @@ TEST(GltfOutput, LongRunsStreamAcrossBlocksUnchanged) {
   }
 }
 
+// Puts each value straight into a GltfOutput, with the names PackedBytes uses.
+struct OneByOne {
+  GltfOutput& Out;
+  void U16(std::uint16_t value) { Out.PutU16(value); }
+  void U32(std::uint32_t value) { Out.PutU32(value); }
+  void F32(float value) { Out.PutF32(value); }
+};
+
 TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
   // One byte first, so that the 24-byte records straddle the ends of blocks; the first record
   // holds a negative zero, a NaN's bits and the largest values of both widths.
-  const auto record = [](int i) {
-    return std::array<std::uint32_t, 5>{static_cast<std::uint32_t>(i) * 2654435761U,
-                                        i == 0 ? 0x80000000U : 0x7FC00001U, 0xFFFFFFFFU,
-                                        static_cast<std::uint32_t>(i), 0xFFFFU};
+  const auto record = [](int i, auto& to) {
+    const auto n = static_cast<std::uint32_t>(i);
+    to.U32(n * 2654435761U);
+    to.F32(std::bit_cast<float>(i == 0 ? 0x80000000U : 0x7FC00001U));
+    to.U32(0xFFFFFFFFU);
+    to.U32(n);
+    to.U32(~n);
+    to.U16(0xFFFF);
+    to.U16(0x0102);
   };
   constexpr int kRecords = 9000;
   const std::string packed = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
     out.Put("x");
     for (int i = 0; i < kRecords; ++i) {
-      const auto values = record(i);
       PackedBytes<24> bytes;
-      bytes.U32(values[0]);
-      bytes.F32(std::bit_cast<float>(values[1]));
-      bytes.U32(values[2]);
-      bytes.U32(values[3]);
-      bytes.U32(~values[3]);
-      bytes.U16(static_cast<std::uint16_t>(values[4]));
-      bytes.U16(0x0102);
+      record(i, bytes);
       out.Put(bytes);
     }
   });
   const std::string single = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
     out.Put("x");
+    OneByOne to{out};
     for (int i = 0; i < kRecords; ++i) {
-      const auto values = record(i);
-      out.PutU32(values[0]);
-      out.PutF32(std::bit_cast<float>(values[1]));
-      out.PutU32(values[2]);
-      out.PutU32(values[3]);
-      out.PutU32(~values[3]);
-      out.PutU16(static_cast<std::uint16_t>(values[4]));
-      out.PutU16(0x0102);
+      record(i, to);
     }
   });
   ASSERT_EQ(packed.size(), 1 + 24U * kRecords);

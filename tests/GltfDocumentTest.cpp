@@ -84,25 +84,16 @@ std::string Written(ScriptedHost& host) {
   return test::Generate(host, globals);
 }
 
-void SetExample(ScriptedHost& host) {
-  for (Field field : {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::Speed}) {
-    host.Set(field, "1");
-  }
-  host.Frames = "3";
-}
-
 TEST(Gltf, ExampleAsGltfByteForByte) {
   ScriptedHost host;
-  SetExample(host);
+  host.Set(test::kExampleTexts);
   host.Path = "example.gltf";
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example.gltf"), test::Generate(host, globals)));
   // The run is the same run: its prompts, captions and numbering.
   EXPECT_EQ(globals.BoneCounter, 8);
-  EXPECT_EQ(host.Prompts,
-            (std::vector<std::string>{"Input a FilePath Please.", "How Many Frames?"}));
-  EXPECT_EQ(host.Captions,
-            (std::vector<std::string>{"Creating...", "Writing...", "Closing File...", "Done!"}));
+  EXPECT_EQ(host.Prompts, test::kRunPrompts);
+  EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
 
 TEST(Gltf, GlbFrameAndPadding) {
@@ -208,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatChoiceTest, testing::ValuesIn(kFormats),
 
 TEST(Gltf, KeyTimesAreFramesOverTheFrameRate) {
   ScriptedHost host;
-  SetExample(host);
+  host.Set(test::kExampleTexts);
   host.Path = "wake.gltf";
   host.Fps = 30;
   const std::string document = Written(host);

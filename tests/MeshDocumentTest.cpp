@@ -53,13 +53,12 @@ std::optional<long> NumberAfter(const std::string& text, const std::string& pref
 }
 
 TEST(MeshDocument, WritesTheSmallExampleByteForByte) {
-  const MeshCase example{{"Example", "1", "1", "1", "20", "1", "3"}, 0, false};
+  const MeshCase example{test::kExampleTexts, 0, false};
   ScriptedHost host = HostFor(example, true);
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example-mesh.an8"), test::Generate(host, globals)));
   EXPECT_EQ(globals.BoneCounter, 8);
-  EXPECT_EQ(host.Captions,
-            (std::vector<std::string>{"Creating...", "Writing...", "Closing File...", "Done!"}));
+  EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
 
 // Nothing reaches the document before the frame loop has run, with or without the mesh.
@@ -171,7 +170,7 @@ TEST_P(MeshDocumentTest, ObjectChunkAndWeightLines) {
 }
 
 const MeshCase kMeshCases[] = {
-    {{"Example", "1", "1", "1", "20", "1", "3"}, 0, false},
+    {test::kExampleTexts, 0, false},
     {{"Defaults", "15", "20", "5", "20", "5", "100"}, 0, false},
     {{"FirstBone262", "15", "20", "5", "20", "5", "100"}, 262, false},
     {{"SecondRun", "15", "20", "5", "20", "5", "100"}, 0, true},

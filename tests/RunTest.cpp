@@ -19,17 +19,12 @@ using test::ScriptedHost;
 
 TEST(Run, WritesTheSmallExampleByteForByte) {
   ScriptedHost host;
-  for (Field field : {Field::SpineDivs, Field::SpineLength, Field::ThrDiv, Field::Speed}) {
-    host.Set(field, "1");
-  }
-  host.Frames = "3";
+  host.Set(test::kExampleTexts);
   Globals globals;
   EXPECT_TRUE(test::SameDocument(test::Golden("example.an8"), test::Generate(host, globals)));
   EXPECT_EQ(globals.BoneCounter, 8);
-  EXPECT_EQ(host.Prompts,
-            (std::vector<std::string>{"Input a FilePath Please.", "How Many Frames?"}));
-  EXPECT_EQ(host.Captions,
-            (std::vector<std::string>{"Creating...", "Writing...", "Closing File...", "Done!"}));
+  EXPECT_EQ(host.Prompts, test::kRunPrompts);
+  EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
 
 TEST(Run, DefaultTextsMakeTheDefaultWake) {

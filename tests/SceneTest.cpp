@@ -32,7 +32,7 @@ WakeScene ModelOf(const Texts& t, std::optional<std::int32_t> frames = std::null
   return BuildWakeModel(host, 0, frames);
 }
 
-const Texts kExample = {"Example", "1", "1", "1", "20", "1", "3"};
+const Texts kExample = test::kExampleTexts;
 
 void ExpectNear(const Vec3& actual, const Vec3& expected, double tolerance = kTight) {
   EXPECT_NEAR(actual.X, expected.X, tolerance);
@@ -187,7 +187,7 @@ TEST(SceneForwardKinematics, BentChainByHand) {
 
 const Texts kWakes[] = {
     {"Defaults", "15", "20", "5", "20", "5", "60"},
-    {"Example", "1", "1", "1", "20", "1", "3"},
+    test::kExampleTexts,
     {"Speed3", "15", "20", "5", "20", "3", "200"},
     {"FramesCutTheWaves", "15", "20", "5", "20", "5", "17"},
     {"RootOnly", "0", "3", "4", "10", "2", "30"},

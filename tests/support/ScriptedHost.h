@@ -23,6 +23,15 @@ struct WakeTexts {
   const char* Frames;
 };
 
+// The texts of the 65-line example document (tests/golden/example.an8).
+inline constexpr WakeTexts kExampleTexts = {"Example", "1", "1", "1", "20", "1", "3"};
+
+// The prompts and captions of a run that writes its document, in order.
+inline const std::vector<std::string> kRunPrompts = {"Input a FilePath Please.",
+                                                     "How Many Frames?"};
+inline const std::vector<std::string> kRunCaptions = {"Creating...", "Writing...",
+                                                      "Closing File...", "Done!"};
+
 // A host that answers from a script: field texts, the two prompt answers, an in-memory disk.
 // It records the captions, the prompts and the failures a run shows.
 class ScriptedHost : public RunHost {

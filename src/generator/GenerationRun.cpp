@@ -38,6 +38,16 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
       [&host, total](std::uint64_t written) { ReportProgress(host, written, total); });
 }
 
+// The last steps of every document: the caption says it is closing, `close` ends it (and
+// commits it), and the caption says it is done.
+template <typename Close>
+void FinishDocument(RunHost& host, Globals& globals, Close close) {
+  host.SetCaption(kClosingCaption);
+  close();
+  globals.OutputStream->SetProgress({});
+  host.SetCaption(kDoneCaption);
+}
+
 // Below this many bytes of document, a thread for the frames costs more time than it saves.
 constexpr double kFramesBesideFrom = 4 << 20;
 
@@ -89,11 +99,46 @@ void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threa
     TakeBoneNumber(globals.BoneCounter);
   }
   document.Write(*globals.OutputStream);
+  FinishDocument(host, globals, [&] { globals.OutputStream->Close(); });
+}
 
-  host.SetCaption(kClosingCaption);
-  globals.OutputStream->Close();
-  globals.OutputStream->SetProgress({});
-  host.SetCaption(kDoneCaption);
+// Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
+// figure, whose frames may run beside it; then the sequence.
+void WriteAn8(RunHost& host, Globals& globals, std::vector<Thread>& Threads, const WakePlan& plan,
+              const Spine& spine, bool mesh) {
+  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
+  const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
+                                              globals.FrameCount, plan.Values.Speed);
+  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                               2 * schedule.Pairs, weights);
+  // The mesh is made from the waves' keys, so with the mesh the frames run first.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  if (!framesBeside) {
+    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+  }
+  std::optional<WakeSurface> surface;
+  if (mesh) {
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
+                          globals.FrameCount)
+                  .Surface();
+  }
+  const double meshBytes = surface ? LeastMeshBytes(*surface) : 0;
+  // A document that cannot fit on the disk fails now, not after filling it.
+  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes + meshBytes));
+  WatchProgress(host, *globals.OutputStream,
+                static_cast<std::uint64_t>(
+                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                          globals.FrameCount, schedule, weights) +
+                    meshBytes));
+
+  host.SetCaption(kWritingCaption);
+  if (surface) {
+    WriteMeshObject(*surface, *globals.OutputStream);
+    WriteFigureOpen(globals);
+  }
+  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, globals, framesBeside);
+  WriteSequence(Threads, globals);
+  FinishDocument(host, globals, [&] { CloseDocument(globals); });
 }
 
 void Generate(RunHost& host, Globals& globals) {
@@ -119,46 +164,9 @@ void Generate(RunHost& host, Globals& globals) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
     RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
     WriteGltf(host, globals, Threads, plan, format);
-    return;
+  } else {
+    WriteAn8(host, globals, Threads, plan, spine, mesh);
   }
-
-  // A document that cannot fit on the disk fails now, not after filling it.
-  const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
-  const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
-                                              globals.FrameCount, plan.Values.Speed);
-  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
-                                               2 * schedule.Pairs, weights);
-  // The mesh is made from the waves' keys, so with the mesh the frames run first.
-  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
-  if (!framesBeside) {
-    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
-  }
-  std::optional<WakeSurface> surface;
-  if (mesh) {
-    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
-                          globals.FrameCount)
-                  .Surface();
-  }
-  globals.OutputStream->EnsureRoom(
-      static_cast<std::uint64_t>(leastBytes + (surface ? LeastMeshBytes(*surface) : 0)));
-  WatchProgress(host, *globals.OutputStream,
-                static_cast<std::uint64_t>(
-                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
-                                          globals.FrameCount, schedule, weights) +
-                    (surface ? LeastMeshBytes(*surface) : 0)));
-
-  host.SetCaption(kWritingCaption);
-  if (surface) {
-    WriteMeshObject(*surface, *globals.OutputStream);
-    WriteFigureOpen(globals);
-  }
-  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, globals, framesBeside);
-  WriteSequence(Threads, globals);
-
-  host.SetCaption(kClosingCaption);
-  CloseDocument(globals);
-  globals.OutputStream->SetProgress({});
-  host.SetCaption(kDoneCaption);
 }
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -66,30 +65,14 @@ class CliHost : public RunHost {
   std::shared_ptr<std::uint64_t> counted_;
 };
 
-// Prints `text` to standard output; the exit status: 0, or 1 with a message when the
-// text did not all get there (a full disk, a closed pipe).
-int PrintAndFinish(const std::string& text) {
-  errno = 0;
-  const bool printed = std::fputs(text.c_str(), stdout) >= 0;
-  if (!printed || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    const int reason = errno != 0 ? errno : EIO;
-    try {
-      FailStandardOutput(reason);
-    } catch (const RunError& error) {
-      PrintError(error.what());
-    }
-    return 1;
-  }
-  return 0;
-}
-
 int PrintSummary(CliHost& host, const CliOptions& options) {
   const std::optional<SummaryReport> report =
       MakeSummaryReport(host, options.FirstBone, host.Counted());
   if (!report.has_value()) {
     return 1;
   }
-  return PrintAndFinish((options.Json ? ReportJson(*report) : ReportText(*report)) + '\n');
+  return PrintAndFinish("wakegen-cli",
+                        (options.Json ? ReportJson(*report) : ReportText(*report)) + '\n');
 }
 
 }  // namespace
@@ -104,10 +87,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options.Help) {
-    return PrintAndFinish(UsageText());
+    return PrintAndFinish("wakegen-cli", UsageText());
   }
   if (options.Version) {
-    return PrintAndFinish("wakegen-cli " WAKEGEN_VERSION "\n");
+    return PrintAndFinish("wakegen-cli", "wakegen-cli " WAKEGEN_VERSION "\n");
   }
   CliHost host(options);
   if (options.Summary) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "document/RunError.h"
@@ -57,6 +58,22 @@ std::unique_ptr<TextStream> StdoutFileSystem::CreateTextFile(const std::string& 
 }
 
 std::unique_ptr<FileSink> StdoutSink() { return std::make_unique<StandardOutputSink>(); }
+
+int PrintAndFinish(std::string_view program, std::string_view text) {
+  errno = 0;
+  const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (printed && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+    return 0;
+  }
+  const int reason = errno != 0 ? errno : EIO;
+  try {
+    FailStandardOutput(reason);
+  } catch (const RunError& error) {
+    std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(program.size()), program.data(),
+                 error.what());
+  }
+  return 1;
+}
 
 void FailStandardOutput(int error) {
   throw RunError(ErrorKind::FileError,

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "document/FileSink.h"
 #include "document/FileSystemObject.h"
@@ -24,5 +25,10 @@ std::unique_ptr<FileSink> StdoutSink();
 // The failure of a write to standard output with the system's error number, e.g.
 // "cannot write standard output: No space left on device (file error)".
 [[noreturn]] void FailStandardOutput(int error);
+
+// Prints an answer such as the help text; the exit status: 0, or 1 after the message
+// "PROGRAM: cannot write standard output: REASON (file error)" on standard error when not all
+// of it got there (a full disk, a closed pipe).
+int PrintAndFinish(std::string_view program, std::string_view text);
 
 }  // namespace wakegen

@@ -1,10 +1,10 @@
 #include <QApplication>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/SaveSignals.h"
+#include "platform/StdoutFileSystem.h"
 #include "platform/System.h"
 #include "ui/Form1.h"
 
@@ -29,18 +29,6 @@ bool Given(int argc, char** argv, const char* option) {
   return false;
 }
 
-// Prints `text` to standard output; the exit status: 0, or 1 with a message when the text did
-// not all get there (a full disk, a closed pipe).
-int Answer(const char* text) {
-  errno = 0;
-  if (std::fputs(text, stdout) < 0 || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    const int reason = errno != 0 ? errno : EIO;
-    std::fprintf(stderr, "wakegen: cannot write standard output: %s\n", std::strerror(reason));
-    return 1;
-  }
-  return 0;
-}
-
 bool Set(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
@@ -51,10 +39,10 @@ bool Set(const char* variable) {
 int main(int argc, char** argv) {
   // These answer on the terminal, before anything looks for a display.
   if (Given(argc, argv, "--help")) {
-    return Answer(kHelp);
+    return wakegen::PrintAndFinish("wakegen", kHelp);
   }
   if (Given(argc, argv, "--version")) {
-    return Answer("wakegen " WAKEGEN_VERSION "\n");
+    return wakegen::PrintAndFinish("wakegen", "wakegen " WAKEGEN_VERSION "\n");
   }
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM") &&
       !Given(argc, argv, "-platform") && !Given(argc, argv, "--platform")) {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "generator/Conversions.h"
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace wakegen;

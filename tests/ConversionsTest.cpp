@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/Conversions.h"
 #include "support/ExpectRunError.h"
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "document/RunError.h"
-#include "generator/DocumentFormat.h"
-#include "generator/GlbContainer.h"
-#include "generator/GltfOutput.h"
+#include "output/RunError.h"
+#include "output/DocumentFormat.h"
+#include "gltf/GlbContainer.h"
+#include "gltf/GltfOutput.h"
 #include "platform/MemoryFileSystem.h"
 
 namespace wakegen {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/GltfDocument.h"
+#include "gltf/GltfDocument.h"
 #include "generator/WakeModel.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"

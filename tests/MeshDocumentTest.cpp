@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "generator/GenerationRun.h"
-#include "generator/MeshObject.h"
+#include "an8/MeshObject.h"
 #include "generator/WakeModel.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"

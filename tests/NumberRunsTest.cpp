@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "generator/NumberRuns.h"
+#include "gltf/NumberRuns.h"
 
 namespace wakegen {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/SaveSignals.h"
 

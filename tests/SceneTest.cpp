@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "animation/FrameLoop.h"
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/Globals.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Spine.h"

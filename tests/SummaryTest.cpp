@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
 #include "support/ExpectRunError.h"

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "document/FileSink.h"
-#include "document/RunError.h"
-#include "document/TextStream.h"
+#include "output/FileSink.h"
+#include "output/RunError.h"
+#include "output/TextStream.h"
 
 namespace wakegen {
 namespace {

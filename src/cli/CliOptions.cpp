@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/BoneNumbers.h"
-#include "document/RunError.h"
+#include "output/BoneNumbers.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

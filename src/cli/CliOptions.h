@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/DocumentFormat.h"
+#include "output/DocumentFormat.h"
 #include "generator/Fields.h"
 
 namespace wakegen {

@@ -1,6 +1,6 @@
 #include "cli/SummaryReport.h"
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 
 namespace wakegen {

@@ -5,7 +5,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/SummaryReport.h"
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 #include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "document/BoneNumbers.h"
-#include "document/RunError.h"
+#include "output/BoneNumbers.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "animation/TrackLoop.h"
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/RunHost.h"
 
 namespace wakegen {

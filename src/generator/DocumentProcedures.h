@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/DocumentFormat.h"
+#include "output/DocumentFormat.h"
 #include "generator/Globals.h"
 
 namespace wakegen {

@@ -9,11 +9,11 @@
 #include <thread>
 
 #include "animation/FrameLoop.h"
-#include "document/BoneNumbers.h"
-#include "document/RunError.h"
+#include "output/BoneNumbers.h"
+#include "output/RunError.h"
 #include "generator/Conversions.h"
-#include "generator/GltfDocument.h"
-#include "generator/MeshObject.h"
+#include "gltf/GltfDocument.h"
+#include "an8/MeshObject.h"
 #include "generator/RunSize.h"
 #include "generator/WakeBuild.h"
 #include "scene/WakeScene.h"

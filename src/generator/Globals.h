@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/FileSystemObject.h"
-#include "document/TextStream.h"
+#include "output/FileSystemObject.h"
+#include "output/TextStream.h"
 
 namespace wakegen {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/FileSystemObject.h"
-#include "generator/DocumentFormat.h"
+#include "output/FileSystemObject.h"
+#include "output/DocumentFormat.h"
 #include "generator/Fields.h"
 #include "generator/RunSize.h"
 

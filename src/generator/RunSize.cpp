@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "document/BoneNumbers.h"
-#include "document/FileSink.h"
-#include "document/RunError.h"
-#include "document/TextStream.h"
+#include "output/BoneNumbers.h"
+#include "output/FileSink.h"
+#include "output/RunError.h"
+#include "output/TextStream.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "animation/FrameLoop.h"
+#include "output/MemoryLimit.h"
 #include "skeleton/Spine.h"
 
 namespace wakegen {
@@ -30,12 +31,6 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
-// The memory a run may plan to use, and the limit it comes from as the messages name it after
-// the size, e.g. "of memory available now". Bytes 0: not known, no check.
-struct MemoryLimit {
-  std::uint64_t Bytes = 0;
-  std::string_view Name = "available";
-};
 
 // Fails the run as too large when the skeleton would not fit into the budget. `leastChain`: the
 // chain size is not known yet and `bonesPerThread` is only the smallest it can be, so the

@@ -1,6 +1,6 @@
 #include "generator/WakeBuild.h"
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/Conversions.h"
 #include "generator/Fields.h"
 #include "generator/RunHost.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "animation/FrameLoop.h"
-#include "document/BoneNumbers.h"
+#include "output/BoneNumbers.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "skeleton/Spine.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "document/FileSystemObject.h"
+#include "output/FileSystemObject.h"
 
 namespace wakegen {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

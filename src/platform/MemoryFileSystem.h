@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "document/FileSystemObject.h"
+#include "output/FileSystemObject.h"
 
 namespace wakegen {
 

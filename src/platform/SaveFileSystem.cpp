@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "platform/SaveSignals.h"
 
 namespace wakegen {

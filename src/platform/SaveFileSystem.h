@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/FileSystemObject.h"
+#include "output/FileSystemObject.h"
 
 namespace wakegen {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/FileSink.h"
-#include "document/FileSystemObject.h"
+#include "output/FileSink.h"
+#include "output/FileSystemObject.h"
 
 namespace wakegen {
 

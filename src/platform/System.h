@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "generator/RunSize.h"
+#include "output/MemoryLimit.h"
 
 namespace wakegen {
 

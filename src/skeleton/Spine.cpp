@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "document/BoneNumbers.h"
-#include "document/TextStream.h"
+#include "output/BoneNumbers.h"
+#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {

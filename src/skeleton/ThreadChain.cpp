@@ -1,7 +1,7 @@
 #include <cassert>
 
-#include "document/BoneNumbers.h"
-#include "document/TextStream.h"
+#include "output/BoneNumbers.h"
+#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/BoneNumbers.h"
-#include "document/TextStream.h"
+#include "output/BoneNumbers.h"
+#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 // The wave methods of Thread: a bump of five joint angles that moves one bone further from

@@ -16,7 +16,7 @@
 #include <new>
 #include <span>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"

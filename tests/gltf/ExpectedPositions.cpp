@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "document/RunError.h"
+#include "output/RunError.h"
 #include "generator/Conversions.h"
-#include "generator/GltfDocument.h"
+#include "gltf/GltfDocument.h"
 #include "generator/WakeModel.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Thread.h"

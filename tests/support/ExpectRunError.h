@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 namespace wakegen::test {
 

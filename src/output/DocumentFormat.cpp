@@ -1,4 +1,4 @@
-#include "generator/DocumentFormat.h"
+#include "output/DocumentFormat.h"
 
 #include <algorithm>
 #include <cctype>

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/FileSink.h"
+#include "output/FileSink.h"
 
 namespace wakegen {
 

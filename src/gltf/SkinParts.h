@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "generator/NumberRuns.h"
+#include "gltf/NumberRuns.h"
 #include "scene/WakeSurface.h"
 
 namespace wakegen {

@@ -1,4 +1,4 @@
-#include "document/BlockWriter.h"
+#include "output/BlockWriter.h"
 
 #include <string_view>
 #include <utility>

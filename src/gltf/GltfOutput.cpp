@@ -1,6 +1,6 @@
-#include "generator/GltfOutput.h"
+#include "gltf/GltfOutput.h"
 
-#include "document/TextStream.h"
+#include "output/TextStream.h"
 
 namespace wakegen {
 

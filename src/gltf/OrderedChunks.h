@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "generator/GltfOutput.h"
+#include "gltf/GltfOutput.h"
 
 namespace wakegen {
 

@@ -1,4 +1,4 @@
-#include "document/TextStream.h"
+#include "output/TextStream.h"
 
 #include <system_error>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "generator/GlbContainer.h"
+#include "gltf/GlbContainer.h"
 
 #include <limits>
 
-#include "document/RunError.h"
-#include "generator/GltfOutput.h"
+#include "output/RunError.h"
+#include "gltf/GltfOutput.h"
 
 namespace wakegen {
 

@@ -1,8 +1,8 @@
-#include "document/BoneNumbers.h"
+#include "output/BoneNumbers.h"
 
 #include <string>
 
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "document/BlockWriter.h"
-#include "document/FileSink.h"
+#include "output/BlockWriter.h"
+#include "output/FileSink.h"
 
 namespace wakegen {
 

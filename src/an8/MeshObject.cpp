@@ -1,9 +1,9 @@
-#include "generator/MeshObject.h"
+#include "an8/MeshObject.h"
 
 #include <charconv>
 #include <string_view>
 
-#include "document/TextStream.h"
+#include "output/TextStream.h"
 #include "scene/WakeSurface.h"
 
 namespace wakegen {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "document/TextStream.h"
+#include "output/TextStream.h"
 
 namespace wakegen {
 

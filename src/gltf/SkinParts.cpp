@@ -1,4 +1,4 @@
-#include "generator/SkinParts.h"
+#include "gltf/SkinParts.h"
 
 #include <algorithm>
 #include <limits>

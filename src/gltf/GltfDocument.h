@@ -4,10 +4,10 @@
 #include <exception>
 #include <vector>
 
-#include "generator/BoneSamplers.h"
-#include "generator/BoneWalk.h"
-#include "generator/DocumentFormat.h"
-#include "generator/SkinParts.h"
+#include "gltf/BoneSamplers.h"
+#include "gltf/BoneWalk.h"
+#include "output/DocumentFormat.h"
+#include "gltf/SkinParts.h"
 #include "scene/WakeScene.h"
 
 namespace wakegen {

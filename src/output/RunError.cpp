@@ -1,4 +1,4 @@
-#include "document/RunError.h"
+#include "output/RunError.h"
 
 #include <cstdio>
 

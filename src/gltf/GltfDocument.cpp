@@ -1,4 +1,4 @@
-#include "generator/GltfDocument.h"
+#include "gltf/GltfDocument.h"
 
 #include <algorithm>
 #include <array>
@@ -8,11 +8,11 @@
 #include <thread>
 #include <unordered_map>
 
-#include "document/TextStream.h"
-#include "generator/BoneWalk.h"
-#include "generator/GlbContainer.h"
-#include "generator/GltfOutput.h"
-#include "generator/OrderedChunks.h"
+#include "output/TextStream.h"
+#include "gltf/BoneWalk.h"
+#include "gltf/GlbContainer.h"
+#include "gltf/GltfOutput.h"
+#include "gltf/OrderedChunks.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {

@@ -79,12 +79,12 @@ class BenchHost : public RunHost {
 
 void WholeRun(benchmark::State& state, const Texts& texts, bool mesh = false) {
   BenchHost host(texts, mesh);
-  Globals globals;
+  SessionState session;
   for (auto _ : state) {
-    globals.BoneCounter = 0;
-    Command1_Click(host, globals);
+    session.BoneCounter = 0;
+    RunGeneration(host, session);
   }
-  const auto bytes = static_cast<NowhereFileSystem&>(*globals.FileSystem).Bytes;
+  const auto bytes = static_cast<NowhereFileSystem&>(*session.FileSystem).Bytes;
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK_CAPTURE(WholeRun, large_wake, kLarge)->Unit(benchmark::kMillisecond);

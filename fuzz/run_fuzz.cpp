@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   disk->SizeLimit = 1 << 20;
   disk->FreeBytes = 1 << 20;
   FuzzHost host(std::move(parts), disk);
-  Globals globals;
-  globals.BoneCounter = 5;
-  const RunOutcome outcome = Command1_Click(host, globals);
+  SessionState session;
+  session.BoneCounter = 5;
+  const RunOutcome outcome = RunGeneration(host, session);
   Check(disk->Unfinished == 0);
   if (outcome == RunOutcome::Written) {
     const std::string& document = disk->Files.at("wake.an8");
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                ? document.starts_with("{\"asset\":") && document.ends_with("}\n")
                : WellFormed(document, host.WriteMesh())));
   } else {
-    Check(disk->Files.empty() && globals.BoneCounter == 5);
+    Check(disk->Files.empty() && session.BoneCounter == 5);
     Check(host.Failures == (outcome == RunOutcome::Failed ? 1 : 0));
   }
   return 0;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output/DocumentFormat.h"
 #include "generator/Fields.h"
+#include "output/DocumentFormat.h"
 
 namespace wakegen {
 

@@ -1,7 +1,7 @@
 #include "cli/SummaryReport.h"
 
-#include "output/RunError.h"
 #include "generator/GenerationRun.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 
@@ -36,13 +36,13 @@ std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t First
   if (counted == nullptr) {
     return report;
   }
-  Globals globals;
-  globals.BoneCounter = FirstBone;
-  if (Command1_Click(host, globals) != RunOutcome::Written) {
+  SessionState session;
+  session.BoneCounter = FirstBone;
+  if (RunGeneration(host, session) != RunOutcome::Written) {
     return std::nullopt;
   }
-  report.Frames = globals.FrameCount;
-  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, globals.FrameCount);
+  report.Frames = session.FrameCount;
+  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, session.FrameCount);
   report.DocumentBytes = *counted;
   return report;
 }

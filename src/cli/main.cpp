@@ -5,8 +5,8 @@
 
 #include "cli/CliOptions.h"
 #include "cli/SummaryReport.h"
-#include "output/RunError.h"
 #include "generator/GenerationRun.h"
+#include "output/RunError.h"
 #include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/SaveSignals.h"
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   if (options.Summary) {
     return PrintSummary(host, options);
   }
-  Globals globals;
-  globals.BoneCounter = options.FirstBone;
-  return Command1_Click(host, globals) == RunOutcome::Written ? 0 : 1;
+  SessionState session;
+  session.BoneCounter = options.FirstBone;
+  return RunGeneration(host, session) == RunOutcome::Written ? 0 : 1;
 }

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "animation/TrackLoop.h"
-#include "output/RunError.h"
 #include "generator/RunHost.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 
-DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
-  if (globals.FileSystem == nullptr) {
-    globals.FileSystem = host.CreateFileSystem();
+DocumentFormat OpenDocument(RunHost& host, SessionState& session, bool FigureOpen) {
+  if (session.FileSystem == nullptr) {
+    session.FileSystem = host.CreateFileSystem();
   }
   const std::optional<std::string> path = host.InputBox(kPathPrompt);
   if (!path.has_value()) {
@@ -20,26 +20,26 @@ DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen) {
     throw RunError(ErrorKind::FileError, "no file path given");
   }
   const DocumentFormat format = host.FormatOverride().value_or(FormatFromPath(*path));
-  globals.OutputStream = globals.FileSystem->CreateTextFile(*path, true, false);
+  session.OutputStream = session.FileSystem->CreateTextFile(*path, true, false);
   if (FigureOpen && format == DocumentFormat::An8) {
-    WriteFigureOpen(globals);
+    WriteFigureOpen(session);
   }
   return format;
 }
 
-void WriteFigureOpen(Globals& globals) {
-  globals.OutputStream->WriteLine("figure { \"WakeMesh \"");
+void WriteFigureOpen(SessionState& session) {
+  session.OutputStream->WriteLine("figure { \"WakeMesh \"");
 }
 
-void WriteSequence(std::vector<Thread>& Threads, Globals& globals) {
-  globals.OutputStream->WriteLine("sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { ",
-                                  globals.FrameCount, " }");
-  WriteTracks(Threads, *globals.OutputStream);
+void WriteSequence(std::vector<Thread>& Threads, SessionState& session) {
+  session.OutputStream->WriteLine("sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { ",
+                                  session.FrameCount, " }");
+  WriteTracks(Threads, *session.OutputStream);
 }
 
-void CloseDocument(Globals& globals) {
-  globals.OutputStream->WriteLine("}");
-  globals.OutputStream->Close();
+void CloseDocument(SessionState& session) {
+  session.OutputStream->WriteLine("}");
+  session.OutputStream->Close();
 }
 
 }  // namespace wakegen

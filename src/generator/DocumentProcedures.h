@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "generator/SessionState.h"
 #include "output/DocumentFormat.h"
-#include "generator/Globals.h"
 
 namespace wakegen {
 
@@ -18,15 +18,15 @@ inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 // Asks for the path and creates the document in the format the host or the path's extension
 // chooses, which it returns. An Anim8or document gets its figure-open line unless `FigureOpen`
 // is false (a document that starts with the mesh object writes it later).
-DocumentFormat OpenDocument(RunHost& host, Globals& globals, bool FigureOpen = true);
+DocumentFormat OpenDocument(RunHost& host, SessionState& session, bool FigureOpen = true);
 
 // Writes the figure-open line.
-void WriteFigureOpen(Globals& globals);
+void WriteFigureOpen(SessionState& session);
 
 // Writes the sequence header line and the tracks of every thread whose wave was started.
-void WriteSequence(std::vector<Thread>& Threads, Globals& globals);
+void WriteSequence(std::vector<Thread>& Threads, SessionState& session);
 
 // Writes the final line and closes the document, which then replaces the target file.
-void CloseDocument(Globals& globals);
+void CloseDocument(SessionState& session);
 
 }  // namespace wakegen

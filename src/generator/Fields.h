@@ -38,11 +38,11 @@ struct FieldInfo {
 // In the window's tab order, each field after its label; one row a field.
 // clang-format off
 inline constexpr FieldInfo kFields[] = {
-    {Field::SpineDivs, "Spine Divisions", "15", "txtSpineDivs", "--spine-divisions", "Spine Divisions", "", "Spine Divisions", "Label1", "The spine has this many bones plus one.", {1440, 360, 1215, 255}, {2760, 360, 1695, 285}},
-    {Field::SpineLength, "Length Between Divisions (spine)", "20", "txtSpineLength", "--spine-length", "Length Between Divisions of the spine", "the wake gets twice this many threads, plus one", "Length Between Divisions", "Label2", "The length of every spine bone, and also the number of threads: twice this value, plus one.", {720, 720, 1935, 255}, {2760, 720, 1695, 285}},
-    {Field::ThrDiv, "Thread Divisions", "5", "txtThrDiv", "--thread-divisions", "Thread Divisions", "", "Thread Divisions", "Label3", "Every thread has this many bones plus one.", {1320, 1200, 1335, 255}, {2760, 1200, 1695, 285}},
-    {Field::ThrLen, "Length Between Divisions (thread)", "20", "txtThrLen", "--thread-length", "Length Between Divisions of the threads", "", "Length Between Divisions", "Label4", "The length of every thread bone.", {720, 1560, 1935, 255}, {2760, 1560, 1695, 285}},
-    {Field::Speed, "Speed (# frames/node)", "5", "txtSpeed", "--speed", "Speed (# frames/node)", "", "Speed (# frames/node)", "Label5", "The frames between two steps of a wave; pair p starts in frame speed + p.", {840, 2040, 1815, 255}, {2760, 2040, 1695, 285}},
+    {Field::SpineDivs, "Spine Divisions", "15", "txtSpineDivs", "--spine-divisions", "Spine Divisions", "", "Spine Divisions", "lblSpineDivs", "The spine has this many bones plus one.", {1440, 360, 1215, 255}, {2760, 360, 1695, 285}},
+    {Field::SpineLength, "Length Between Divisions (spine)", "20", "txtSpineLength", "--spine-length", "Length Between Divisions of the spine", "the wake gets twice this many threads, plus one", "Length Between Divisions", "lblSpineLength", "The length of every spine bone, and also the number of threads: twice this value, plus one.", {720, 720, 1935, 255}, {2760, 720, 1695, 285}},
+    {Field::ThrDiv, "Thread Divisions", "5", "txtThrDiv", "--thread-divisions", "Thread Divisions", "", "Thread Divisions", "lblThrDiv", "Every thread has this many bones plus one.", {1320, 1200, 1335, 255}, {2760, 1200, 1695, 285}},
+    {Field::ThrLen, "Length Between Divisions (thread)", "20", "txtThrLen", "--thread-length", "Length Between Divisions of the threads", "", "Length Between Divisions", "lblThrLen", "The length of every thread bone.", {720, 1560, 1935, 255}, {2760, 1560, 1695, 285}},
+    {Field::Speed, "Speed (# frames/node)", "5", "txtSpeed", "--speed", "Speed (# frames/node)", "", "Speed (# frames/node)", "lblSpeed", "The frames between two steps of a wave; pair p starts in frame speed + p.", {840, 2040, 1815, 255}, {2760, 2040, 1695, 285}},
 };
 // clang-format on
 

@@ -8,14 +8,14 @@
 #include <system_error>
 #include <thread>
 
+#include "an8/MeshObject.h"
 #include "animation/FrameLoop.h"
+#include "generator/Conversions.h"
+#include "generator/SizeChecks.h"
+#include "generator/WakeBuild.h"
+#include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
-#include "generator/Conversions.h"
-#include "gltf/GltfDocument.h"
-#include "an8/MeshObject.h"
-#include "generator/RunSize.h"
-#include "generator/WakeBuild.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -41,10 +41,10 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
 // The last steps of every document: the caption says it is closing, `close` ends it (and
 // commits it), and the caption says it is done.
 template <typename Close>
-void FinishDocument(RunHost& host, Globals& globals, Close close) {
+void FinishDocument(RunHost& host, SessionState& session, Close close) {
   host.SetCaption(kClosingCaption);
   close();
-  globals.OutputStream->SetProgress({});
+  session.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }
 
@@ -56,9 +56,9 @@ constexpr double kFramesBesideFrom = 4 << 20;
 // bones. The thread is joined before this returns, also when the figure fails; a failure of
 // the frames (no memory for the keys) is the run's.
 void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
-                     MeshWeights weights, Globals& globals, bool framesBeside) {
+                     MeshWeights weights, SessionState& session, bool framesBeside) {
   if (!framesBeside) {
-    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
+    spine.WriteOut(Threads, *session.OutputStream, session.BoneCounter, weights);
     return;
   }
   std::exception_ptr framesFailure;
@@ -67,16 +67,16 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
     try {
       frameLoop.emplace([&] {
         try {
-          RunFrames(Threads, globals.FrameCount, Speed);
+          RunFrames(Threads, session.FrameCount, Speed);
         } catch (...) {
           framesFailure = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
       // No thread to be had (the address space is used up): the frames run here.
-      RunFrames(Threads, globals.FrameCount, Speed);
+      RunFrames(Threads, session.FrameCount, Speed);
     }
-    spine.WriteOut(Threads, *globals.OutputStream, globals.BoneCounter, weights);
+    spine.WriteOut(Threads, *session.OutputStream, session.BoneCounter, weights);
   }
   if (framesFailure != nullptr) {
     std::rethrow_exception(framesFailure);
@@ -85,68 +85,68 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
 // with the spine numbered from BoneCounter on as Spine::WriteOut numbers it.
-void WriteGltf(RunHost& host, Globals& globals, const std::vector<Thread>& Threads,
+void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& Threads,
                const WakePlan& plan, DocumentFormat format) {
   const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
-                                      globals.BoneCounter, globals.FrameCount);
+                                      session.BoneCounter, session.FrameCount);
   const GltfDocument document(scene, {format, host.FramesPerSecond()});
   // A document that cannot fit on the disk fails now, not after filling it.
-  globals.OutputStream->EnsureRoom(document.FileBytes());
-  WatchProgress(host, *globals.OutputStream, document.FileBytes());
+  session.OutputStream->EnsureRoom(document.FileBytes());
+  WatchProgress(host, *session.OutputStream, document.FileBytes());
 
   host.SetCaption(kWritingCaption);
   for (std::int64_t i = 0; i < SpineBoneCount(plan.SpineDivisions); ++i) {
-    TakeBoneNumber(globals.BoneCounter);
+    TakeBoneNumber(session.BoneCounter);
   }
-  document.Write(*globals.OutputStream);
-  FinishDocument(host, globals, [&] { globals.OutputStream->Close(); });
+  document.Write(*session.OutputStream);
+  FinishDocument(host, session, [&] { session.OutputStream->Close(); });
 }
 
 // Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
 // figure, whose frames may run beside it; then the sequence.
-void WriteAn8(RunHost& host, Globals& globals, std::vector<Thread>& Threads, const WakePlan& plan,
-              const Spine& spine, bool mesh) {
+void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads,
+              const WakePlan& plan, const Spine& spine, bool mesh) {
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
   const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
-                                              globals.FrameCount, plan.Values.Speed);
-  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
+                                              session.FrameCount, plan.Values.Speed);
+  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
                                                2 * schedule.Pairs, weights);
   // The mesh is made from the waves' keys, so with the mesh the frames run first.
   const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
   if (!framesBeside) {
-    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
+    RunFrames(Threads, session.FrameCount, plan.Values.Speed);
   }
   std::optional<WakeSurface> surface;
   if (mesh) {
-    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, globals.BoneCounter,
-                          globals.FrameCount)
+    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, session.BoneCounter,
+                          session.FrameCount)
                   .Surface();
   }
   const double meshBytes = surface ? LeastMeshBytes(*surface) : 0;
   // A document that cannot fit on the disk fails now, not after filling it.
-  globals.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes + meshBytes));
-  WatchProgress(host, *globals.OutputStream,
+  session.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes + meshBytes));
+  WatchProgress(host, *session.OutputStream,
                 static_cast<std::uint64_t>(
-                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, globals.BoneCounter,
-                                          globals.FrameCount, schedule, weights) +
+                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
+                                          session.FrameCount, schedule, weights) +
                     meshBytes));
 
   host.SetCaption(kWritingCaption);
   if (surface) {
-    WriteMeshObject(*surface, *globals.OutputStream);
-    WriteFigureOpen(globals);
+    WriteMeshObject(*surface, *session.OutputStream);
+    WriteFigureOpen(session);
   }
-  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, globals, framesBeside);
-  WriteSequence(Threads, globals);
-  FinishDocument(host, globals, [&] { CloseDocument(globals); });
+  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, session, framesBeside);
+  WriteSequence(Threads, session);
+  FinishDocument(host, session, [&] { CloseDocument(session); });
 }
 
-void Generate(RunHost& host, Globals& globals) {
+void Generate(RunHost& host, SessionState& session) {
   // With the mesh, the document starts with the object chunk, so the figure opens later.
   const bool mesh = host.WriteMesh();
   DocumentFormat format = DocumentFormat::An8;
   const WakePlan plan =
-      PlanWake(host, globals.BoneCounter, [&] { format = OpenDocument(host, globals, !mesh); });
+      PlanWake(host, session.BoneCounter, [&] { format = OpenDocument(host, session, !mesh); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
 
@@ -155,32 +155,33 @@ void Generate(RunHost& host, Globals& globals) {
   if (!frames.has_value()) {
     throw RunCancelled{};
   }
-  globals.FrameCount = StrictInteger(*frames, kFrameCountName);
+  session.FrameCount = StrictInteger(*frames, kFrameCountName);
   // The threads are built once the frame count is known good, so that a bad one fails at once
   // however large the wake; the spine does not number bones, so the numbering is the same.
-  std::vector<Thread> Threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
+  std::vector<Thread> Threads =
+      BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
 
   if (format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
-    RunFrames(Threads, globals.FrameCount, plan.Values.Speed);
-    WriteGltf(host, globals, Threads, plan, format);
+    RunFrames(Threads, session.FrameCount, plan.Values.Speed);
+    WriteGltf(host, session, Threads, plan, format);
   } else {
-    WriteAn8(host, globals, Threads, plan, spine, mesh);
+    WriteAn8(host, session, Threads, plan, spine, mesh);
   }
 }
 
 }  // namespace
 
-RunOutcome Command1_Click(RunHost& host, Globals& globals) {
-  const std::int32_t counterBefore = globals.BoneCounter;
+RunOutcome RunGeneration(RunHost& host, SessionState& session) {
+  const std::int32_t counterBefore = session.BoneCounter;
   // An unfinished document is dropped, so the target file stays as it was.
   const auto abandon = [&] {
-    globals.OutputStream.reset();
-    globals.BoneCounter = counterBefore;
+    session.OutputStream.reset();
+    session.BoneCounter = counterBefore;
     host.SetCaption(kIdleCaption);
   };
   try {
-    Generate(host, globals);
+    Generate(host, session);
     return RunOutcome::Written;
   } catch (const RunCancelled&) {
     abandon();

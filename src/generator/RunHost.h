@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "output/FileSystemObject.h"
-#include "output/DocumentFormat.h"
 #include "generator/Fields.h"
-#include "generator/RunSize.h"
+#include "generator/SizeChecks.h"
+#include "output/DocumentFormat.h"
+#include "output/FileSystemObject.h"
 
 namespace wakegen {
 

@@ -1,23 +1,23 @@
 #include "generator/WakeBuild.h"
 
-#include "output/RunError.h"
 #include "generator/Conversions.h"
 #include "generator/Fields.h"
 #include "generator/RunHost.h"
-#include "generator/RunSize.h"
+#include "generator/SizeChecks.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 
-std::int32_t ThreadCountFrom(std::string_view spineLengthText) {
+std::int32_t LastThreadIndexFrom(std::string_view spineLengthText) {
   const std::string_view label = FieldLabel(Field::SpineLength);
   const double doubled = StrictDouble(spineLengthText, label) * 2.0;
-  const std::int32_t ThreadCount = RoundToInt32(doubled, spineLengthText, label);
-  if (ThreadCount < 0) {
-    FailField(
-        ErrorKind::SubscriptOutOfRange, label, spineLengthText,
-        "gives no threads (the last thread index would be " + std::to_string(ThreadCount) + ")");
+  const std::int32_t lastThreadIndex = RoundToInt32(doubled, spineLengthText, label);
+  if (lastThreadIndex < 0) {
+    FailField(ErrorKind::SubscriptOutOfRange, label, spineLengthText,
+              "gives no threads (the last thread index would be " +
+                  std::to_string(lastThreadIndex) + ")");
   }
-  return ThreadCount;
+  return lastThreadIndex;
 }
 
 ThreadValues ThreadValuesFrom(RunHost& host) {
@@ -46,7 +46,7 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter,
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
   WakePlan plan;
-  plan.ThreadCount = ThreadCountFrom(host.FieldText(Field::SpineLength));
+  plan.LastThreadIndex = LastThreadIndexFrom(host.FieldText(Field::SpineLength));
   // Before the path prompt only the thread count is known: every chain has at least one bone.
   CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget(), true);
   askPath();
@@ -59,21 +59,21 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<v
   return plan;
 }
 
-std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& values,
+std::vector<Thread> BuildThreads(std::int32_t lastThreadIndex, const ThreadValues& values,
                                  std::int32_t& BoneCounter) {
-  std::vector<Thread> Threads(static_cast<std::size_t>(ThreadCount) + 1);
+  std::vector<Thread> Threads(static_cast<std::size_t>(lastThreadIndex) + 1);
   for (Thread& thread : Threads) {
     thread.Init(values.Divisions, values.Length, values.Speed, BoneCounter);
   }
   for (std::size_t i = 0; i < Threads.size(); ++i) {
-    Threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), ThreadCount);
+    Threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), lastThreadIndex);
   }
   return Threads;
 }
 
-std::int32_t PairNumberOf(std::int64_t index, std::int32_t ThreadCount) {
+std::int32_t PairNumberOf(std::int64_t index, std::int32_t lastThreadIndex) {
   const std::int64_t firstOfPair = index - index % 2;
-  return firstOfPair + 1 <= ThreadCount ? static_cast<std::int32_t>(index / 2 + 1) : 0;
+  return firstOfPair + 1 <= lastThreadIndex ? static_cast<std::int32_t>(index / 2 + 1) : 0;
 }
 
 }  // namespace wakegen

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "generator/RunSize.h"
+#include "generator/SizeChecks.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -15,7 +15,7 @@ class RunHost;
 
 // The upper index of the thread array: the spine length text read as a double, doubled and
 // rounded. A negative index fails as subscript out of range.
-std::int32_t ThreadCountFrom(std::string_view spineLengthText);
+std::int32_t LastThreadIndexFrom(std::string_view spineLengthText);
 
 // The values every thread's Init gets, read with the leading-number conversion, or the strict
 // one when the host asks for it.
@@ -28,12 +28,12 @@ ThreadValues ThreadValuesFrom(RunHost& host);
 
 // Everything a run reads from the fields, checked.
 struct WakePlan {
-  std::int32_t ThreadCount = 0;
+  std::int32_t LastThreadIndex = 0;
   std::int32_t SpineDivisions = 0;
   std::int32_t SpineLength = 0;
   ThreadValues Values;
 
-  std::int64_t Threads() const { return std::int64_t{ThreadCount} + 1; }
+  std::int64_t Threads() const { return std::int64_t{LastThreadIndex} + 1; }
   std::int64_t BonesPerThread() const { return ChainBoneCount(Values.Divisions); }
   std::int64_t SpineBones() const { return SpineBoneCount(SpineDivisions); }
   // Every bone number the wake takes: the chains of all threads, then the spine.
@@ -52,11 +52,11 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<v
 
 // The pair number of thread `index`: threads 0-1 are pair 1, 2-3 pair 2, and so on while both
 // threads of the pair exist; an unpaired last thread gets 0.
-std::int32_t PairNumberOf(std::int64_t index, std::int32_t ThreadCount);
+std::int32_t PairNumberOf(std::int64_t index, std::int32_t lastThreadIndex);
 
-// The thread array: ThreadCount + 1 threads numbered in index order, paired 0-1, 2-3, ... with
+// The thread array: lastThreadIndex + 1 threads numbered in index order, paired 0-1, 2-3, ... with
 // the pair numbers 1, 2, ... in AttachedTo; an unpaired last thread keeps 0.
-std::vector<Thread> BuildThreads(std::int32_t ThreadCount, const ThreadValues& values,
+std::vector<Thread> BuildThreads(std::int32_t lastThreadIndex, const ThreadValues& values,
                                  std::int32_t& BoneCounter);
 
 }  // namespace wakegen

@@ -10,7 +10,7 @@ WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
                          std::optional<std::int32_t> FrameCount) {
   const WakePlan plan = PlanWake(host, BoneCounter, [] {});
   std::int32_t counter = BoneCounter;
-  std::vector<Thread> threads = BuildThreads(plan.ThreadCount, plan.Values, counter);
+  std::vector<Thread> threads = BuildThreads(plan.LastThreadIndex, plan.Values, counter);
   const std::int32_t frames = FrameCount.value_or(static_cast<std::int32_t>(
       LastKeyFrame(static_cast<std::int64_t>(threads.size()), plan.Values).value_or(0)));
   RunFrames(threads, frames, plan.Values.Speed);

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "animation/FrameLoop.h"
-#include "output/BoneNumbers.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
+#include "output/BoneNumbers.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -83,7 +83,7 @@ std::int64_t AllKeys(const WakeSummary& summary) {
 
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
   const WakePlan plan = PlanWake(host, BoneCounter, [] {});
-  const std::int32_t ThreadCount = plan.ThreadCount;
+  const std::int32_t lastThreadIndex = plan.LastThreadIndex;
   const std::int32_t SpineDivisions = plan.SpineDivisions;
   const ThreadValues& values = plan.Values;
 
@@ -99,7 +99,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
     summary.ChainsUnder.assign(static_cast<std::size_t>(summary.SpineBones), 0);
   }
   for (std::int64_t i = 0; i < summary.Threads; ++i) {
-    const std::int32_t pair = PairNumberOf(i, ThreadCount);
+    const std::int32_t pair = PairNumberOf(i, lastThreadIndex);
     summary.Pairs = std::max<std::int64_t>(summary.Pairs, pair);
     summary.Unpaired = summary.Unpaired || pair == 0;
     if (IsPlaced(pair, SpineDivisions)) {

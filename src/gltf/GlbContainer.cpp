@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "output/RunError.h"
 #include "gltf/GltfOutput.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 

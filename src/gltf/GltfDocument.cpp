@@ -8,11 +8,11 @@
 #include <thread>
 #include <unordered_map>
 
-#include "output/TextStream.h"
 #include "gltf/BoneWalk.h"
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfOutput.h"
-#include "gltf/OrderedChunks.h"
+#include "gltf/PiecesInOrder.h"
+#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {

@@ -6,8 +6,8 @@
 
 #include "gltf/BoneSamplers.h"
 #include "gltf/BoneWalk.h"
-#include "output/DocumentFormat.h"
 #include "gltf/SkinParts.h"
+#include "output/DocumentFormat.h"
 #include "scene/WakeScene.h"
 
 namespace wakegen {

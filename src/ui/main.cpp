@@ -6,7 +6,7 @@
 #include "platform/SaveSignals.h"
 #include "platform/StdoutFileSystem.h"
 #include "platform/System.h"
-#include "ui/Form1.h"
+#include "ui/MainWindow.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("wakegen"));
   QApplication::setApplicationVersion(QStringLiteral(WAKEGEN_VERSION));
   QApplication::setDesktopFileName(QStringLiteral("wakegen"));
-  wakegen::Form1 window;
+  wakegen::MainWindow window;
   window.show();
   return QApplication::exec();
 }

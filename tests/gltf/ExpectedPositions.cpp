@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "output/RunError.h"
 #include "generator/Conversions.h"
-#include "gltf/GltfDocument.h"
 #include "generator/WakeModel.h"
+#include "gltf/GltfDocument.h"
+#include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Thread.h"
 #include "support/ScriptedHost.h"

@@ -40,8 +40,8 @@ std::unique_ptr<FileSystemObject> ScriptedHost::CreateFileSystem() {
   return std::make_unique<MemoryFileSystem>(Disk);
 }
 
-std::string Generate(ScriptedHost& host, Globals& globals) {
-  if (Command1_Click(host, globals) != RunOutcome::Written) {
+std::string Generate(ScriptedHost& host, SessionState& session) {
+  if (RunGeneration(host, session) != RunOutcome::Written) {
     return "";
   }
   return host.Document();

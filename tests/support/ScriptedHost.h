@@ -79,8 +79,8 @@ class ScriptedHost : public RunHost {
   bool Strict() override { return StrictNumbers; }
 };
 
-// One run with the host's script in fresh globals; the document it wrote, or "" when none.
-std::string Generate(ScriptedHost& host, Globals& globals);
+// One run with the host's script in fresh session; the document it wrote, or "" when none.
+std::string Generate(ScriptedHost& host, SessionState& session);
 
 // The lines of a document, without their CR LF ends.
 std::vector<std::string> Lines(const std::string& document);

@@ -31,7 +31,6 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
-
 // Fails the run as too large when the skeleton would not fit into the budget. `leastChain`: the
 // chain size is not known yet and `bonesPerThread` is only the smallest it can be, so the
 // message does not state it.

@@ -35,8 +35,8 @@ test::ScriptedHost WorkedExample(const char* speed, const char* frames) {
 
 TEST(Waves, WorkedExampleAtSpeedOne) {
   auto host = WorkedExample("1", "10");
-  Globals globals;
-  const auto sequence = SequenceOf(test::Generate(host, globals));
+  SessionState session;
+  const auto sequence = SequenceOf(test::Generate(host, session));
   // Header, two pairs of six tracks (thread 4 never starts), final line.
   ASSERT_EQ(sequence.size(), 1u + 4 * 6 + 1);
   EXPECT_EQ(sequence[1], "jointangle { \" bone 0\" \"X\" track { floatkey { 2 0 \"?\"}}}");
@@ -56,8 +56,8 @@ TEST(Waves, WorkedExampleAtSpeedOne) {
 
 TEST(Waves, WorkedExampleAtSpeedThree) {
   auto host = WorkedExample("3", "20");
-  Globals globals;
-  const auto sequence = SequenceOf(test::Generate(host, globals));
+  SessionState session;
+  const auto sequence = SequenceOf(test::Generate(host, session));
   EXPECT_EQ(sequence[5],
             "jointangle { \" bone 4\" \"X\" track { floatkey { 4 0 \"?\"} floatkey { 7 20 \"?\"} "
             "floatkey { 10 -40 \"?\"} floatkey { 13 20 \"?\"} floatkey { 16 0 \"?\"}}}");

@@ -4,7 +4,7 @@
 # behind, and the time taken. Cases that need root say "skipped: needs root" otherwise.
 # usage: reliability_test.sh WAKEGEN_CLI GOLDEN_DIR SAVE_SHIM
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 cli=$1
 golden=$2
 shim=$3

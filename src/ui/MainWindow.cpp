@@ -1,4 +1,4 @@
-#include "ui/Form1.h"
+#include "ui/MainWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -16,10 +16,10 @@
 #include <new>
 #include <span>
 
-#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "output/RunError.h"
 #include "platform/SaveSignals.h"
 #include "ui/RunProgress.h"
 #include "ui/SummaryLine.h"
@@ -30,9 +30,9 @@ namespace wakegen {
 
 namespace {
 
-constexpr Twips kLabel6Place = {2040, 2400, 615, 255};
-constexpr Twips kText6Place = {2760, 2400, 1695, 285};
-constexpr Twips kCommand1Place = {2760, 2760, 1695, 255};
+constexpr Twips kIntensityLabelPlace = {2040, 2400, 615, 255};
+constexpr Twips kIntensityFieldPlace = {2760, 2400, 1695, 285};
+constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
 // Below the seed's controls: the mesh check box under the button, then the summary line (where
 // a long run shows its progress) and the preview.
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
@@ -84,8 +84,8 @@ const char kSkinHelp[] =
 
 }  // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("Form1"));
+MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QStringLiteral("Form1"));
   setWindowIcon(QIcon(QStringLiteral(":/wakegen.svg")));
   // The background is system colour 9 of the standard scheme, white; on it the texts stay dark
@@ -106,17 +106,18 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
     label->setBuddy(box);
     fields_[static_cast<std::size_t>(field.Id)] = box;
   }
-  AddLabel("Label6", "Intesity", kLabel6Place)->setBuddy(AddField("Text6", "Not Now", kText6Place));
+  AddLabel("lblIntensity", "Intesity", kIntensityLabelPlace)
+      ->setBuddy(AddField("txtIntensity", "Not Now", kIntensityFieldPlace));
 
-  command1_ = new QPushButton(QStringLiteral("Generate"), this);
-  command1_->setObjectName(QStringLiteral("Command1"));
+  generateButton_ = new QPushButton(QStringLiteral("Generate"), this);
+  generateButton_->setObjectName(QStringLiteral("cmdGenerate"));
   // Enter on the focused button presses it, as Space does.
-  command1_->setAutoDefault(true);
-  Place(command1_, kCommand1Place);
-  connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  generateButton_->setAutoDefault(true);
+  Place(generateButton_, kGenerateButtonPlace);
+  connect(generateButton_, &QPushButton::clicked, this, [this] { RunGeneration(); });
 
   for (auto [name, text, top] :
-       {std::tuple{"Label7", kSpeedHelp, 120}, std::tuple{"Label8", kSkinHelp, 1080}}) {
+       {std::tuple{"lblSpeedHelp", kSpeedHelp, 120}, std::tuple{"lblSkinHelp", kSkinHelp, 1080}}) {
     QLabel* help = AddLabel(name, text, {4560, top, 5655, 735});
     help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     help->setWordWrap(true);
@@ -126,7 +127,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent) {
   fields_.front()->setFocus();
 }
 
-void Form1::AddBelowTheButton() {
+void MainWindow::AddBelowTheButton() {
   writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
@@ -147,10 +148,10 @@ void Form1::AddBelowTheButton() {
   UpdateSummary();
 }
 
-void Form1::UpdateSummary() {
-  WindowHost host(*this, fields_, *command1_);
+void MainWindow::UpdateSummary() {
+  WindowHost host(*this, fields_, *generateButton_);
   try {
-    const WakeSummary summary = Summarize(host, globals_.BoneCounter);
+    const WakeSummary summary = Summarize(host, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
       preview_->Show(std::nullopt,
@@ -159,7 +160,7 @@ void Form1::UpdateSummary() {
                          .arg(GroupedNumber(static_cast<std::uint64_t>(summary.Bones)),
                               GroupedNumber(kMaxModelBones)));
     } else {
-      const WakeScene scene = BuildWakeModel(host, globals_.BoneCounter);
+      const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
       text += UnplacedText(scene.UnplacedThreads());
       preview_->Show(scene);
     }
@@ -173,9 +174,9 @@ void Form1::UpdateSummary() {
   }
 }
 
-void Form1::SetProgressDelay(int milliseconds) { progress_->SetDelay(milliseconds); }
+void MainWindow::SetProgressDelay(int milliseconds) { progress_->SetDelay(milliseconds); }
 
-void Form1::FitFont() {
+void MainWindow::FitFont() {
   // The rectangles were laid out for a narrow 8-point font; with another one the captions
   // could be cut off, so the window's font shrinks until every caption fits its rectangle.
   QFont font = this->font();
@@ -200,20 +201,20 @@ void Form1::FitFont() {
   setFont(font);
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::Command1_Click() {
+void MainWindow::RunGeneration() {
   if (running_) {
     return;
   }
   running_ = true;
   QWidget* focused = focusWidget();
   TakeInput(false);
-  WindowHost host(*this, fields_, *command1_);
+  WindowHost host(*this, fields_, *generateButton_);
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
-  const RunOutcome outcome = wakegen::Command1_Click(host, globals_);
+  const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
   }
@@ -233,7 +234,7 @@ void Form1::Command1_Click() {
     // text document), and not told otherwise.
     const auto bytes =
         static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(lastWritten_).size(), 0));
-    const TextStream* stream = globals_.OutputStream.get();
+    const TextStream* stream = session_.OutputStream.get();
     const bool text =
         stream != nullptr && stream->BytesWritten() == bytes && stream->LinesWritten() > 0;
     summary_->ShowWritten(QDir::toNativeSeparators(lastWritten_),
@@ -241,21 +242,21 @@ void Form1::Command1_Click() {
   }
 }
 
-void Form1::TakeInput(bool take) {
+void MainWindow::TakeInput(bool take) {
   for (QLineEdit* field : findChildren<QLineEdit*>()) {
     field->setEnabled(take);
   }
   writeMesh_->setEnabled(take);
-  command1_->setEnabled(take);
+  generateButton_->setEnabled(take);
 }
 
-PromptStart Form1::NextPrompts() {
+PromptStart MainWindow::NextPrompts() {
   PromptStart start;
   start.Path = QDir::toNativeSeparators(lastWritten_);
   start.Folder = lastWritten_.isEmpty() ? QDir::homePath() : QFileInfo(lastWritten_).absolutePath();
-  WindowHost host(*this, fields_, *command1_);
+  WindowHost host(*this, fields_, *generateButton_);
   try {
-    const WakeSummary summary = Summarize(host, globals_.BoneCounter);
+    const WakeSummary summary = Summarize(host, session_.BoneCounter);
     if (summary.LastKeyFrame.has_value()) {
       start.Frames = QString::number(*summary.LastKeyFrame);
     }
@@ -265,14 +266,14 @@ PromptStart Form1::NextPrompts() {
   return start;
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
     progress_->Cancel();  // the window closes once the run has ended as cancelled
   }
   event->accept();
 }
 
-QLabel* Form1::AddLabel(std::string_view name, std::string_view caption, const Twips& place) {
+QLabel* MainWindow::AddLabel(std::string_view name, std::string_view caption, const Twips& place) {
   auto* label = new QLabel(FromView(caption), this);
   label->setObjectName(FromView(name));
   label->setAlignment(Qt::AlignRight | Qt::AlignTop);
@@ -280,19 +281,19 @@ QLabel* Form1::AddLabel(std::string_view name, std::string_view caption, const T
   return label;
 }
 
-QLineEdit* Form1::AddField(std::string_view name, std::string_view text, const Twips& place) {
+QLineEdit* MainWindow::AddField(std::string_view name, std::string_view text, const Twips& place) {
   auto* field = new QLineEdit(FromView(text), this);
   field->setObjectName(FromView(name));
   Place(field, place);
   return field;
 }
 
-void Form1::Place(QWidget* control, const Twips& place) const {
+void MainWindow::Place(QWidget* control, const Twips& place) const {
   control->setGeometry(Pixels(place.Left), Pixels(place.Top), Pixels(place.Width),
                        Pixels(place.Height));
 }
 
-int Form1::Pixels(int twips) const {
+int MainWindow::Pixels(int twips) const {
   return static_cast<int>(std::lround(twips * logicalDpiX() / 1440.0));
 }
 

@@ -27,16 +27,17 @@ test::ScriptedHost HostFor(const Wake& wake) {
 // only then the figure and the tracks.
 std::string OneStepAtATime(const Wake& wake) {
   test::ScriptedHost host = HostFor(wake);
-  Globals globals;
-  const WakePlan plan = PlanWake(host, globals.BoneCounter, [&] { OpenDocument(host, globals); });
+  SessionState session;
+  const WakePlan plan = PlanWake(host, session.BoneCounter, [&] { OpenDocument(host, session); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-  std::vector<Thread> threads = BuildThreads(plan.ThreadCount, plan.Values, globals.BoneCounter);
-  globals.FrameCount = StrictInteger(wake.Frames, "frames");
-  RunFramesPlain(threads, globals.FrameCount, plan.Values.Speed);
-  spine.WriteOut(threads, *globals.OutputStream, globals.BoneCounter);
-  WriteSequence(threads, globals);
-  CloseDocument(globals);
+  std::vector<Thread> threads =
+      BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
+  session.FrameCount = StrictInteger(wake.Frames, "frames");
+  RunFramesPlain(threads, session.FrameCount, plan.Values.Speed);
+  spine.WriteOut(threads, *session.OutputStream, session.BoneCounter);
+  WriteSequence(threads, session);
+  CloseDocument(session);
   return host.Document();
 }
 
@@ -44,8 +45,8 @@ class OverlapRun : public testing::TestWithParam<Wake> {};
 
 TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
   test::ScriptedHost host = HostFor(GetParam());
-  Globals globals;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  const std::string document = test::Generate(host, session);
   EXPECT_TRUE(test::SameDocument(OneStepAtATime(GetParam()), document));
 }
 
@@ -70,15 +71,15 @@ TEST(OverlapRun, WriteFailingMidDocumentKeepsTheOldFile) {
   test::ScriptedHost host = HostFor(kWakes[1]);
   host.Disk->Files[*host.Path] = "old";
   host.Disk->SizeLimit = 1 << 20;  // the document is several times larger
-  Globals globals;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  SessionState session;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_EQ(host.Failures[0], "cannot write \"wake.an8\": File too large (file error)");
   EXPECT_EQ(host.Disk->Files.at(*host.Path), "old");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
   EXPECT_EQ(host.Disk->Unfinished, 0);
-  EXPECT_EQ(globals.BoneCounter, 0);
-  EXPECT_EQ(globals.OutputStream, nullptr);
+  EXPECT_EQ(session.BoneCounter, 0);
+  EXPECT_EQ(session.OutputStream, nullptr);
 }
 
 }  // namespace

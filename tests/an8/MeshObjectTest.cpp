@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "generator/GenerationRun.h"
 #include "an8/MeshObject.h"
+#include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
@@ -34,12 +34,12 @@ ScriptedHost HostFor(const MeshCase& c, bool mesh) {
 
 std::string DocumentOf(const MeshCase& c, bool mesh) {
   ScriptedHost host = HostFor(c, mesh);
-  Globals globals;
-  globals.BoneCounter = c.FirstBone;
+  SessionState session;
+  session.BoneCounter = c.FirstBone;
   if (c.SecondRun) {
-    test::Generate(host, globals);
+    test::Generate(host, session);
   }
-  return test::Generate(host, globals);
+  return test::Generate(host, session);
 }
 
 bool IsWeightLine(const std::string& line) { return line.starts_with("weightedby { "); }
@@ -55,9 +55,9 @@ std::optional<long> NumberAfter(const std::string& text, const std::string& pref
 TEST(MeshDocument, WritesTheSmallExampleByteForByte) {
   const MeshCase example{test::kExampleTexts, 0, false};
   ScriptedHost host = HostFor(example, true);
-  Globals globals;
-  EXPECT_TRUE(test::SameDocument(test::Golden("example-mesh.an8"), test::Generate(host, globals)));
-  EXPECT_EQ(globals.BoneCounter, 8);
+  SessionState session;
+  EXPECT_TRUE(test::SameDocument(test::Golden("example-mesh.an8"), test::Generate(host, session)));
+  EXPECT_EQ(session.BoneCounter, 8);
   EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
 
@@ -67,8 +67,8 @@ TEST(MeshDocument, CancelledFramePromptLeavesNothing) {
   host.Mesh = true;
   host.Frames.reset();
   host.Disk->Files["wake.an8"] = "old\r\n";
-  Globals globals;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Cancelled);
+  SessionState session;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "output/RunError.h"
 #include "generator/Conversions.h"
+#include "output/RunError.h"
 #include "support/ExpectRunError.h"
 
 namespace wakegen {

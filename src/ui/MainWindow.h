@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "generator/Fields.h"
-#include "generator/Globals.h"
+#include "generator/SessionState.h"
 #include "ui/PromptDialog.h"
 #include "ui/WindowHost.h"
 
@@ -22,17 +22,17 @@ class WakeView;
 
 // The generator's window: five parameter fields, a sixth that nothing reads, two help texts and
 // the Generate button; below them the mesh check box, the summary line with the progress of a
-// long run, and the preview. Every press runs one generation with the window's Globals, so the
+// long run, and the preview. Every press runs one generation with the window's SessionState, so the
 // bone numbering carries over from one run to the next while the window stays open.
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
  public:
-  explicit Form1(QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The run the Generate button starts; returns at once when a run is already under way.
-  void Command1_Click();
+  void RunGeneration();
 
-  Globals& RunGlobals() { return globals_; }
+  SessionState& Session() { return session_; }
 
   // Shows what a run with the current texts would make, or why it would fail.
   void UpdateSummary();
@@ -58,12 +58,12 @@ class Form1 : public QWidget {
   // What the prompts of the next run start with.
   PromptStart NextPrompts();
 
-  Globals globals_;
+  SessionState session_;
   bool running_ = false;
   FieldBoxes fields_{};  // by Field
   QString lastWritten_;  // the path of the last document written since the window opened
   SaveDialog saveDialog_ = PlatformSaveDialog();
-  QPushButton* command1_ = nullptr;
+  QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "animation/FrameLoop.h"
-#include "output/RunError.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "output/RunError.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
 #include "support/ScriptedHost.h"
@@ -207,8 +207,8 @@ TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
   const Texts& t = GetParam();
   ScriptedHost host;
   host.Set(t);
-  Globals globals;
-  const auto lines = Lines(test::Generate(host, globals));
+  SessionState session;
+  const auto lines = Lines(test::Generate(host, session));
   ASSERT_FALSE(lines.empty());
   const WakeScene scene = ModelOf(t, std::stoi(t.Frames));
 

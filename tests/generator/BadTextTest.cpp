@@ -56,9 +56,9 @@ void CheckPlace(const std::string& text, std::size_t place, bool strict, Outcome
   } else {
     host.Frames = text;
   }
-  Globals globals;
-  globals.BoneCounter = 3;
-  const RunOutcome outcome = Command1_Click(host, globals);
+  SessionState session;
+  session.BoneCounter = 3;
+  const RunOutcome outcome = RunGeneration(host, session);
   if (expected == Outcome::Written) {
     EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
     return;
@@ -69,7 +69,7 @@ void CheckPlace(const std::string& text, std::size_t place, bool strict, Outcome
   EXPECT_LT(host.Failures[0].size(), 200u) << "a message quotes a long text shortened";
   EXPECT_TRUE(host.Disk->Files.empty());
   EXPECT_EQ(host.Disk->Unfinished, 0);
-  EXPECT_EQ(globals.BoneCounter, 3);
+  EXPECT_EQ(session.BoneCounter, 3);
 }
 
 TEST_P(BadTextTest, GivesItsValueOrAClearFailureInEveryPlace) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "output/RunError.h"
 #include "generator/GenerationRun.h"
 #include "generator/WakeSummary.h"
+#include "output/RunError.h"
 #include "support/ExpectRunError.h"
 #include "support/ScriptedHost.h"
 
@@ -43,10 +43,10 @@ class SummaryAgreesTest : public testing::TestWithParam<Texts> {
 // The summary against a document generated with frames enough for every wave.
 TEST_P(SummaryAgreesTest, WithTheDocument) {
   host.Frames = "2147483647";
-  Globals globals;
-  globals.BoneCounter = 10;
-  const WakeSummary summary = Summarize(host, globals.BoneCounter);
-  const auto lines = Lines(test::Generate(host, globals));
+  SessionState session;
+  session.BoneCounter = 10;
+  const WakeSummary summary = Summarize(host, session.BoneCounter);
+  const auto lines = Lines(test::Generate(host, session));
   ASSERT_FALSE(lines.empty());
 
   std::int64_t chains = 0;
@@ -59,7 +59,7 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
     }
   }
   EXPECT_EQ(chains, summary.Placed);
-  EXPECT_EQ(globals.BoneCounter - 10, summary.Bones);
+  EXPECT_EQ(session.BoneCounter - 10, summary.Bones);
   EXPECT_EQ(lastKey, summary.LastKeyFrame.value_or(-1));
   std::int64_t drawn = 0;
   for (const auto n : summary.ChainsUnder) {
@@ -88,8 +88,8 @@ TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
   for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
     SCOPED_TRACE(frames);
     host.Frames = std::to_string(frames);
-    Globals globals;
-    const std::string document = test::Generate(host, globals);
+    SessionState session;
+    const std::string document = test::Generate(host, session);
     std::int64_t keys = 0;
     for (auto at = document.find("floatkey { "); at != std::string::npos;
          at = document.find("floatkey { ", at + 1)) {
@@ -111,8 +111,8 @@ TEST(Summary, FailsAsTheRunWould) {
   host.Set(Field::ThrDiv, "-1");
   EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
                    "Spine Divisions: \"abc\" is not a number (type mismatch)");
-  Globals globals;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  SessionState session;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");
 }
 

@@ -2,7 +2,7 @@
 # wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
 # usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
 set -u
-source "$(dirname "${BASH_SOURCE[0]}")/check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 cli=$1
 golden=$2
 work=$(mktemp -d)

@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "generator/Fields.h"
-#include "ui/Form1.h"
+#include "ui/MainWindow.h"
 #include "ui/WakeView.h"
 
 namespace {
@@ -163,11 +163,11 @@ double Contrast(const QColor& a, const QColor& b) {
 
 }  // namespace
 
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<wakegen::Form1> form_;
+  std::unique_ptr<wakegen::MainWindow> form_;
   std::unique_ptr<QTemporaryDir> dir_;  // a folder of its own for every test
 
   template <typename T = QWidget>
@@ -192,7 +192,7 @@ class Form1Test : public QObject {
     DialogScript script;
     script.PressAgainInFirstPrompt = pressAgain;
     script.Answers = std::move(answers);
-    script.Button = Find<QPushButton>("Command1");
+    script.Button = Find<QPushButton>("cmdGenerate");
     QTest::mouseClick(script.Button, Qt::LeftButton);
     return script.What;
   }
@@ -221,7 +221,7 @@ class Form1Test : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    form_ = std::make_unique<wakegen::Form1>();
+    form_ = std::make_unique<wakegen::MainWindow>();
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     form_->activateWindow();
@@ -236,21 +236,25 @@ class Form1Test : public QObject {
       QCOMPARE(box->toolTip(), View(info.Tooltip));
       QCOMPARE(Find<QLabel>(std::string(info.LabelControl).c_str())->text(), View(info.Caption));
     }
-    QCOMPARE(Find<QLineEdit>("Text6")->text(), QStringLiteral("Not Now"));
+    QCOMPARE(Find<QLineEdit>("txtIntensity")->text(), QStringLiteral("Not Now"));
     const std::pair<const char*, const char*> labels[] = {
-        {"Label1", "Spine Divisions"},       {"Label2", "Length Between Divisions"},
-        {"Label3", "Thread Divisions"},      {"Label4", "Length Between Divisions"},
-        {"Label5", "Speed (# frames/node)"}, {"Label6", "Intesity"}};
+        {"lblSpineDivs", "Spine Divisions"},   {"lblSpineLength", "Length Between Divisions"},
+        {"lblThrDiv", "Thread Divisions"},     {"lblThrLen", "Length Between Divisions"},
+        {"lblSpeed", "Speed (# frames/node)"}, {"lblIntensity", "Intesity"}};
     for (auto [name, text] : labels) {
       QCOMPARE(Find<QLabel>(name)->text(), QString::fromLatin1(text));
       QVERIFY(Find<QLabel>(name)->alignment() & Qt::AlignRight);
     }
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
-    QVERIFY(Find<QLabel>("Label7")->text().startsWith(
-        QStringLiteral("To have smoother looking wakes, set the speed higher.  Anim8or")));
-    QVERIFY(Find<QLabel>("Label8")->text().contains(
-        QStringLiteral("skinned onto.  The best solution is to create a square n-gon")));
-    QVERIFY(Find<QLabel>("Label8")->wordWrap());
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
+    QVERIFY(Find<QLabel>("lblSpeedHelp")
+                ->text()
+                .startsWith(QStringLiteral(
+                    "To have smoother looking wakes, set the speed higher.  Anim8or")));
+    QVERIFY(Find<QLabel>("lblSkinHelp")
+                ->text()
+                .contains(QStringLiteral(
+                    "skinned onto.  The best solution is to create a square n-gon")));
+    QVERIFY(Find<QLabel>("lblSkinHelp")->wordWrap());
     QCOMPARE(form_->palette().color(QPalette::Window), QColor(Qt::white));
   }
 
@@ -259,7 +263,7 @@ class Form1Test : public QObject {
     for (const auto& info : wakegen::kFields) {
       order << View(info.Control);
     }
-    order << QStringLiteral("Text6") << QStringLiteral("Command1");
+    order << QStringLiteral("txtIntensity") << QStringLiteral("cmdGenerate");
     const QString first = order.takeFirst();
     QTRY_COMPARE(QApplication::focusWidget()->objectName(), first);
     for (const QString& name : order) {
@@ -279,12 +283,12 @@ class Form1Test : public QObject {
       QCOMPARE(Find(std::string(info.LabelControl).c_str())->geometry(), rect(info.LabelPlace));
       QCOMPARE(Find(std::string(info.Control).c_str())->geometry(), rect(info.BoxPlace));
     }
-    QCOMPARE(Find("Label1")->geometry(), QRect(px(1440), px(360), px(1215), px(255)));
+    QCOMPARE(Find("lblSpineDivs")->geometry(), QRect(px(1440), px(360), px(1215), px(255)));
     QCOMPARE(Find("txtSpeed")->geometry(), QRect(px(2760), px(2040), px(1695), px(285)));
-    QCOMPARE(Find("Command1")->geometry(), QRect(px(2760), px(2760), px(1695), px(255)));
-    QCOMPARE(Find("Label8")->geometry(), QRect(px(4560), px(1080), px(5655), px(735)));
+    QCOMPARE(Find("cmdGenerate")->geometry(), QRect(px(2760), px(2760), px(1695), px(255)));
+    QCOMPARE(Find("lblSkinHelp")->geometry(), QRect(px(4560), px(1080), px(5655), px(735)));
     if (form_->logicalDpiX() == 96) {
-      QCOMPARE(Find("Label7")->geometry(), QRect(304, 8, 377, 49));
+      QCOMPARE(Find("lblSpeedHelp")->geometry(), QRect(304, 8, 377, 49));
     }
     // A picture of the window beside the test program, to look at the layout.
     SaveShot(form_.get(), "form1.png");
@@ -298,7 +302,7 @@ class Form1Test : public QObject {
     QCOMPARE(first.Prompts, (QStringList{"Input a FilePath Please.", "How Many Frames?"}));
     QCOMPARE(first.CaptionsSeen, (QStringList{"Generate", "Creating..."}));
     QVERIFY(first.Errors.isEmpty());
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Done!"));
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Done!"));
     QVERIFY(ReadAll(path) == Golden("default.an8"));
 
     Seen second = Press({path, QStringLiteral("100")});
@@ -306,7 +310,7 @@ class Form1Test : public QObject {
     const QByteArray again = ReadAll(path);
     QVERIFY(again.contains("\r\njointangle { \" bone 262\" \"X\" track {"));
     QVERIFY(!again.contains("\" bone 261\" \"X\""));
-    QCOMPARE(form_->RunGlobals().BoneCounter, 524);
+    QCOMPARE(form_->Session().BoneCounter, 524);
   }
 
   void cancelledPromptsWriteNothing() {
@@ -321,7 +325,7 @@ class Form1Test : public QObject {
       Seen script = Press(answers);
       QCOMPARE(script.Prompts.size(), cancelAt + 1);
       QVERIFY(script.Errors.isEmpty());
-      QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+      QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
       QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
       QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{"kept.an8"});
     }
@@ -354,13 +358,13 @@ class Form1Test : public QObject {
         << spineLength +
                "\"-0.3\" gives no threads (the last thread index would be -1) "
                "(subscript out of range)";
-    QTest::newRow("empty path") << "Text6"
+    QTest::newRow("empty path") << "txtIntensity"
                                 << "x"
                                 << ""
                                 << "100"
                                 << "no file path given (file error)";
     QTest::newRow("missing folder")
-        << "Text6"
+        << "txtIntensity"
         << "x"
         << "missing/wake.an8"
         << "100"
@@ -383,19 +387,19 @@ class Form1Test : public QObject {
         << "wake.an8"
         << "100"
         << "Length Between Divisions (thread): \"1e10\" is out of range (overflow)";
-    QTest::newRow("frames empty") << "Text6"
+    QTest::newRow("frames empty") << "txtIntensity"
                                   << "x"
                                   << "wake.an8"
                                   << ""
                                   << "the frame count: \"\" is not a number (type mismatch)";
     QTest::newRow("frames not a number")
-        << "Text6"
+        << "txtIntensity"
         << "x"
         << "wake.an8"
         << "ten"
         << "the frame count: \"ten\" is not a number (type mismatch)";
     QTest::newRow("frames out of range")
-        << "Text6"
+        << "txtIntensity"
         << "x"
         << "wake.an8"
         << "2147483648"
@@ -420,8 +424,8 @@ class Form1Test : public QObject {
     QCOMPARE(ReadAll(Path("wake.an8")), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"wake.an8"});
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
-    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
+    QCOMPARE(form_->Session().BoneCounter, 0);
 
     // Put right, the next run writes the document the failed one never began.
     Type(field.toLatin1().constData(), DefaultFor(field));
@@ -457,7 +461,7 @@ class Form1Test : public QObject {
     QTRY_COMPARE(preview->DrawnChains(), 31);
     SaveShot(form_.get(), "form1-preview.png");
     // The preview lives below the seed's controls and the window keeps its size.
-    QVERIFY(preview->geometry().top() > Find("Command1")->geometry().bottom());
+    QVERIFY(preview->geometry().top() > Find("cmdGenerate")->geometry().bottom());
     QVERIFY(form_->rect().contains(preview->geometry()));
 
     // After a run the summary follows the numbering on.
@@ -475,12 +479,12 @@ class Form1Test : public QObject {
         QStringList{QStringLiteral("Spine Divisions: \"abc\" is not a number (type mismatch)")});
     QVERIFY(!QFile::exists(path));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::Files), QStringList{});
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
 
     Type("txtSpineDivs", QStringLiteral("15"));
     for (const QString& intensity : {QString(), QStringLiteral("full blast 99")}) {
-      Type("Text6", intensity);
-      form_->RunGlobals().BoneCounter = 0;
+      Type("txtIntensity", intensity);
+      form_->Session().BoneCounter = 0;
       Seen good = Press({path, QStringLiteral("100")});
       QVERIFY(good.Errors.isEmpty());
       QVERIFY(ReadAll(path) == Golden("default.an8"));
@@ -501,7 +505,7 @@ class Form1Test : public QObject {
         });
     DialogScript script;
     script.Answers = {Reply::Keep(), QStringLiteral("45")};
-    script.Button = Find<QPushButton>("Command1");
+    script.Button = Find<QPushButton>("cmdGenerate");
     script.OnPrompt = [&](QDialog* prompt) {
       if (prompt->objectName() != "PathPrompt") {
         return;
@@ -600,7 +604,7 @@ class Form1Test : public QObject {
   }
   void enterAndSpaceOnGenerateStartTheRun() {
     QFETCH(int, key);
-    auto* button = Find<QPushButton>("Command1");
+    auto* button = Find<QPushButton>("cmdGenerate");
     button->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), button);
     DialogScript script;
@@ -619,7 +623,7 @@ class Form1Test : public QObject {
     const QString path = Path("wake.an8");
     Press({path, QStringLiteral("100")});
     QCOMPARE(summary->text(), "Wrote " + path + ": 1" + QChar(0x00a0) + "857 lines, 53 KB");
-    Type("Text6", QStringLiteral("anything"));
+    Type("txtIntensity", QStringLiteral("anything"));
     QTRY_COMPARE(summary->text(), normal);
 
     // The extension picks the format; the line tells the size of what was written.
@@ -649,7 +653,7 @@ class Form1Test : public QObject {
     int cancelledAt = -1;
     QMetaObject::Connection watch = connect(bar, &QProgressBar::valueChanged, [&](int value) {
       inputTaken = inputTaken || Find("txtSpineDivs")->isEnabled() ||
-                   Find("Command1")->isEnabled() || Find("chkWriteMesh")->isEnabled();
+                   Find("cmdGenerate")->isEnabled() || Find("chkWriteMesh")->isEnabled();
       if (value >= bar->maximum() / 2 && cancelledAt < 0) {
         cancelledAt = value;
         SaveShot(form_.get(), "progress.png");
@@ -674,19 +678,19 @@ class Form1Test : public QObject {
     QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"large.an8"});
-    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Generate"));
-    QVERIFY(Find("txtSpineDivs")->isEnabled() && Find("Command1")->isEnabled());
+    QCOMPARE(form_->Session().BoneCounter, 0);
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
+    QVERIFY(Find("txtSpineDivs")->isEnabled() && Find("cmdGenerate")->isEnabled());
     QVERIFY(!bar->isVisible());
     disconnect(watch);
 
     const Seen whole = Press({path, QStringLiteral("5000")});
     QVERIFY(whole.Errors.isEmpty());
-    QCOMPARE(Find<QPushButton>("Command1")->text(), QStringLiteral("Done!"));
+    QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Done!"));
     const QByteArray document = ReadAll(path);
     QVERIFY(document.size() > 90'000'000);
     QVERIFY(document.endsWith("}\r\n}\r\nsequence") == false && document.endsWith("\r\n}\r\n"));
-    QCOMPARE(form_->RunGlobals().BoneCounter, 402'702);
+    QCOMPARE(form_->Session().BoneCounter, 402'702);
     QVERIFY(Find<QLabel>("Summary")->text().endsWith(QStringLiteral(" lines, 99 MB")));
   }
 
@@ -710,7 +714,7 @@ class Form1Test : public QObject {
     QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"large.an8"});
-    QCOMPARE(form_->RunGlobals().BoneCounter, 0);
+    QCOMPARE(form_->Session().BoneCounter, 0);
   }
 
   // The default run takes no time worth a progress bar.
@@ -724,7 +728,7 @@ class Form1Test : public QObject {
 
   // Clicks that arrive while a run works are dropped, not queued for another run.
   void inputDuringARunIsDropped() {
-    auto* button = Find<QPushButton>("Command1");
+    auto* button = Find<QPushButton>("cmdGenerate");
     struct Clicker : QObject {
       QPushButton* Button = nullptr;
       int Posted = 0;
@@ -778,7 +782,7 @@ class Form1Test : public QObject {
     }
     const QPalette before = QApplication::palette();
     QApplication::setPalette(dark);  // after the window opened
-    auto check = [this](wakegen::Form1& form) {
+    auto check = [this](wakegen::MainWindow& form) {
       const QColor background = form.palette().color(QPalette::Window);
       QCOMPARE(background, QColor(Qt::white));
       for (QLabel* label : form.findChildren<QLabel*>()) {
@@ -810,7 +814,7 @@ class Form1Test : public QObject {
     Type("txtSpineDivs", QStringLiteral("15"));
     QTRY_VERIFY(!Find<QLabel>("SummaryIcon")->isVisible());
 
-    wakegen::Form1 opened;  // a window opened under the dark scheme
+    wakegen::MainWindow opened;  // a window opened under the dark scheme
     opened.show();
     QVERIFY(QTest::qWaitForWindowExposed(&opened));
     check(opened);
@@ -821,8 +825,9 @@ class Form1Test : public QObject {
   // below the seed's controls, off.
   void labelsNameTheirFieldsAndTheWindowHasItsIcon() {
     const std::pair<const char*, const char*> buddies[] = {
-        {"Label1", "txtSpineDivs"}, {"Label2", "txtSpineLength"}, {"Label3", "txtThrDiv"},
-        {"Label4", "txtThrLen"},    {"Label5", "txtSpeed"},       {"Label6", "Text6"}};
+        {"lblSpineDivs", "txtSpineDivs"}, {"lblSpineLength", "txtSpineLength"},
+        {"lblThrDiv", "txtThrDiv"},       {"lblThrLen", "txtThrLen"},
+        {"lblSpeed", "txtSpeed"},         {"lblIntensity", "txtIntensity"}};
     for (auto [label, field] : buddies) {
       QCOMPARE(Find<QLabel>(label)->buddy(), Find(field));
     }
@@ -833,7 +838,7 @@ class Form1Test : public QObject {
     auto* mesh = Find<QCheckBox>("chkWriteMesh");
     QCOMPARE(mesh->text(), QStringLiteral("Write the mesh object01"));
     QVERIFY(!mesh->isChecked());
-    QVERIFY(mesh->geometry().top() > Find("Command1")->geometry().bottom());
+    QVERIFY(mesh->geometry().top() > Find("cmdGenerate")->geometry().bottom());
     QVERIFY(form_->rect().contains(mesh->geometry()));
   }
 
@@ -970,11 +975,11 @@ class Form1Test : public QObject {
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path).startsWith("object { \"object01\""));
     Find<QCheckBox>("chkWriteMesh")->click();
-    form_->RunGlobals().BoneCounter = 0;
+    form_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 };
 
-QTEST_MAIN(Form1Test)
-#include "Form1Test.moc"
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -9,7 +9,7 @@
 namespace wakegen {
 
 // What lives as long as the program: one instance per window or command-line process.
-struct Globals {
+struct SessionState {
   std::unique_ptr<FileSystemObject> FileSystem;
   std::unique_ptr<TextStream> OutputStream;
   std::int32_t FrameCount = 0;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "gltf/GltfDocument.h"
 #include "generator/WakeModel.h"
+#include "gltf/GltfDocument.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
@@ -80,18 +80,18 @@ std::string Decoded(std::string_view base64) {
 }
 
 std::string Written(ScriptedHost& host) {
-  Globals globals;
-  return test::Generate(host, globals);
+  SessionState session;
+  return test::Generate(host, session);
 }
 
 TEST(Gltf, ExampleAsGltfByteForByte) {
   ScriptedHost host;
   host.Set(test::kExampleTexts);
   host.Path = "example.gltf";
-  Globals globals;
-  EXPECT_TRUE(test::SameDocument(test::Golden("example.gltf"), test::Generate(host, globals)));
+  SessionState session;
+  EXPECT_TRUE(test::SameDocument(test::Golden("example.gltf"), test::Generate(host, session)));
   // The run is the same run: its prompts, captions and numbering.
-  EXPECT_EQ(globals.BoneCounter, 8);
+  EXPECT_EQ(session.BoneCounter, 8);
   EXPECT_EQ(host.Prompts, test::kRunPrompts);
   EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
@@ -177,10 +177,10 @@ TEST_P(FormatChoiceTest, PathOrOverrideDecides) {
   ScriptedHost host;
   host.Path = GetParam().Path;
   host.Format = GetParam().Override;
-  Globals globals;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  const std::string document = test::Generate(host, session);
   EXPECT_EQ(document.substr(0, GetParam().Start.size()), GetParam().Start);
-  EXPECT_EQ(globals.BoneCounter, 262);  // the numbering goes on as after the .an8
+  EXPECT_EQ(session.BoneCounter, 262);  // the numbering goes on as after the .an8
 }
 
 const FormatCase kFormats[] = {
@@ -254,12 +254,12 @@ TEST(Gltf, FailedWriteKeepsTheOldFile) {
   host.Path = "wake.glb";
   host.Disk->Files["wake.glb"] = "old";
   host.Disk->SizeLimit = 10000;  // the write fails half way
-  Globals globals;
-  globals.BoneCounter = 5;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  SessionState session;
+  session.BoneCounter = 5;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Disk->Files.at("wake.glb"), "old");
   EXPECT_EQ(host.Disk->Unfinished, 0);
-  EXPECT_EQ(globals.BoneCounter, 5);
+  EXPECT_EQ(session.BoneCounter, 5);
   ASSERT_EQ(host.Failures.size(), 1U);
   EXPECT_NE(host.Failures[0].find("cannot write \"wake.glb\""), std::string::npos);
   EXPECT_EQ(host.Captions.back(), "Generate");

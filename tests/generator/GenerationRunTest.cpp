@@ -20,9 +20,9 @@ using test::ScriptedHost;
 TEST(Run, WritesTheSmallExampleByteForByte) {
   ScriptedHost host;
   host.Set(test::kExampleTexts);
-  Globals globals;
-  EXPECT_TRUE(test::SameDocument(test::Golden("example.an8"), test::Generate(host, globals)));
-  EXPECT_EQ(globals.BoneCounter, 8);
+  SessionState session;
+  EXPECT_TRUE(test::SameDocument(test::Golden("example.an8"), test::Generate(host, session)));
+  EXPECT_EQ(session.BoneCounter, 8);
   EXPECT_EQ(host.Prompts, test::kRunPrompts);
   EXPECT_EQ(host.Captions, test::kRunCaptions);
 }
@@ -30,10 +30,10 @@ TEST(Run, WritesTheSmallExampleByteForByte) {
 TEST(Run, DefaultTextsMakeTheDefaultWake) {
   ScriptedHost host;
   host.Frames = "100";
-  Globals globals;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  const std::string document = test::Generate(host, session);
   EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), document));
-  EXPECT_EQ(globals.BoneCounter, 262);
+  EXPECT_EQ(session.BoneCounter, 262);
 
   const auto lines = Lines(document);
   std::vector<std::string> spineBones;
@@ -58,10 +58,10 @@ TEST(Run, DefaultTextsMakeTheDefaultWake) {
   EXPECT_EQ(lines[250], "bone { \" bone 240\"");  // thread 40 first, under the root bone
 
   // The next run in the same program numbers on from 262.
-  const auto second = Lines(test::Generate(host, globals));
+  const auto second = Lines(test::Generate(host, session));
   EXPECT_EQ(second[1].substr(0, 19), "bone { \"spine 508\" ");
   EXPECT_EQ(second[512], "bone { \" bone 502\"");
-  EXPECT_EQ(globals.BoneCounter, 524);
+  EXPECT_EQ(session.BoneCounter, 524);
 }
 
 TEST(Run, StrictNumbersRefuseOnlyTextsThatAreNotWhollyNumbers) {
@@ -70,21 +70,21 @@ TEST(Run, StrictNumbersRefuseOnlyTextsThatAreNotWhollyNumbers) {
   host.Frames = "100";
   host.Set(Field::Speed, " 5 ");
   host.Set(Field::ThrDiv, "5.0");
-  Globals globals;
-  EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, globals)));
+  SessionState session;
+  EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 
   host.Set(Field::Speed, "fast");
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Speed (# frames/node): \"fast\" is not a number (type mismatch)");
   host.StrictNumbers = false;  // the window's reading: the text begins with no number, so 0
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Written);
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Written);
 }
 
 TEST(Run, NegativeFrameCountWritesNoTracks) {
   ScriptedHost host;
   host.Frames = "-3";
-  Globals globals;
-  const auto lines = Lines(test::Generate(host, globals));
+  SessionState session;
+  const auto lines = Lines(test::Generate(host, session));
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2],
             "sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { -3 }");
@@ -100,13 +100,13 @@ TEST(Run, CancelledPromptsEndQuietly) {
     } else {
       host.Frames.reset();
     }
-    Globals globals;
-    globals.BoneCounter = 12;
-    EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Cancelled);
+    SessionState session;
+    session.BoneCounter = 12;
+    EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
     EXPECT_TRUE(host.Failures.empty());
     EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old");
     EXPECT_EQ(host.Disk->Unfinished, 0);
-    EXPECT_EQ(globals.BoneCounter, 12);
+    EXPECT_EQ(session.BoneCounter, 12);
     EXPECT_EQ(host.Captions.back(), "Generate");
   }
 }
@@ -158,27 +158,27 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   host.Disk->Unwritable.insert("locked/wake.an8");
   host.Disk->SizeLimit = f.SizeLimit;
   host.Disk->FreeBytes = f.DiskFree;
-  Globals globals;
-  globals.BoneCounter = 77;
+  SessionState session;
+  session.BoneCounter = 77;
 
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_TRUE(Reads(host.Failures[0], f.Message));
   EXPECT_EQ(host.Prompts.size(), f.PromptsShown);
   EXPECT_EQ(host.Disk->Files.at(host.Path.value_or("")), "old");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
   EXPECT_EQ(host.Disk->Unfinished, 0);
-  EXPECT_EQ(globals.BoneCounter, 77);
+  EXPECT_EQ(session.BoneCounter, 77);
   EXPECT_EQ(host.Captions.back(), "Generate");
 
   // The next run works and numbers as if the failed one had not happened.
   ScriptedHost next;
   next.Disk = host.Disk;
   next.Frames = "100";
-  globals.FileSystem.reset();
+  session.FileSystem.reset();
   next.Disk->SizeLimit = std::numeric_limits<std::size_t>::max();
   next.Disk->FreeBytes.reset();
-  ASSERT_EQ(Command1_Click(next, globals), RunOutcome::Written);
+  ASSERT_EQ(RunGeneration(next, session), RunOutcome::Written);
   EXPECT_EQ(Lines(next.Document())[1].substr(0, 19), "bone { \"spine 323\" ");
 }
 
@@ -246,8 +246,8 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   ScriptedHost host;
   host.Set(Field::SpineLength, "100000000");
   host.Budget = std::uint64_t{24} << 30;
-  Globals globals;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  SessionState session;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   // Thread Divisions is 5, but only the thread count is known yet: the chain size is not stated.
   EXPECT_TRUE(host.Failures[0].starts_with("the run needs at least ")) << host.Failures[0];
@@ -275,24 +275,24 @@ TEST_P(EstimateTest, NeverAboveTheDocument) {
   ScriptedHost host;
   host.SetFields(w.Texts);
   host.Frames = w.Frames;
-  Globals globals;
-  globals.BoneCounter = w.FirstBone;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  session.BoneCounter = w.FirstBone;
+  const std::string document = test::Generate(host, session);
   ASSERT_FALSE(document.empty()) << (host.Failures.empty() ? "" : host.Failures[0]);
 
   host.Disk = std::make_shared<MemoryDisk>();
   host.Disk->FreeBytes = document.size();
-  globals = Globals{};
-  globals.BoneCounter = w.FirstBone;
-  EXPECT_EQ(test::Generate(host, globals), document)
+  session = SessionState{};
+  session.BoneCounter = w.FirstBone;
+  EXPECT_EQ(test::Generate(host, session), document)
       << (host.Failures.empty() ? "" : host.Failures[0]);
 
   // The estimate is no mere zero: a disk of a tenth of the document is refused.
   host.Disk = std::make_shared<MemoryDisk>();
   host.Disk->FreeBytes = document.size() / 10;
-  globals = Globals{};
-  globals.BoneCounter = w.FirstBone;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Failed);
+  session = SessionState{};
+  session.BoneCounter = w.FirstBone;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
 }
 
 // clang-format off
@@ -319,8 +319,8 @@ TEST(Run, ExistingFileIsReplacedWhole) {
   ScriptedHost host;
   host.Disk->Files["wake.an8"] = std::string(1 << 20, 'x');
   host.Frames = "100";
-  Globals globals;
-  EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, globals)));
+  SessionState session;
+  EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 }
 
 }  // namespace

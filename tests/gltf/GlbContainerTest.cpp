@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "output/RunError.h"
-#include "output/DocumentFormat.h"
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfOutput.h"
+#include "output/DocumentFormat.h"
+#include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
 
 namespace wakegen {

@@ -33,8 +33,8 @@ void MakeLarge(ProgressHost& host) {
 TEST(Progress, CountsTheBytesUpToAboutTheWholeDocument) {
   ProgressHost host;
   MakeLarge(host);
-  Globals globals;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  const std::string document = test::Generate(host, session);
   ASSERT_GT(host.Seen.size(), 3u);  // a block at a time
   EXPECT_GT(host.Seen[host.Seen.size() / 2].first, 0u);
   EXPECT_EQ(host.Seen.front().first, 0u);
@@ -46,8 +46,8 @@ TEST(Progress, CountsTheBytesUpToAboutTheWholeDocument) {
   // The expected size is close enough for a progress bar.
   const auto expected = static_cast<double>(host.Seen.front().second);
   EXPECT_NEAR(expected / static_cast<double>(document.size()), 1.0, 0.1);
-  EXPECT_EQ(globals.OutputStream->BytesWritten(), document.size());
-  EXPECT_EQ(globals.OutputStream->LinesWritten(), test::Lines(document).size());
+  EXPECT_EQ(session.OutputStream->BytesWritten(), document.size());
+  EXPECT_EQ(session.OutputStream->LinesWritten(), test::Lines(document).size());
 }
 
 TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
@@ -55,19 +55,19 @@ TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
   MakeLarge(host);
   host.Disk->Files["wake.an8"] = "old\r\n";
   host.CancelAt = 2u << 20;
-  Globals globals;
-  globals.BoneCounter = 7;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Cancelled);
+  SessionState session;
+  session.BoneCounter = 7;
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
   EXPECT_EQ(host.Disk->Unfinished, 0);
-  EXPECT_EQ(globals.BoneCounter, 7);
+  EXPECT_EQ(session.BoneCounter, 7);
   EXPECT_TRUE(host.Failures.empty());
   EXPECT_EQ(host.Captions.back(), "Generate");
 
   // The next run goes through as if nothing had happened.
   host.CancelAt = UINT64_MAX;
-  EXPECT_EQ(Command1_Click(host, globals), RunOutcome::Written);
+  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Written);
   EXPECT_EQ(host.Captions.back(), "Done!");
 }
 
@@ -75,8 +75,8 @@ TEST(Progress, GltfDocumentsReportAndCancelToo) {
   ProgressHost host;
   MakeLarge(host);
   host.Path = "wake.glb";
-  Globals globals;
-  const std::string document = test::Generate(host, globals);
+  SessionState session;
+  const std::string document = test::Generate(host, session);
   ASSERT_GT(host.Seen.size(), 2u);
   // The glTF writer knows its size exactly.
   EXPECT_EQ(host.Seen.front().second, document.size());
@@ -87,8 +87,8 @@ TEST(Progress, GltfDocumentsReportAndCancelToo) {
   cancelling.Path = "wake.glb";
   cancelling.Disk->Files["wake.glb"] = "old";
   cancelling.CancelAt = document.size() / 2;
-  Globals fresh;
-  EXPECT_EQ(Command1_Click(cancelling, fresh), RunOutcome::Cancelled);
+  SessionState fresh;
+  EXPECT_EQ(RunGeneration(cancelling, fresh), RunOutcome::Cancelled);
   EXPECT_EQ(cancelling.Disk->Files.at("wake.glb"), "old");
   EXPECT_EQ(fresh.BoneCounter, 0);
 }

@@ -1,4 +1,4 @@
-#include "generator/RunSize.h"
+#include "generator/SizeChecks.h"
 
 #include <algorithm>
 #include <memory>

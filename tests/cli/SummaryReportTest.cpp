@@ -47,12 +47,12 @@ TEST_P(ReportSizeTest, IsTheSizeOfTheDocument) {
       MakeSummaryReport(counting, s.FirstBone, counting.Counted);
   ASSERT_TRUE(report.has_value()) << (counting.Failures.empty() ? "" : counting.Failures[0]);
   EXPECT_TRUE(counting.Disk->Files.empty()) << "the report writes nothing";
-  Globals globals;
-  globals.BoneCounter = s.FirstBone;
-  const std::string document = test::Generate(writing, globals);
+  SessionState session;
+  session.BoneCounter = s.FirstBone;
+  const std::string document = test::Generate(writing, session);
   ASSERT_FALSE(document.empty());
   EXPECT_EQ(report->DocumentBytes, document.size());
-  EXPECT_EQ(report->FirstBone + report->Wake.Bones, globals.BoneCounter);
+  EXPECT_EQ(report->FirstBone + report->Wake.Bones, session.BoneCounter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Wakes, ReportSizeTest,

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "generator/SessionState.h"
 #include "output/RunError.h"
-#include "generator/Globals.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -22,10 +22,10 @@ template <typename Write>
 std::vector<std::string> Written(Write write) {
   auto disk = std::make_shared<MemoryDisk>();
   MemoryFileSystem files(disk);
-  Globals globals;
-  globals.OutputStream = files.CreateTextFile("out", true, false);
-  write(globals);
-  globals.OutputStream->Close();
+  SessionState session;
+  session.OutputStream = files.CreateTextFile("out", true, false);
+  write(session);
+  session.OutputStream->Close();
   return Lines(disk->Files.at("out"));
 }
 
@@ -48,7 +48,8 @@ TEST(ThreadChain, WritesNestedBoneBlocks) {
                                              "}",
                                              "}",
                                              "}"};
-  EXPECT_EQ(Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); }), expected);
+  EXPECT_EQ(Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); }),
+            expected);
   EXPECT_EQ(counter, 8);
 }
 
@@ -56,8 +57,8 @@ TEST(ThreadChain, OtherDirChangesOnlyTheFirstOrientation) {
   std::int32_t counter = 0;
   Thread thread;
   thread.Init(3, -7, 0, counter);
-  auto one = Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); });
-  auto other = Written([&](Globals& g) { thread.WriteThread(true, *g.OutputStream); });
+  auto one = Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); });
+  auto other = Written([&](SessionState& g) { thread.WriteThread(true, *g.OutputStream); });
   ASSERT_EQ(one.size(), 7u * 4 + 1);
   ASSERT_EQ(other.size(), one.size());
   EXPECT_EQ(other[2], "orientation { (0 0 0.70711 -0.70711) }");
@@ -70,7 +71,7 @@ TEST(ThreadChain, SingleBoneChainHasEightLines) {
   std::int32_t counter = 41;
   Thread thread;
   thread.Init(0, 20, 5, counter);
-  const auto lines = Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); });
+  const auto lines = Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); });
   EXPECT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines.front(), "bone { \" bone 41\"");
   EXPECT_EQ(counter, 42);
@@ -97,7 +98,8 @@ TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
   EXPECT_EQ(counter, 9);
 #ifdef NDEBUG  // the statement ran here rather than in a child that died
   EXPECT_EQ(ChainBoneCount(thread.Divisions()), 0);
-  EXPECT_TRUE(Written([&](Globals& g) { thread.WriteThread(false, *g.OutputStream); }).empty());
+  EXPECT_TRUE(
+      Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); }).empty());
 #endif
 }
 
@@ -113,7 +115,7 @@ TEST(SpineBody, WritesRootBindingAndSpineBones) {
   spine.Init(1, 20);
   std::vector<Thread> none;
   std::int32_t after = 0;
-  const auto lines = Written([&](Globals& g) {
+  const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 2;
     spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
@@ -140,7 +142,7 @@ TEST(SpineBody, NegativeDivisionsWriteOnlyTheFigureClose) {
   std::int32_t counter = 0;
   threads[0].Init(2, 20, 5, counter);
   std::int32_t after = -1;
-  const auto lines = Written([&](Globals& g) {
+  const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 3;
     spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
@@ -171,7 +173,7 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
     threads[j].Init(0, 20, 5, counter);  // thread j is bone j
     threads[j].AttachedTo = attached[j];
   }
-  const auto lines = Written([&](Globals& g) {
+  const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = counter;
     spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
   });
@@ -200,7 +202,7 @@ TEST(SpineBody, WeightLinesPastSixteenBits) {
   Spine spine;
   spine.Init(0, 20);
   std::vector<Thread> none;
-  const auto lines = Written([&](Globals& g) {
+  const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 40000;
     spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
   });

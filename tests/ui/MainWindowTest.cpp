@@ -460,7 +460,7 @@ class MainWindowTest : public QObject {
     Type("txtSpineDivs", QStringLiteral("15"));
     QTRY_COMPARE(preview->DrawnChains(), 31);
     SaveShot(form_.get(), "form1-preview.png");
-    // The preview lives below the seed's controls and the window keeps its size.
+    // The preview lives below the fields and the button, and the window keeps its size.
     QVERIFY(preview->geometry().top() > Find("cmdGenerate")->geometry().bottom());
     QVERIFY(form_->rect().contains(preview->geometry()));
 
@@ -822,7 +822,7 @@ class MainWindowTest : public QObject {
   }
 
   // Each label is the buddy of its field; the window has its icon; the mesh check box sits
-  // below the seed's controls, off.
+  // below the fields and the button, off.
   void labelsNameTheirFieldsAndTheWindowHasItsIcon() {
     const std::pair<const char*, const char*> buddies[] = {
         {"lblSpineDivs", "txtSpineDivs"}, {"lblSpineLength", "txtSpineLength"},
@@ -968,7 +968,7 @@ class MainWindowTest : public QObject {
              qPrintable(QStringLiteral("%1 x %2").arg(bounds.width()).arg(bounds.height())));
   }
 
-  // The check box writes the mesh object01 ahead of the figure; off, the document is the seed's.
+  // The check box writes the mesh object01 ahead of the figure; off, the document is the plain figure and sequence.
   void meshBoxWritesTheMesh() {
     const QString path = Path("mesh.an8");
     Find<QCheckBox>("chkWriteMesh")->click();

@@ -338,7 +338,7 @@ void GltfDocument::WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_
   for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene_.Bone(i);
     out.Put(i == 0 ? "\n{\"name\":\"" : ",\n{\"name\":\"");
-    out.Put(BoneName(bone.Kind, bone.Number).View());
+    out.Put(JointName(bone.Kind, bone.Number).View());
     out.Put("\"");
     const float translation = walk.Enter(i, bone).TranslationY;
     if (translation != 0) {

@@ -10,6 +10,7 @@
 
 #include "gltf/BoneWalk.h"
 #include "gltf/GlbContainer.h"
+#include "gltf/GltfContents.h"
 #include "gltf/GltfOutput.h"
 #include "gltf/PiecesInOrder.h"
 #include "output/TextStream.h"
@@ -86,11 +87,6 @@ void PutAccessor(GltfOutput& out, std::uint64_t view, std::uint64_t offset,
   out.PutNumber(componentType);
   out.Put(",\"count\":");
   out.PutNumber(count);
-}
-
-// The time of a key in seconds, as the document stores it.
-float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
-  return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf) {
   if (ImportsSlowly(gltf)) {
     text +=
         "; engines import a glTF of more than 10 000 joints slowly: fewer thread divisions "
-        "or a larger speed make it lighter";
+        "or spine divisions make fewer";
   }
   return text;
 }

@@ -104,6 +104,17 @@ void PutAccessor(GltfStream& out, const Accessor& accessor) {
   out.Put("\"}");
 }
 
+// The turn of the wake's root node that lays the rig on the ground plane, -90 degrees about X:
+// the spine (+Y) goes to -Z, the ripples (+Z) to +Y. As a matrix (columns first) it is exact,
+// which a rotation of float components is not.
+constexpr char kLyingMatrix[] = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
+
+// The surface's material: water seen from either side, not metal, rough enough to show the
+// ripples' light.
+constexpr char kWakeMaterial[] =
+    "{\"name\":\"wake\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+    "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
+
 // The time of a key in seconds, as the document stores it.
 float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
   return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
@@ -118,6 +129,11 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     if (scene.Parent(i) < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
+  }
+  for (std::size_t r = 0; r < surface_.Rows().size(); ++r) {
+    const double height = surface_.Point(static_cast<std::int64_t>(r) * surface_.RowLength()).Y;
+    lowestRow_ = r == 0 ? height : std::min(lowestRow_, height);
+    highestRow_ = r == 0 ? height : std::max(highestRow_, height);
   }
   // A piece starts by walking down to its first bone, as deep as the longest chain: longer
   // pieces for longer chains keep that walk a small part of the work.
@@ -334,12 +350,10 @@ void GltfDocument::WriteJson(GltfStream& out, JsonPass pass) const {
   out.Put("{\"asset\":{\"generator\":\"wakegen\",\"version\":\"2.0\"},\n\"scene\":0,\"scenes\":[{");
   const std::size_t bones = scene_.BoneCount();
   if (bones != 0) {
-    // The root bones, then the meshes' nodes: a skinned mesh's node is a root of its own.
+    // The wake's root node, then the meshes' nodes: a skinned mesh's node is a root of its own
+    // (its joints place it).
     out.Put("\"nodes\":[");
-    for (std::size_t r = 0; r < roots_.size(); ++r) {
-      out.Put(r == 0 ? "" : ",");
-      out.PutNumber(roots_[r]);
-    }
+    out.PutNumber(bones + parts_.size());
     for (std::size_t p = 0; p < parts_.size(); ++p) {
       out.Put(",");
       out.PutNumber(bones + p);
@@ -384,7 +398,17 @@ void GltfDocument::WriteNodes(GltfStream& out, JsonPass pass) const {
     out.PutNumber(p);
     out.Put("}");
   }
-  out.Put("]");
+  // Last, the root node "wake" holding the root bones.
+  out.Put(",\n{\"name\":\"wake\"");
+  if (!settings_.Upright) {
+    out.Put(kLyingMatrix);
+  }
+  out.Put(",\"children\":[");
+  for (std::size_t r = 0; r < roots_.size(); ++r) {
+    out.Put(r == 0 ? "" : ",");
+    out.PutNumber(roots_[r]);
+  }
+  out.Put("]}]");
 }
 
 void GltfDocument::PutBoneNodes(GltfStream& out) const {
@@ -497,12 +521,14 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
     if (accessors.Indices != PartAccessors::kNone) {
       out.Put("},\"indices\":");
       out.PutNumber(accessors.Indices);
-      out.Put(",\"mode\":4}]}");
+      out.Put(",\"material\":0,\"mode\":4}]}");
     } else {
       // Rows that no quad joins are points.
-      out.Put("},\"mode\":0}]}");
+      out.Put("},\"material\":0,\"mode\":0}]}");
     }
   });
+  out.Put("],\n\"materials\":[");
+  out.Put(kWakeMaterial);
   out.Put("]");
 }
 
@@ -644,6 +670,12 @@ class VertexSource {
   VertexSource(const WakeSurface& surface, std::uint32_t vertex)
       : surface_(surface), vertex_(vertex) {}
   std::uint32_t Index() const { return vertex_; }
+  const Vec3& Point() {
+    if (!point_.has_value()) {
+      point_ = surface_.Point(vertex_);
+    }
+    return *point_;
+  }
   const VertexWeights& Weights() {
     if (!weights_.has_value()) {
       weights_ = surface_.Weights(vertex_);
@@ -654,6 +686,7 @@ class VertexSource {
  private:
   const WakeSurface& surface_;
   std::uint32_t vertex_;
+  std::optional<Vec3> point_;
   std::optional<VertexWeights> weights_;
 };
 
@@ -674,12 +707,36 @@ void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const Skin
                                   VertexSource& vertex) const {
   switch (value) {
     case VertexValue::Position: {
-      const Vec3 point = surface_.Point(vertex.Index());
+      const Vec3& point = vertex.Point();
       PackedBytes<12> position;
       position.F32(static_cast<float>(point.X));
       position.F32(static_cast<float>(point.Y));
       position.F32(static_cast<float>(point.Z));
       out.Put(position);
+      break;
+    }
+    case VertexValue::Normal: {
+      // The sheet lies flat at rest, its top towards +Z (the way the ripples rise), and every
+      // triangle is wound to face it.
+      PackedBytes<12> normal;
+      normal.F32(0);
+      normal.F32(0);
+      normal.F32(1);
+      out.Put(normal);
+      break;
+    }
+    case VertexValue::TexCoord: {
+      // Along the thread from the spine (0) to the tip (1); along the spine from the lowest
+      // row (0) to the highest (1).
+      const std::int64_t along = static_cast<std::int64_t>(vertex.Index()) % surface_.RowLength();
+      const double span = highestRow_ - lowestRow_;
+      PackedBytes<8> texCoord;
+      texCoord.F32(surface_.RowLength() > 1
+                       ? static_cast<float>(static_cast<double>(along) /
+                                            static_cast<double>(surface_.RowLength() - 1))
+                       : 0.0F);
+      texCoord.F32(span > 0 ? static_cast<float>((vertex.Point().Y - lowestRow_) / span) : 0.0F);
+      out.Put(texCoord);
       break;
     }
     case VertexValue::Joints: {
@@ -710,9 +767,14 @@ void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part) const {
     const std::array<std::uint32_t, 4> index = {
         part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),
         part.VertexIndex(quad[3])};
-    // Two triangles that keep the quad's winding.
+    // Two triangles facing +Z, the top of the sheet: the quad's winding, turned round where
+    // the quad runs clockwise seen from there (a thread or spine of negative length).
+    const Vec3 diagonalA = surface_.Point(quad[2]) - surface_.Point(quad[0]);
+    const Vec3 diagonalB = surface_.Point(quad[3]) - surface_.Point(quad[1]);
+    const bool clockwise = diagonalA.X * diagonalB.Y - diagonalA.Y * diagonalB.X < 0;
     PackedBytes<24> triangles;
-    for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
+    for (const std::size_t corner : clockwise ? std::array<std::size_t, 6>{0, 2, 1, 0, 3, 2}
+                                              : std::array<std::size_t, 6>{0, 1, 2, 0, 2, 3}) {
       triangles.U32(index[corner]);
     }
     out.Put(triangles);

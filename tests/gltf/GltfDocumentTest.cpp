@@ -231,11 +231,13 @@ TEST(Gltf, NoTrackNoAnimation) {
 
 TEST(Gltf, PlannedSizeIsTheFileSize) {
   // The room check asks for exactly the bytes the document takes: one byte less fails.
-  for (const char* path : {"wake.glb", "wake.gltf"}) {
-    SCOPED_TRACE(path);
+  for (const auto& [path, upright] : {std::pair{"wake.glb", false}, std::pair{"wake.gltf", false},
+                                      std::pair{"wake.glb", true}, std::pair{"wake.gltf", true}}) {
+    SCOPED_TRACE(std::string(path) + (upright ? " upright" : ""));
     ScriptedHost host;
     host.Frames = "100";
     host.Path = path;
+    host.Upright = upright;
     const std::size_t size = Written(host).size();
     host.Disk->Files.clear();
     host.Disk->FreeBytes = size;
@@ -246,6 +248,27 @@ TEST(Gltf, PlannedSizeIsTheFileSize) {
     ASSERT_EQ(host.Failures.size(), 1U);
     EXPECT_NE(host.Failures[0].find("(too large)"), std::string::npos) << host.Failures[0];
   }
+}
+
+TEST(Gltf, LyingAndUprightDifferOnlyInTheRootsTurn) {
+  // By default the root node "wake" lays the rig on the ground plane with an exact matrix;
+  // upright, it holds the rig's bones unturned. Nothing else differs.
+  ScriptedHost host;
+  host.Set(test::kExampleTexts);
+  host.Path = "wake.gltf";
+  const std::string lying = Written(host);
+  host.Disk->Files.clear();
+  host.Upright = true;
+  const std::string upright = Written(host);
+  constexpr std::string_view kMatrix = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
+  constexpr std::string_view kRoot = "{\"name\":\"wake\"";
+  const std::size_t root = lying.find(kRoot);
+  ASSERT_NE(root, std::string::npos);
+  EXPECT_EQ(lying.substr(root, kRoot.size() + kMatrix.size()),
+            std::string(kRoot) + std::string(kMatrix));
+  EXPECT_EQ(std::string(lying).erase(root + kRoot.size(), kMatrix.size()), upright);
+  // The scene's roots: the node "wake", then the mesh's node.
+  EXPECT_NE(lying.find("\"scenes\":[{\"nodes\":[9,8]}]"), std::string::npos);
 }
 
 TEST(Gltf, FailedWriteKeepsTheOldFile) {

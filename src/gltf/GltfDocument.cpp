@@ -225,17 +225,20 @@ void GltfDocument::PlanBuffer() {
   std::uint64_t key = 0;
   for (std::uint32_t bone : inputBones_) {
     const BoneKeys keys = scene_.Keys(bone);
-    Accessor accessor{times, kFloat, key * 4, keys.size(), "SCALAR", 1};
+    const std::size_t count = KeysInDocument(keys);
+    Accessor accessor{times, kFloat, key * 4, count, "SCALAR", 1};
     accessor.Min[0] = KeyTime(keys[0].Frame, settings_.FramesPerSecond);
-    accessor.Max[0] = KeyTime(keys[keys.size() - 1].Frame, settings_.FramesPerSecond);
+    accessor.Max[0] =
+        KeyTime(HeldToTheEnd(keys) ? scene_.FrameCount() : keys[keys.size() - 1].Frame,
+                settings_.FramesPerSecond);
     layout_.AddAccessor(accessor);
-    key += keys.size();
+    key += count;
   }
   const std::uint32_t rotations =
       layout_.AddView(ViewContent::KeyRotations, 0, 0, outputKeys_ * 16, 0, 0);
   key = 0;
   for (std::uint32_t bone : outputBones_) {
-    const std::size_t count = scene_.Keys(bone).size();
+    const std::size_t count = KeysInDocument(scene_.Keys(bone));
     layout_.AddAccessor({rotations, kFloat, key * 16, count, "VEC4"});
     key += count;
   }
@@ -308,8 +311,11 @@ void GltfDocument::ShareKeys() {
     Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
-      const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
-                            Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
+      // The key at the end follows from the last key and the frame count, which every bone
+      // shares: bones with the same keys still share the same accessors.
+      const std::size_t count = KeysInDocument(keys);
+      const Sampler sampler{Share(inputs, frames, i, inputBones_, count, inputKeys_),
+                            Share(outputs, angles, i, outputBones_, count, outputKeys_)};
       const auto [at, added] =
           samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
                                static_cast<std::uint32_t>(samplers_.size()));
@@ -787,6 +793,9 @@ void GltfDocument::WriteKeyTimes(GltfStream& out) const {
     for (std::size_t k = 0; k < keys.size(); ++k) {
       out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
     }
+    if (HeldToTheEnd(keys)) {
+      out.PutF32(KeyTime(scene_.FrameCount(), settings_.FramesPerSecond));
+    }
   }
 }
 
@@ -794,11 +803,18 @@ void GltfDocument::WriteKeyRotations(GltfStream& out) const {
   for (std::uint32_t bone : outputBones_) {
     const Quat rest = scene_.Bone(bone).Rest;
     const BoneKeys keys = scene_.Keys(bone);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
+    const auto put = [&](double degrees) {
+      const Quat q = Normalized(rest * AboutX(degrees));
       for (double value : {q.X, q.Y, q.Z, q.W}) {
         out.PutF32(static_cast<float>(value) + 0.0F);
       }
+    };
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      put(keys[k].Degrees);
+    }
+    if (HeldToTheEnd(keys)) {
+      // The angle the bone has at the end: the last key's, held.
+      put(keys.AngleAt(scene_.FrameCount()));
     }
   }
 }

@@ -203,10 +203,60 @@ TEST(Gltf, KeyTimesAreFramesOverTheFrameRate) {
   host.Path = "wake.gltf";
   host.Fps = 30;
   const std::string document = Written(host);
-  // The example's keys are at frame 2: 2 / 30 s (2 / 24 s with the default rate).
-  EXPECT_NE(document.find("\"max\":[0.06666667],\"min\":[0.06666667]"), std::string::npos);
+  // The example's keys are at frame 2: 2 / 30 s (2 / 24 s with the default rate), held to the
+  // end of its 3 frames, 3 / 30 s.
+  EXPECT_NE(document.find("\"count\":2,\"max\":[0.1],\"min\":[0.06666667]"), std::string::npos);
   EXPECT_NE(document.find("\"extras\":{\"frames\":3,\"framesPerSecond\":30}"), std::string::npos);
 }
+
+// The clip lasts the frame count: every list of key times ends at frames / fps, with a key held
+// there where the wave's last key comes earlier; a key at the end is not repeated.
+struct ClipCase {
+  const char* Name;
+  test::WakeTexts Texts;
+  std::int32_t Fps;
+  const char* EndTime;  // the shortest text of the float frames / fps
+  std::size_t Keys;     // when not 0, the keys each list of times holds
+};
+class ClipLengthTest : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipLengthTest, EveryChannelLastsTheFrameCount) {
+  const ClipCase& row = GetParam();
+  ScriptedHost host;
+  host.Set(row.Texts);
+  host.Path = "wake.gltf";
+  host.Fps = row.Fps;
+  const std::string document = Written(host);
+  const std::string maximum = std::string(",\"max\":[") + row.EndTime + "],";
+  std::size_t lists = 0;
+  for (std::size_t at = document.find("\"type\":\"SCALAR\"}"); at != std::string::npos;
+       at = document.find("\"type\":\"SCALAR\"}", at + 1)) {
+    const std::size_t start = document.rfind("{\"bufferView\"", at);
+    const std::string accessor = document.substr(start, at - start);
+    if (accessor.find("\"max\"") == std::string::npos) {
+      continue;  // triangle indices
+    }
+    ++lists;
+    EXPECT_NE(accessor.find(maximum), std::string::npos) << accessor;
+    if (row.Keys != 0) {
+      EXPECT_NE(accessor.find(",\"count\":" + std::to_string(row.Keys) + ","), std::string::npos)
+          << accessor;
+    }
+  }
+  EXPECT_GT(lists, 0U);
+}
+
+const ClipCase kClips[] = {
+    {"Defaults", {"d", "15", "20", "5", "20", "5", "100"}, 24, "4.1666665", 0},
+    {"ThirtyFps", {"d", "15", "20", "5", "20", "5", "100"}, 30, "3.3333333", 0},
+    {"FramesCutTheKeys", {"d", "15", "20", "5", "20", "5", "30"}, 24, "1.25", 0},
+    {"Example", {"e", "1", "1", "1", "20", "1", "3"}, 24, "0.125", 2},
+    {"LastKeyAtTheEnd", {"e", "1", "1", "1", "20", "1", "2"}, 24, "0.083333336", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ClipLengthTest, testing::ValuesIn(kClips),
+                         [](const testing::TestParamInfo<ClipCase>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 TEST(Gltf, NoBoneNoNodes) {
   ScriptedHost host;

@@ -9,7 +9,8 @@
 // does not skin points) is checked at rest as three.js skins it: it spans the
 // expected bounds (on the ground plane, or upright), every normal is of unit length and faces up
 // (+Y, or +Z upright) as the triangles' winding does, the texture coordinates lie in 0..1 and span it (along the spine only
-// where the rows lie at more than one height), and the material "wake" shows both sides.
+// where the rows lie at more than one height), and the material "wake" shows both sides. The
+// clip and each of its tracks last the frame count.
 import { readFile } from 'node:fs/promises';
 import { AnimationMixer, DoubleSide, LoopOnce, PropertyBinding, Vector3, Vector4 } from 'three';
 import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
@@ -152,6 +153,21 @@ for (const bone of expected.bones) {
 if ((clip !== undefined) !== expected.animated) {
   problems.push(expected.animated ? 'no animation named "WaveIHope"'
                                   : 'an animation where no bone has keys');
+}
+// The clip lasts the frame count: every channel holds its last value to the end.
+if (clip !== undefined) {
+  const length = expected.frames / expected.fps;
+  ++checked;
+  if (!(Math.abs(clip.duration - length) <= 1e-6 * Math.max(length, 1))) {
+    problems.push(`the clip lasts ${clip.duration} s instead of ${expected.frames} / ${expected.fps} s`);
+  }
+  for (const track of clip.tracks) {
+    const last = track.times[track.times.length - 1];
+    if (!(Math.abs(last - length) <= 1e-6 * Math.max(length, 1))) {
+      problems.push(`track ${track.name} ends at ${last} s instead of ${length} s`);
+      break;
+    }
+  }
 }
 if (problems.length !== 0) {
   console.error(`${documentPath}: ${problems.length} of ${checked} positions differ`);

@@ -8,6 +8,7 @@
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "gltf/GltfContents.h"
+#include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -129,9 +130,7 @@ std::string SummaryText(const WakeSummary& s) {
 }
 
 GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown) {
-  GltfSettings settings;
-  settings.FramesPerSecond = FramesPerSecond;
-  const GltfContents contents = DescribeGltf(scene, settings);
+  const GltfContents contents = DescribeGltf(scene, GltfSettings{}.JointLimit, FramesPerSecond);
   GltfSummary gltf;
   gltf.Joints = contents.Joints;
   gltf.Skins = contents.Skins;

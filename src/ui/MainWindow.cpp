@@ -37,6 +37,7 @@ constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
 // Below the fields and the Generate button: the mesh check box under the button, then the summary
 // line (where a long run shows its progress) and the preview.
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kGltfUprightPlace = {240, 3090, 2400, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
@@ -132,6 +133,12 @@ void MainWindow::AddBelowTheButton() {
   writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
+  gltfUpright_ = new QCheckBox(QStringLiteral("Upright (glTF)"), this);
+  gltfUpright_->setObjectName(QStringLiteral("chkGltfUpright"));
+  gltfUpright_->setToolTip(QStringLiteral(
+      "A glTF document keeps the rig's own frame (spine along +Y) instead of lying on the "
+      "ground plane of a Y-up scene"));
+  Place(gltfUpright_, kGltfUprightPlace);
   summary_ = new SummaryLine(this);
   Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
@@ -228,6 +235,7 @@ void MainWindow::RunGeneration() {
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
+  host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
@@ -261,6 +269,7 @@ void MainWindow::TakeInput(bool take) {
     field->setEnabled(take);
   }
   writeMesh_->setEnabled(take);
+  gltfUpright_->setEnabled(take);
   generateButton_->setEnabled(take);
 }
 

@@ -116,13 +116,13 @@ TEST(SummaryReport, OfAGltfTellsWhatTheDocumentHolds) {
   const std::optional<SummaryReport> run =
       MakeSummaryReport(host, 0, host.Counted, DocumentFormat::Gltf);
   ASSERT_TRUE(run.has_value());
-  EXPECT_NE(ReportText(*run).find("; 202 joints in 1 skin; clip 1.67 s; the 10 threads"),
+  EXPECT_NE(ReportText(*run).find("; 202 joints in 1 skin; clip 2.08 s; the 10 threads"),
             std::string::npos)
       << ReportText(*run);
-  // The wake's last key stays what the frame prompt offers; the document's is that of a
-  // placed thread.
+  // The clip lasts the 50 frames; the wake's last key stays what the frame prompt offers, and
+  // the document's is that of a placed thread.
   EXPECT_NE(ReportJson(*run).find("\"last_key_frame\":45,"), std::string::npos);
-  EXPECT_NE(ReportJson(*run).find(",\"clip_seconds\":1.6666666,\"last_document_key_frame\":40,"),
+  EXPECT_NE(ReportJson(*run).find(",\"clip_seconds\":2.0833333,\"last_document_key_frame\":40,"),
             std::string::npos)
       << ReportJson(*run);
 }

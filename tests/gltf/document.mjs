@@ -21,13 +21,15 @@ export function readDocument(path) {
   return { json, bin };
 }
 
-// The values of a float accessor, in order.
+const kComponents = { SCALAR: 1, VEC2: 2, VEC3: 3, VEC4: 4, MAT4: 16 };
+
+// The components of a tightly packed float accessor, in order (four for each VEC4, ...).
 export function floats({ json, bin }, accessorIndex) {
   const accessor = json.accessors[accessorIndex];
   const view = json.bufferViews[accessor.bufferView];
   const start = (view.byteOffset ?? 0) + (accessor.byteOffset ?? 0);
   const values = [];
-  for (let i = 0; i < accessor.count; ++i) {
+  for (let i = 0; i < accessor.count * kComponents[accessor.type]; ++i) {
     values.push(bin.readFloatLE(start + 4 * i));
   }
   return values;

@@ -1,7 +1,7 @@
 // Checks what `wakegen-cli --summary --json` says of a glTF against each document named after
 // it, read back from the document: the joints (nodes any skin names), the skins, the clip (the
-// last key time any sampler holds) and the frame of that key; and every node's name: letters,
-// digits and underscores, starting with a letter, unique in the document.
+// last key time any sampler holds) and the frame of the wake's last key; and every node's name:
+// letters, digits and underscores, starting with a letter, unique in the document.
 // usage: node summary_check.mjs SUMMARY.json DOCUMENT...
 import { readFileSync } from 'node:fs';
 import { floats, readDocument } from './document.mjs';
@@ -22,14 +22,24 @@ for (const path of process.argv.slice(3)) {
     names.add(node.name);
   }
   const joints = new Set((json.skins ?? []).flatMap((skin) => skin.joints));
-  let lastTime = null;
+  // The clip ends at the last key of any channel. A channel whose last key repeats the value
+  // of the one before only holds it to that end: the wake's last key is the one before.
+  let clipEnd = null;
+  let lastWaveTime = null;
+  const later = (a, b) => (a === null ? b : Math.max(a, b));
   for (const sampler of json.animations?.[0]?.samplers ?? []) {
-    for (const time of floats(document, sampler.input)) {
-      lastTime = lastTime === null ? time : Math.max(lastTime, time);
+    const times = floats(document, sampler.input);
+    const values = floats(document, sampler.output);
+    let last = times.length - 1;
+    clipEnd = later(clipEnd, times[last]);
+    const value = (k) => values.slice(4 * k, 4 * k + 4).join();
+    if (last > 0 && value(last) === value(last - 1)) {
+      --last;
     }
+    lastWaveTime = later(lastWaveTime, times[last]);
   }
   const fps = json.animations?.[0]?.extras?.framesPerSecond;
-  const lastFrame = lastTime === null ? null : Math.round(lastTime * fps);
+  const lastFrame = lastWaveTime === null ? null : Math.round(lastWaveTime * fps);
   const compare = (what, said, held) => {
     if (said !== held) {
       problems.push(`${path}: the summary says ${what} ${said}, the document holds ${held}`);
@@ -37,7 +47,7 @@ for (const path of process.argv.slice(3)) {
   };
   compare('joints', summary.joints, joints.size);
   compare('skins', summary.skins, (json.skins ?? []).length);
-  compare('clip_seconds', Math.fround(summary.clip_seconds), lastTime ?? 0);
+  compare('clip_seconds', Math.fround(summary.clip_seconds), clipEnd ?? 0);
   compare('last_document_key_frame', summary.last_document_key_frame, lastFrame);
 }
 // The first problems say what is wrong; a broken document would repeat them by the thousand.

@@ -1005,6 +1005,27 @@ class MainWindowTest : public QObject {
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
+
+  // The check box keeps a glTF document in the rig's frame: the root node "wake" holds the bones
+  // unturned; off, it lays them on the ground plane. The box sits apart from the others, inside
+  // the window.
+  void uprightBoxKeepsTheRigsFrame() {
+    auto* upright = Find<QCheckBox>("chkGltfUpright");
+    QCOMPARE(upright->text(), QStringLiteral("Upright (glTF)"));
+    QVERIFY(!upright->isChecked());
+    QVERIFY(form_->rect().contains(upright->geometry()));
+    QVERIFY(!upright->geometry().intersects(Find("chkWriteMesh")->geometry()));
+    const QString path = Path("wake.gltf");
+    const QByteArray lyingRoot = "{\"name\":\"wake\",\"matrix\":";
+    const QByteArray uprightRoot = "{\"name\":\"wake\",\"children\":";
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(lyingRoot));
+    upright->click();
+    form_->Session().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(uprightRoot));
+    upright->click();
+  }
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -39,7 +39,7 @@ double ClipSeconds(const WakeScene& scene, std::int32_t framesPerSecond) {
       end = std::max(end.value_or(channelEnd), channelEnd);
     }
   }
-  return end.has_value() ? KeyTime(*end, framesPerSecond) : 0;
+  return end.has_value() ? static_cast<double>(KeyTime(*end, framesPerSecond)) : 0;
 }
 
 GltfContents DescribeGltf(const WakeScene& scene, std::uint32_t jointLimit,

@@ -252,20 +252,20 @@ struct KeySignature {
   bool operator==(const KeySignature&) const = default;
 };
 struct KeySignatureHash {
-  std::size_t operator()(const KeySignature& text) const {
+  std::size_t operator()(const KeySignature& signature) const {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (std::int32_t word : text.Words) {
+    for (std::int32_t word : signature.Words) {
       hash = (hash ^ static_cast<std::uint32_t>(word)) * 1099511628211ULL;
     }
     return static_cast<std::size_t>(hash);
   }
 };
 
-// The index `text` has in `known`, added with `bone` as its example when it is new.
+// The index `signature` has in `known`, added with `bone` as its example when it is new.
 std::uint32_t Share(std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>& known,
-                    const KeySignature& text, std::size_t bone, std::vector<std::uint32_t>& bones,
-                    std::uint64_t keys, std::uint64_t& total) {
-  const auto [at, added] = known.try_emplace(text, static_cast<std::uint32_t>(bones.size()));
+                    const KeySignature& signature, std::size_t bone,
+                    std::vector<std::uint32_t>& bones, std::uint64_t keys, std::uint64_t& total) {
+  const auto [at, added] = known.try_emplace(signature, static_cast<std::uint32_t>(bones.size()));
   if (added) {
     bones.push_back(static_cast<std::uint32_t>(bone));
     total += keys;

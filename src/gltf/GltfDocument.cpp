@@ -105,10 +105,15 @@ void PutAccessor(GltfStream& out, const Accessor& accessor) {
   out.Put("\"}");
 }
 
-// The turn of the wake's root node that lays the rig on the ground plane, -90 degrees about X:
-// the spine (+Y) goes to -Z, the ripples (+Z) to +Y. As a matrix (columns first) it is exact,
-// which a rotation of float components is not.
+// The turn that lays the rig on the ground plane, -90 degrees about X: the spine (+Y) goes to
+// -Z, the ripples (+Z) to +Y. The wake's root node holds it as a matrix (columns first), which
+// is exact where a rotation of float components is not; the surface's bind pose is turned the
+// same way, so that the rest pose an importer finds from the skin lies as well.
 constexpr char kLyingMatrix[] = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
+Vec3 Lying(const Vec3& p) { return {p.X, p.Z + 0.0, -p.Y + 0.0}; }
+// The inverse turn's images of the axes: the columns that follow an inverse bind matrix.
+constexpr std::array<Vec3, 3> kLyingAxes = {Vec3{1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
+constexpr std::array<Vec3, 3> kUprightAxes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
 
 // The surface's material: water seen from either side, not metal, rough enough to show the
 // ripples' light.
@@ -195,9 +200,14 @@ void GltfDocument::PlanBuffer() {
         const VertexAttribute& attribute = kVertexAttributes[k];
         Accessor accessor{view, attribute.ComponentType, offset, vertices, attribute.Type};
         if (attribute.Bounded) {
+          // The rest bounds, turned as the positions are.
           accessor.Bounds = 3;
           accessor.Min = part.Min;
           accessor.Max = part.Max;
+          if (!settings_.Upright) {
+            accessor.Min = {part.Min[0], part.Min[2] + 0.0F, -part.Max[1] + 0.0F};
+            accessor.Max = {part.Max[0], part.Max[2] + 0.0F, -part.Min[1] + 0.0F};
+          }
         }
         accessors.Attributes[k] = layout_.AddAccessor(accessor);
         offset += attribute.Bytes;
@@ -247,20 +257,20 @@ struct KeySignature {
   bool operator==(const KeySignature&) const = default;
 };
 struct KeySignatureHash {
-  std::size_t operator()(const KeySignature& text) const {
+  std::size_t operator()(const KeySignature& signature) const {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (std::int32_t word : text.Words) {
+    for (std::int32_t word : signature.Words) {
       hash = (hash ^ static_cast<std::uint32_t>(word)) * 1099511628211ULL;
     }
     return static_cast<std::size_t>(hash);
   }
 };
 
-// The index `text` has in `known`, added with `bone` as its example when it is new.
+// The index `signature` has in `known`, added with `bone` as its example when it is new.
 std::uint32_t Share(std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>& known,
-                    const KeySignature& text, std::size_t bone, std::vector<std::uint32_t>& bones,
-                    std::uint64_t keys, std::uint64_t& total) {
-  const auto [at, added] = known.try_emplace(text, static_cast<std::uint32_t>(bones.size()));
+                    const KeySignature& signature, std::size_t bone,
+                    std::vector<std::uint32_t>& bones, std::uint64_t keys, std::uint64_t& total) {
+  const auto [at, added] = known.try_emplace(signature, static_cast<std::uint32_t>(bones.size()));
   if (added) {
     bones.push_back(static_cast<std::uint32_t>(bone));
     total += keys;
@@ -646,10 +656,11 @@ void GltfDocument::WriteMatrices(GltfStream& out, const SkinPart& part, std::siz
     }
     ++joint;
     const BoneWalk::Step& place = walk.Place();
-    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back.
+    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back;
+    // lying, the place is turned, which turns the columns and leaves the origin's way back.
     const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
     PackedBytes<64> matrix;
-    for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
+    for (const Vec3& axis : settings_.Upright ? kUprightAxes : kLyingAxes) {
       const Vec3 column = Rotate(inverse, axis);
       matrix.F32(static_cast<float>(column.X));
       matrix.F32(static_cast<float>(column.Y));
@@ -708,7 +719,7 @@ void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const Skin
                                   VertexSource& vertex) const {
   switch (value) {
     case VertexValue::Position: {
-      const Vec3& point = vertex.Point();
+      const Vec3 point = settings_.Upright ? vertex.Point() : Lying(vertex.Point());
       PackedBytes<12> position;
       position.F32(static_cast<float>(point.X));
       position.F32(static_cast<float>(point.Y));
@@ -717,12 +728,12 @@ void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const Skin
       break;
     }
     case VertexValue::Normal: {
-      // The sheet lies flat at rest, its top towards +Z (the way the ripples rise), and every
-      // triangle is wound to face it.
+      // The sheet lies flat at rest, its top towards the rig's +Z (the way the ripples rise),
+      // turned to +Y when lying, and every triangle is wound to face it.
       PackedBytes<12> normal;
       normal.F32(0);
-      normal.F32(0);
-      normal.F32(1);
+      normal.F32(settings_.Upright ? 0 : 1);
+      normal.F32(settings_.Upright ? 1 : 0);
       out.Put(normal);
       break;
     }

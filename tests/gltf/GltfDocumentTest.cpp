@@ -300,9 +300,11 @@ TEST(Gltf, PlannedSizeIsTheFileSize) {
   }
 }
 
-TEST(Gltf, LyingAndUprightDifferOnlyInTheRootsTurn) {
-  // By default the root node "wake" lays the rig on the ground plane with an exact matrix;
-  // upright, it holds the rig's bones unturned. Nothing else differs.
+TEST(Gltf, LyingTurnsTheRootAndTheBindPoseUprightNeither) {
+  // By default the root node "wake" lays the rig on the ground plane with an exact matrix, and
+  // the surface's bind pose lies with it: the example's sheet, 80 wide and 1 along the spine
+  // (+Y) in the rig, runs along -Z. Upright, the root holds the bones unturned. The bones' own
+  // nodes are the same either way.
   ScriptedHost host;
   host.Set(test::kExampleTexts);
   host.Path = "wake.gltf";
@@ -310,13 +312,18 @@ TEST(Gltf, LyingAndUprightDifferOnlyInTheRootsTurn) {
   host.Disk->Files.clear();
   host.Upright = true;
   const std::string upright = Written(host);
-  constexpr std::string_view kMatrix = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
-  constexpr std::string_view kRoot = "{\"name\":\"wake\"";
-  const std::size_t root = lying.find(kRoot);
-  ASSERT_NE(root, std::string::npos);
-  EXPECT_EQ(lying.substr(root, kRoot.size() + kMatrix.size()),
-            std::string(kRoot) + std::string(kMatrix));
-  EXPECT_EQ(std::string(lying).erase(root + kRoot.size(), kMatrix.size()), upright);
+  EXPECT_NE(lying.find("{\"name\":\"wake\",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1],"
+                       "\"children\":[0]}"),
+            std::string::npos);
+  EXPECT_NE(upright.find("{\"name\":\"wake\",\"children\":[0]}"), std::string::npos);
+  EXPECT_NE(lying.find("\"max\":[40,0,0],\"min\":[-40,0,-1],\"type\":\"VEC3\""), std::string::npos);
+  EXPECT_NE(upright.find("\"max\":[40,1,0],\"min\":[-40,0,0],\"type\":\"VEC3\""),
+            std::string::npos);
+  const auto boneNodes = [](const std::string& document) {
+    const std::size_t start = document.find("\"nodes\":[\n");
+    return document.substr(start, document.find("{\"name\":\"object01\"") - start);
+  };
+  EXPECT_EQ(boneNodes(lying), boneNodes(upright));
   // The scene's roots: the node "wake", then the mesh's node.
   EXPECT_NE(lying.find("\"scenes\":[{\"nodes\":[9,8]}]"), std::string::npos);
 }

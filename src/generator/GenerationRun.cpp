@@ -16,6 +16,7 @@
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
+#include "output/StandardCompat.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -63,7 +64,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
   std::exception_ptr framesFailure;
   {
-    std::optional<std::jthread> frameLoop;
+    std::optional<compat::jthread> frameLoop;
     try {
       frameLoop.emplace([&] {
         try {

@@ -12,6 +12,7 @@
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfOutput.h"
 #include "gltf/PiecesInOrder.h"
+#include "output/StandardCompat.h"
 #include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -122,7 +123,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<std::jthread> beside;
+    std::optional<compat::jthread> beside;
     try {
       beside.emplace(split);
     } catch (const std::system_error&) {
@@ -412,7 +413,7 @@ void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
   out.Put(",\n\"skins\":[");
   std::uint64_t accessor = 0;
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const SkinPart& part = parts_[p];
+    const SkinPart& part = parts_[static_cast<std::size_t>(p)];
     out.Put("{\"inverseBindMatrices\":");
     out.PutNumber(accessor);
     out.Put(",\"joints\":[");
@@ -428,7 +429,7 @@ void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
   out.Put("],\n\"meshes\":[");
   accessor = 0;
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const SkinPart& part = parts_[p];
+    const SkinPart& part = parts_[static_cast<std::size_t>(p)];
     out.Put("{\"name\":\"object01\",\"primitives\":[{\"attributes\":{\"JOINTS_0\":");
     out.PutNumber(accessor + 2);
     out.Put(",\"POSITION\":");
@@ -462,9 +463,10 @@ void GltfDocument::WriteAnimation(GltfOutput& out) const {
   out.Put("],\n\"samplers\":[");
   PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
-    out.PutNumber(firstAccessor + samplers_[c].Input);
+    out.PutNumber(firstAccessor + samplers_[static_cast<std::size_t>(c)].Input);
     out.Put(",\"interpolation\":\"LINEAR\",\"output\":");
-    out.PutNumber(firstAccessor + inputBones_.size() + samplers_[c].Output);
+    out.PutNumber(firstAccessor + inputBones_.size() +
+                  samplers_[static_cast<std::size_t>(c)].Output);
     out.Put("}");
   });
   out.Put("],\n\"extras\":{\"frames\":");

@@ -37,8 +37,9 @@ GltfOutput::GltfOutput(TextStream* out, Mode mode)
     : out_(out),
       mode_(mode),
       floats_(std::make_unique<FloatText[]>(kFloatSlots)),
-      block_(mode == Mode::Count ? nullptr : std::make_unique_for_overwrite<char[]>(kBlockSize)),
-      text_(mode == Mode::Base64 ? std::make_unique_for_overwrite<char[]>(kBase64Size) : nullptr) {}
+      block_(mode == Mode::Count ? nullptr : compat::make_unique_for_overwrite<char[]>(kBlockSize)),
+      text_(mode == Mode::Base64 ? compat::make_unique_for_overwrite<char[]>(kBase64Size)
+                                 : nullptr) {}
 
 GltfOutput::GltfOutput(std::string& memory) : GltfOutput(nullptr, Mode::Memory) {
   memory_ = &memory;
@@ -46,12 +47,12 @@ GltfOutput::GltfOutput(std::string& memory) : GltfOutput(nullptr, Mode::Memory) 
 
 void GltfOutput::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
-  const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
+  const auto bits = compat::bit_cast<std::uint32_t>(number + 0.0F);
   FloatText& slot = floats_[(bits * 2654435761U) >> 22];
   if (slot.Size == 0 || slot.Bits != bits) {
     char text[24];
     const auto size = static_cast<std::size_t>(
-        std::to_chars(text, text + 24, std::bit_cast<float>(bits)).ptr - text);
+        compat::to_chars(text, text + 24, compat::bit_cast<float>(bits)).ptr - text);
     if (size > sizeof slot.Text) {
       Put(std::string_view(text, size));
       return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gltf/GltfOutput.h"
+#include "output/StandardCompat.h"
 
 namespace wakegen {
 
@@ -83,7 +84,7 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
       }
     }
   };
-  std::vector<std::jthread> workers;
+  std::vector<compat::jthread> workers;
   std::exception_ptr failure;
   try {
     for (std::size_t t = 0; t < threads; ++t) {

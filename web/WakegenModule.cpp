@@ -4,6 +4,7 @@
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -68,6 +69,12 @@ class PageHost : public RunHost {
       return true;
     }
     return listener_.call<bool>("progress", static_cast<double>(done), static_cast<double>(total));
+  }
+  // A 32-bit WebAssembly module addresses 4 GiB at most, less what is allocated already.
+  MemoryLimit MemoryBudget() override {
+    constexpr std::uint64_t kAddressable = std::uint64_t{1} << 32;
+    const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
+    return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
   }
   bool WriteMesh() override { return mesh_; }
 

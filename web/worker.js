@@ -1,0 +1,113 @@
+// Runs the core away from the page, so that the page never freezes. One worker does the runs
+// (its module keeps the session: the bone numbering goes on); another, started the same way,
+// sums up the fields and writes the preview's document.
+/* global importScripts, createWakegen */
+'use strict';
+
+importScripts('wakegen.js');
+
+// A document goes to the page in parts of this many bytes, each copied once out of the module.
+const kPartBytes = 16 * 1024 * 1024;
+
+let wakegen = null;
+const waiting = [];
+
+createWakegen().then((module) => {
+  wakegen = module;
+  postMessage({ type: 'ready', texts: module.texts() });
+  for (const message of waiting.splice(0)) {
+    handle(message);
+  }
+});
+
+// The written document as a Blob made of parts, then gone from the module.
+function takeDocument(size) {
+  const parts = [];
+  for (let offset = 0; offset < size; offset += kPartBytes) {
+    parts.push(new Blob([wakegen.document(offset, kPartBytes)]));
+  }
+  wakegen.release();
+  return new Blob(parts);
+}
+
+function run(message) {
+  // The captions of a probe (a run that stops at a prompt) come back with its result; those of
+  // the run that writes go to the page as they come.
+  const captions = [];
+  const listener = {
+    caption(caption) {
+      if (message.live) {
+        postMessage({ type: 'caption', id: message.id, caption });
+      } else {
+        captions.push(caption);
+      }
+    },
+    progress(done, total) {
+      if (message.live) {
+        postMessage({ type: 'progress', id: message.id, done, total });
+      }
+      return true;
+    },
+  };
+  const result = wakegen.generate(message.request, listener);
+  const reply = {
+    type: 'result',
+    id: message.id,
+    outcome: result.outcome,
+    message: result.message,
+    captions,
+    boneCounter: wakegen.boneCounter(),
+  };
+  if (result.outcome === 'written') {
+    reply.path = result.path;
+    reply.blob = takeDocument(result.size);
+  }
+  postMessage(reply);
+}
+
+function preview(message) {
+  const summary = wakegen.summary(message.texts, message.boneCounter);
+  const reply = { type: 'preview', id: message.id, summary };
+  if (summary.error === undefined && summary.bones <= message.maxBones) {
+    const frames = String(Math.max(1, summary.lastKeyFrame ?? 1));
+    const result = wakegen.preview(message.texts, message.boneCounter, frames);
+    if (result.outcome === 'written') {
+      reply.glb = wakegen.previewDocument().slice().buffer;
+      reply.frames = Number(frames);
+    } else {
+      reply.failure = result.message;
+    }
+  }
+  postMessage(reply, reply.glb ? [reply.glb] : []);
+}
+
+function handle(message) {
+  switch (message.type) {
+    case 'run':
+      run(message);
+      break;
+    case 'summary':
+      postMessage({
+        type: 'summary',
+        id: message.id,
+        summary: wakegen.summary(message.texts, message.boneCounter),
+      });
+      break;
+    case 'preview':
+      preview(message);
+      break;
+    case 'boneCounter':
+      wakegen.setBoneCounter(message.boneCounter);
+      break;
+    default:
+      break;
+  }
+}
+
+onmessage = (event) => {
+  if (wakegen === null) {
+    waiting.push(event.data);
+  } else {
+    handle(event.data);
+  }
+};

@@ -316,7 +316,7 @@ const sun = new THREE.DirectionalLight(0xffffff, 2.2);
 sun.position.set(1, 2, 1.5);
 scene.add(sun);
 const loader = new GLTFLoader();
-const clock = new THREE.Clock();
+const timer = new THREE.Timer();
 let shown = null; // {root, helper, mixer, duration}
 let playing = true;
 let home = null; // the camera's place that a double-click goes back to
@@ -432,7 +432,8 @@ canvas.addEventListener('dblclick', resetView);
 
 function draw() {
   requestAnimationFrame(draw);
-  const delta = clock.getDelta();
+  timer.update();
+  const delta = timer.getDelta();
   const width = canvas.clientWidth;
   const height = canvas.clientHeight;
   if (canvas.width !== Math.floor(width * renderer.getPixelRatio())

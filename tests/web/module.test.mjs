@@ -104,7 +104,7 @@ const kDocuments = [
   { name: 'zero frames as .glb', run: { frames: '0', file: 'z.glb' } },
   { name: 'frames in the thousands', run: { frames: '2500', file: 'k.glb' } },
   // Large enough that the native run writes with its helper threads; the module has none.
-  { name: 'large .an8', run: { texts: ['80', '300', '30', '20', '1'], frames: '1000' } },
+  { name: 'large .an8', run: { texts: ['100', '400', '30', '20', '1'], frames: '1200' } },
   { name: 'large .glb', run: { texts: ['60', '200', '30', '20', '1'], frames: '600', file: 'l.glb' } },
   { name: 'large .gltf', run: { texts: ['40', '100', '20', '20', '2'], frames: '300', file: 'l.gltf' } },
 ];

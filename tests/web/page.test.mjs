@@ -4,48 +4,30 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { launchChromium, servePage } from './serve.mjs';
+
 
 const pageDir = process.env.WAKEGEN_PAGE;
 const cli = process.env.WAKEGEN_CLI;
 assert.ok(pageDir && cli, 'WAKEGEN_PAGE and WAKEGEN_CLI');
-const kChromium = process.env.WAKEGEN_CHROMIUM ?? '/usr/bin/chromium';
 
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.json': 'application/json' };
-
-let server;
+let served;
 let address;
 let browser;
 const work = mkdtempSync(path.join(tmpdir(), 'wakegen-page-'));
 
 before(async () => {
-  const root = path.resolve(pageDir);
-  server = createServer((request, response) => {
-    const wanted = new URL(request.url, 'http://127.0.0.1').pathname;
-    const file = path.join(root, wanted === '/' ? 'index.html' : wanted);
-    if (!file.startsWith(root + path.sep) || !existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  address = `http://127.0.0.1:${server.address().port}/`;
-  browser = await chromium.launch({
-    executablePath: kChromium,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'],
-  });
+  served = await servePage(pageDir);
+  address = served.address;
+  browser = await launchChromium();
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  await served?.close();
   rmSync(work, { recursive: true, force: true });
 });
 
@@ -257,5 +239,36 @@ test('the preview draws the wake and moves while playing', async () => {
   // A wake too large to draw says so.
   await page.getByLabel('Length Between Divisions').first().fill('2000');
   await page.locator('#viewNote').filter({ hasText: 'Too large to draw' }).waitFor();
+  await context.close();
+});
+
+test('Cancel during a long run stops it: nothing downloaded, the numbering unmoved', async () => {
+  const { page, context } = await openPage();
+  let downloads = 0;
+  page.on('download', () => { downloads += 1; });
+  const large = [['Spine Divisions', '500'], ['Thread Divisions', '200']];
+  for (const [label, text] of large) {
+    await page.getByLabel(label).fill(text);
+  }
+  await page.getByLabel('Length Between Divisions').first().fill('1000');
+  await page.locator('#cmdGenerate').click();
+  await page.locator('#pathDialog[open]').waitFor();
+  await page.keyboard.press('Enter');
+  await page.locator('#framesDialog[open]').waitFor();
+  await page.locator('#framesAnswer').fill('5000');
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Cancel' }).click();
+  await page.locator('#cmdGenerate:not([disabled])').waitFor();
+  assert.equal(await page.textContent('#cmdGenerate'), 'Generate');
+  assert.equal(await page.getByRole('alert').textContent(), '');
+  assert.equal(await page.getByLabel('Spine Divisions').inputValue(), '500');
+
+  // The worker that takes over numbers from where the session stood.
+  await page.getByLabel('Spine Divisions').fill('15');
+  await page.getByLabel('Thread Divisions').fill('5');
+  await page.getByLabel('Length Between Divisions').first().fill('20');
+  const run = await generate(page);
+  assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-cancel.an8')));
+  assert.equal(downloads, 1);
   await context.close();
 });

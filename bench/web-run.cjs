@@ -1,0 +1,15 @@
+// One run of the page's WebAssembly module in node: the wake given by the arguments, written to
+// the module's memory as the page's runs are. Prints the document's size.
+// usage: node --no-experimental-fetch bench/web-run.cjs MODULE FILE FRAMES SPINE-DIVS SPINE-LEN THR-DIV THR-LEN SPEED
+'use strict';
+const path = require('node:path');
+
+const [modulePath, file, frames, ...texts] = process.argv.slice(2);
+require(path.resolve(modulePath))().then((wakegen) => {
+  const result = wakegen.generate({ texts, path: file, frames, mesh: false }, {});
+  if (result.outcome !== 'written') {
+    console.error(`web-run: ${result.message}`);
+    process.exit(1);
+  }
+  console.log(result.size);
+});

@@ -198,14 +198,15 @@ val Summary(const val& texts, double boneCounter) {
   return result;
 }
 
-// The wake as a .glb for the preview, written by a run of its own that starts numbering at
-// `boneCounter` and leaves the page's session alone: {outcome, message, size}; the bytes by
-// PreviewDocument.
+// The preview's session, apart from the page's.
 PageSession& ThePreview() {
   static PageSession preview;
   return preview;
 }
 
+// The wake as a .glb for the preview, written by a run of its own that starts numbering at
+// `boneCounter` and leaves the page's session alone: {outcome, message, size}; the bytes by
+// PreviewDocument.
 val Preview(const val& texts, double boneCounter, const std::string& frames) {
   PageSession& preview = ThePreview();
   preview.Session.BoneCounter = static_cast<std::int32_t>(boneCounter);
@@ -217,6 +218,7 @@ val Preview(const val& texts, double boneCounter, const std::string& frames) {
   return RunOnce(preview, request, val::object());
 }
 
+// The preview's document, as a view into the module's memory (see Document).
 val PreviewDocument() {
   const PageSession& preview = ThePreview();
   const auto found = preview.Disk->Files.find(preview.LastPath);

@@ -124,7 +124,10 @@ function buildFields(moduleTexts) {
     fieldInputs.push(input);
   });
   for (const input of fieldInputs) {
-    input.addEventListener('input', fieldsChanged);
+    input.addEventListener('input', () => {
+      failure.textContent = ''; // the last run's failure, which the change may have mended
+      fieldsChanged();
+    });
   }
   fieldInputs[0].focus();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 // The few pieces of the C++20 library that some standard libraries still lack (the libc++ of the
-// WebAssembly build): where the library has them, these names are the library's own, so a build
-// with such a library behaves exactly as before; elsewhere they are made from older pieces.
+// WebAssembly build). Where the library has a piece, compat:: names the library's own, so a build
+// with such a library behaves exactly as before; elsewhere it names the stand-in made here from
+// older pieces. The stand-ins are always compiled, so that they can be checked against the
+// library's own wherever it has them.
 
 #include <cerrno>
 #include <charconv>
@@ -24,45 +26,34 @@
 #include <bit>
 #endif
 
-namespace wakegen::compat {
+namespace wakegen::compat::standin {
 
-#if defined(__cpp_lib_smart_ptr_for_overwrite)
-using std::make_unique_for_overwrite;
-#else
 // An array whose elements are left uninitialised, for buffers that are written before read.
 template <typename Array>
-requires std::is_unbounded_array_v<Array> std::unique_ptr<Array> make_unique_for_overwrite(
+requires std::is_unbounded_array_v<Array> std::unique_ptr<Array> MakeUniqueForOverwrite(
     std::size_t size) {
   return std::unique_ptr<Array>(new std::remove_extent_t<Array>[size]);
 }
-#endif
 
-#if defined(__cpp_lib_bit_cast)
-using std::bit_cast;
-#else
 template <typename To, typename From>
 requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
-         std::is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
+         std::is_trivially_copyable_v<From>) constexpr To BitCast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
-#endif
 
-#if defined(__cpp_lib_jthread)
-using std::jthread;
-#else
 // A thread that is joined when it is destroyed (no stop tokens: nothing here asks for them).
-class jthread {
+class JoiningThread {
  public:
   template <typename Function, typename... Arguments>
-  explicit jthread(Function&& function, Arguments&&... arguments)
+  explicit JoiningThread(Function&& function, Arguments&&... arguments)
       : thread_(std::forward<Function>(function), std::forward<Arguments>(arguments)...) {}
-  jthread(jthread&&) noexcept = default;
-  jthread& operator=(jthread&& other) noexcept {
+  JoiningThread(JoiningThread&&) noexcept = default;
+  JoiningThread& operator=(JoiningThread&& other) noexcept {
     Join();
     thread_ = std::move(other.thread_);
     return *this;
   }
-  ~jthread() { Join(); }
+  ~JoiningThread() { Join(); }
 
  private:
   void Join() {
@@ -72,16 +63,6 @@ class jthread {
   }
   std::thread thread_;
 };
-#endif
-
-#if defined(__cpp_lib_to_chars)
-using std::from_chars;
-using std::to_chars;
-#else
-using std::from_chars;  // the integer ones
-using std::to_chars;
-
-namespace detail {
 
 // A finite positive number as the fewest significant decimal digits that read back as it (the
 // closest such digits when several do): Digits[0].Digits[1..] times 10 to the Exponent.
@@ -203,7 +184,7 @@ inline std::string ScientificText(const ShortestDecimal& decimal) {
     text += '.';
     text.append(decimal.Digits + 1, static_cast<std::size_t>(decimal.Count - 1));
   }
-  char exponent[8];
+  char exponent[16];
   std::snprintf(exponent, sizeof exponent, "e%c%02d", decimal.Exponent < 0 ? '-' : '+',
                 std::abs(decimal.Exponent));
   return text + exponent;
@@ -231,22 +212,19 @@ std::to_chars_result ShortestChars(char* first, char* last, Real value, bool fix
   return Put(first, last, text.data(), text.size());
 }
 
-}  // namespace detail
-
-inline std::to_chars_result to_chars(char* first, char* last, float value) {
-  return detail::ShortestChars(first, last, value, false);
+// The shortest form that reads back as the same float, as std::to_chars(first, last, value).
+inline std::to_chars_result ToChars(char* first, char* last, float value) {
+  return ShortestChars(first, last, value, false);
 }
-inline std::to_chars_result to_chars(char* first, char* last, double value) {
-  return detail::ShortestChars(first, last, value, false);
-}
-inline std::to_chars_result to_chars(char* first, char* last, double value,
-                                     std::chars_format format) {
-  return detail::ShortestChars(first, last, value, format == std::chars_format::fixed);
+// The same for a double; with `format` fixed, std::to_chars(first, last, value, fixed).
+inline std::to_chars_result ToChars(char* first, char* last, double value,
+                                    std::chars_format format = std::chars_format{}) {
+  return ShortestChars(first, last, value, format == std::chars_format::fixed);
 }
 
 // A decimal number without sign, as std::from_chars reads it in the general format: a value
 // that overflows or underflows to zero is out of range and leaves `value` as it was.
-inline std::from_chars_result from_chars(const char* first, const char* last, double& value) {
+inline std::from_chars_result FromChars(const char* first, const char* last, double& value) {
   const std::string text(first, last);
   char* end = nullptr;
   errno = 0;
@@ -260,6 +238,51 @@ inline std::from_chars_result from_chars(const char* first, const char* last, do
   }
   value = read;
   return {stop, std::errc{}};
+}
+
+}  // namespace wakegen::compat::standin
+
+namespace wakegen::compat {
+
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
+using std::make_unique_for_overwrite;
+#else
+template <typename Array>
+std::unique_ptr<Array> make_unique_for_overwrite(std::size_t size) {
+  return standin::MakeUniqueForOverwrite<Array>(size);
+}
+#endif
+
+#if defined(__cpp_lib_bit_cast)
+using std::bit_cast;
+#else
+template <typename To, typename From>
+constexpr To bit_cast(const From& from) noexcept {
+  return standin::BitCast<To>(from);
+}
+#endif
+
+#if defined(__cpp_lib_jthread)
+using std::jthread;
+#else
+using jthread = standin::JoiningThread;
+#endif
+
+using std::from_chars;  // the integer ones, in every library
+using std::to_chars;
+#if !defined(__cpp_lib_to_chars)
+inline std::to_chars_result to_chars(char* first, char* last, float value) {
+  return standin::ToChars(first, last, value);
+}
+inline std::to_chars_result to_chars(char* first, char* last, double value) {
+  return standin::ToChars(first, last, value);
+}
+inline std::to_chars_result to_chars(char* first, char* last, double value,
+                                     std::chars_format format) {
+  return standin::ToChars(first, last, value, format);
+}
+inline std::from_chars_result from_chars(const char* first, const char* last, double& value) {
+  return standin::FromChars(first, last, value);
 }
 #endif
 

@@ -1,7 +1,7 @@
 // The page's WebAssembly module against the native wakegen-cli of the same build: the same
 // documents byte for byte, the same failures, and a bone numbering that goes on between runs.
 // usage: WAKEGEN_MODULE=build/wasm/web/wakegen.js WAKEGEN_CLI=build/ci/src/wakegen-cli
-//        WAKEGEN_GOLDEN_DIR=tests/golden node --no-experimental-fetch --test tests/web/
+//        WAKEGEN_GOLDEN_DIR=tests/golden node --no-experimental-fetch --test tests/web/module.test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';

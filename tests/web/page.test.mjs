@@ -1,6 +1,6 @@
 // The page in the system's Chromium, headless, served from build/web on 127.0.0.1: typed into by
 // its labels, its downloads compared with wakegen-cli's documents of the same build.
-// usage: WAKEGEN_PAGE=build/web WAKEGEN_CLI=build/ci/src/wakegen-cli node --test tests/web/
+// usage: WAKEGEN_PAGE=build/web WAKEGEN_CLI=build/ci/src/wakegen-cli node --test tests/web/page.test.mjs
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';

@@ -6,7 +6,6 @@
 #include <emscripten/val.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -17,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "PageFileSystem.h"
 #include "generator/DocumentProcedures.h"
 #include "generator/Fields.h"
 #include "generator/GenerationRun.h"
@@ -25,7 +25,6 @@
 #include "generator/WakeSummary.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
-#include "platform/MemoryFileSystem.h"
 
 namespace wakegen {
 
@@ -39,13 +38,13 @@ using emscripten::val;
 class PageHost : public RunHost {
  public:
   PageHost(std::vector<std::string> texts, std::optional<std::string> path,
-           std::optional<std::string> frames, bool mesh, std::shared_ptr<MemoryDisk> disk,
+           std::optional<std::string> frames, bool mesh, std::shared_ptr<PageDocument> written,
            val listener)
       : texts_(std::move(texts)),
         path_(std::move(path)),
         frames_(std::move(frames)),
         mesh_(mesh),
-        disk_(std::move(disk)),
+        written_(std::move(written)),
         listener_(std::move(listener)) {}
 
   std::string FieldText(Field field) override {
@@ -62,7 +61,7 @@ class PageHost : public RunHost {
   }
   void ReportFailure(std::string_view message) override { failure_ = message; }
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
-    return std::make_unique<MemoryFileSystem>(disk_);
+    return std::make_unique<PageFileSystem>(written_);
   }
   bool Progress(std::uint64_t done, std::uint64_t total) override {
     if (!listener_.hasOwnProperty("progress")) {
@@ -85,7 +84,7 @@ class PageHost : public RunHost {
   std::optional<std::string> path_;
   std::optional<std::string> frames_;
   bool mesh_;
-  std::shared_ptr<MemoryDisk> disk_;
+  std::shared_ptr<PageDocument> written_;
   val listener_;
   std::string failure_;
 };
@@ -106,12 +105,11 @@ std::optional<std::string> AnswerOf(const val& answer) {
   return answer.as<std::string>();
 }
 
-// The module's one session, as the window has one: its documents stay in memory until the page
-// takes them.
+// The module's one session, as the window has one: its last document stays in memory until the
+// page takes it.
 struct PageSession {
-  std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
+  std::shared_ptr<PageDocument> Written = std::make_shared<PageDocument>();
   SessionState Session;
-  std::string LastPath;
 };
 
 PageSession& TheSession() {
@@ -131,21 +129,21 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-// One run with `request` = {texts, path, frames, mesh}: {outcome, message, path, size}. The
-// written document stays in the module (Document, Release).
+// One run with `request` = {texts, path, frames, mesh}: {outcome, message, path, size, parts}.
+// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release).
 val RunOnce(PageSession& page, const val& request, const val& listener) {
-  page.Disk->Files.clear();
-  page.LastPath.clear();
+  *page.Written = PageDocument{};
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
-                request["mesh"].as<bool>(), page.Disk, listener);
+                request["mesh"].as<bool>(), page.Written, listener);
   const RunOutcome outcome = RunGeneration(host, page.Session);
+  page.Session.OutputStream.reset();
   val result = val::object();
   result.set("outcome", std::string(OutcomeName(outcome)));
   result.set("message", host.Failure());
-  if (outcome == RunOutcome::Written && !page.Disk->Files.empty()) {
-    page.LastPath = page.Disk->Files.begin()->first;
-    result.set("path", page.LastPath);
-    result.set("size", static_cast<double>(page.Disk->Files.begin()->second.size()));
+  if (outcome == RunOutcome::Written) {
+    result.set("path", page.Written->Path);
+    result.set("size", static_cast<double>(page.Written->Size));
+    result.set("parts", static_cast<double>(page.Written->Parts.size()));
   }
   return result;
 }
@@ -154,30 +152,30 @@ val Generate(const val& request, const val& listener) {
   return RunOnce(TheSession(), request, listener);
 }
 
-// The bytes of the document the last run wrote, as a view into the module's memory: valid
-// until the next call into the module that allocates.
-val Document(double offset, double length) {
-  const PageSession& page = TheSession();
-  const auto found = page.Disk->Files.find(page.LastPath);
-  if (found == page.Disk->Files.end()) {
+// Part `index` of the document `page`'s last run wrote, as a view into the module's memory:
+// valid until the next call into the module that allocates or frees.
+val PartOf(const PageSession& page, double index) {
+  const std::vector<std::string>& parts = page.Written->Parts;
+  if (!(index >= 0 && index < static_cast<double>(parts.size()))) {
     return val::null();
   }
-  const std::string& bytes = found->second;
-  const double whole = static_cast<double>(bytes.size());
-  const auto start = static_cast<std::size_t>(std::clamp(offset, 0.0, whole));
-  const auto size =
-      static_cast<std::size_t>(std::clamp(length, 0.0, whole - static_cast<double>(start)));
-  return val(emscripten::typed_memory_view(
-      size, reinterpret_cast<const unsigned char*>(bytes.data()) + start));
+  const std::string& part = parts[static_cast<std::size_t>(index)];
+  return val(emscripten::typed_memory_view(part.size(),
+                                           reinterpret_cast<const unsigned char*>(part.data())));
 }
 
-// Drops the last document, once the page has copied it.
-void Release() {
-  PageSession& page = TheSession();
-  page.Disk->Files.clear();
-  page.LastPath.clear();
-  page.Session.OutputStream.reset();
+val DocumentPart(double index) { return PartOf(TheSession(), index); }
+
+// Lets part `index` go once the page has copied it; the others stay where they are.
+void ReleasePart(double index) {
+  std::vector<std::string>& parts = TheSession().Written->Parts;
+  if (index >= 0 && index < static_cast<double>(parts.size())) {
+    std::string().swap(parts[static_cast<std::size_t>(index)]);
+  }
 }
+
+// Drops the whole last document.
+void Release() { *TheSession().Written = PageDocument{}; }
 
 // The wake `texts` would make, without a prompt: {text, lastKeyFrame, bones} or {error}.
 val Summary(const val& texts, double boneCounter) {
@@ -205,8 +203,8 @@ PageSession& ThePreview() {
 }
 
 // The wake as a .glb for the preview, written by a run of its own that starts numbering at
-// `boneCounter` and leaves the page's session alone: {outcome, message, size}; the bytes by
-// PreviewDocument.
+// `boneCounter` and leaves the page's session alone: {outcome, message, size, parts}; the
+// bytes by PreviewPart.
 val Preview(const val& texts, double boneCounter, const std::string& frames) {
   PageSession& preview = ThePreview();
   preview.Session.BoneCounter = static_cast<std::int32_t>(boneCounter);
@@ -218,16 +216,8 @@ val Preview(const val& texts, double boneCounter, const std::string& frames) {
   return RunOnce(preview, request, val::object());
 }
 
-// The preview's document, as a view into the module's memory (see Document).
-val PreviewDocument() {
-  const PageSession& preview = ThePreview();
-  const auto found = preview.Disk->Files.find(preview.LastPath);
-  if (found == preview.Disk->Files.end()) {
-    return val::null();
-  }
-  return val(emscripten::typed_memory_view(
-      found->second.size(), reinterpret_cast<const unsigned char*>(found->second.data())));
-}
+// The preview's document, part by part (see DocumentPart).
+val PreviewPart(double index) { return PartOf(ThePreview(), index); }
 
 double BoneCounter() { return TheSession().Session.BoneCounter; }
 void SetBoneCounter(double counter) {
@@ -264,11 +254,12 @@ val Texts() {
 
 EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("generate", &wakegen::Generate);
-  emscripten::function("document", &wakegen::Document);
+  emscripten::function("documentPart", &wakegen::DocumentPart);
+  emscripten::function("releasePart", &wakegen::ReleasePart);
   emscripten::function("release", &wakegen::Release);
   emscripten::function("summary", &wakegen::Summary);
   emscripten::function("preview", &wakegen::Preview);
-  emscripten::function("previewDocument", &wakegen::PreviewDocument);
+  emscripten::function("previewPart", &wakegen::PreviewPart);
   emscripten::function("boneCounter", &wakegen::BoneCounter);
   emscripten::function("setBoneCounter", &wakegen::SetBoneCounter);
   emscripten::function("texts", &wakegen::Texts);

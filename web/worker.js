@@ -6,9 +6,6 @@
 
 importScripts('wakegen.js');
 
-// A document goes to the page in parts of this many bytes, each copied once out of the module.
-const kPartBytes = 16 * 1024 * 1024;
-
 let wakegen = null;
 const waiting = [];
 
@@ -20,11 +17,13 @@ createWakegen().then((module) => {
   }
 });
 
-// The written document as a Blob made of parts, then gone from the module.
-function takeDocument(size) {
+// The written document as a Blob made of the module's parts, each copied once and let go at
+// once, so that the document is never held twice over.
+function takeDocument(count) {
   const parts = [];
-  for (let offset = 0; offset < size; offset += kPartBytes) {
-    parts.push(new Blob([wakegen.document(offset, kPartBytes)]));
+  for (let i = 0; i < count; i += 1) {
+    parts.push(new Blob([wakegen.documentPart(i)]));
+    wakegen.releasePart(i);
   }
   wakegen.release();
   return new Blob(parts);
@@ -60,7 +59,7 @@ function run(message) {
   };
   if (result.outcome === 'written') {
     reply.path = result.path;
-    reply.blob = takeDocument(result.size);
+    reply.blob = takeDocument(result.parts);
   }
   postMessage(reply);
 }
@@ -72,7 +71,13 @@ function preview(message) {
     const frames = String(Math.max(1, summary.lastKeyFrame ?? 1));
     const result = wakegen.preview(message.texts, message.boneCounter, frames);
     if (result.outcome === 'written') {
-      reply.glb = wakegen.previewDocument().slice().buffer;
+      const glb = new Uint8Array(result.size);
+      for (let i = 0, at = 0; i < result.parts; i += 1) {
+        const part = wakegen.previewPart(i);
+        glb.set(part, at);
+        at += part.length;
+      }
+      reply.glb = glb.buffer;
       reply.frames = Number(frames);
     } else {
       reply.failure = result.message;

@@ -25,12 +25,23 @@ const kExample = ['1', '1', '1', '20', '1'];
 const kOptions = ['--spine-divisions', '--spine-length', '--thread-divisions', '--thread-length',
   '--speed'];
 
+// The document of a run's `result`, put together from its parts.
+function takeParts(result, part) {
+  const parts = [];
+  for (let i = 0; i < result.parts; i += 1) {
+    parts.push(Buffer.from(part(i)));
+  }
+  const bytes = Buffer.concat(parts);
+  assert.equal(bytes.length, result.size);
+  return bytes;
+}
+
 // One run of the module from where its numbering stands: {outcome, message, bytes, captions}.
 function moduleRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh = false }) {
   const captions = [];
   const result = wakegen.generate({ texts, path: file, frames, mesh },
     { caption: (caption) => captions.push(caption) });
-  const bytes = result.outcome === 'written' ? Buffer.from(wakegen.document(0, result.size)) : null;
+  const bytes = result.outcome === 'written' ? takeParts(result, wakegen.documentPart) : null;
   wakegen.release();
   return { ...result, bytes, captions };
 }
@@ -106,11 +117,16 @@ const kDocuments = [
   // Large enough that the native run writes with its helper threads; the module has none.
   { name: 'large .an8', run: { texts: ['100', '400', '30', '20', '1'], frames: '1200' } },
   { name: 'large .glb', run: { texts: ['60', '200', '30', '20', '1'], frames: '600', file: 'l.glb' } },
+  // Longer than one of the module's parts (16 MiB).
+  { name: 'several parts as .an8', parts: 2,
+    run: { texts: ['300', '1000', '60', '20', '2'], frames: '3000' } },
+  { name: 'the same wake as .gltf',
+    run: { texts: ['300', '1000', '60', '20', '2'], frames: '3000', file: 'p.gltf' } },
   { name: 'large .gltf', run: { texts: ['40', '100', '20', '20', '2'], frames: '300', file: 'l.gltf' } },
 ];
 
 test('documents as wakegen-cli writes them', async (t) => {
-  for (const { name, run } of kDocuments) {
+  for (const { name, run, parts = 1 } of kDocuments) {
     await t.test(name, () => {
       wakegen.setBoneCounter(0);
       const made = moduleRun(run);
@@ -118,6 +134,7 @@ test('documents as wakegen-cli writes them', async (t) => {
       assert.equal(expected.status, 0, `wakegen-cli: ${expected.message}`);
       assert.equal(made.outcome, 'written', made.message);
       assert.equal(made.path, run.file ?? 'wake.an8');
+      assert.ok(made.parts >= parts, `${made.parts} parts`);
       sameBytes(made.bytes, expected.bytes, name);
     });
   }
@@ -203,6 +220,6 @@ test('the preview is the .glb a download would be, and leaves the session alone'
   wakegen.setBoneCounter(262);
   const result = wakegen.preview(kDefaults, 262, '45');
   assert.equal(result.outcome, 'written', result.message);
-  sameBytes(Buffer.from(wakegen.previewDocument()), cliRun({ file: 'p.glb' }, 262).bytes, 'preview');
+  sameBytes(takeParts(result, wakegen.previewPart), cliRun({ file: 'p.glb' }, 262).bytes, 'preview');
   assert.equal(wakegen.boneCounter(), 262);
 });

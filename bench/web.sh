@@ -24,20 +24,22 @@ trap 'rm -rf "$out"' EXIT
 texts=(500 1000 200 20 1)
 frames=5000
 
+# Seconds of the whole process; what it printed is left in $out/printed.
 seconds() {
   local start end
   start=$(date +%s%N)
-  taskset -c 0 "$@" >/dev/null
+  taskset -c 0 "$@" >"$out/printed"
   end=$(date +%s%N)
   awk -v ns="$((end - start))" 'BEGIN { printf "%.3f", ns / 1e9 }'
 }
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-echo "| Large wake (500/1000/200/20/1, 5000 frames), one core | native wakegen-cli | WebAssembly in node | ratio |"
-echo "|---|---|---|---|"
+echo "| Large wake (500/1000/200/20/1, 5000 frames), one core | native wakegen-cli | WebAssembly in node | ratio | the module's run alone | ratio |"
+echo "|---|---|---|---|---|---|"
 for file in wake.an8 wake.glb; do
   native=()
   wasm=()
+  alone=()
   for ((i = 0; i < runs; i++)); do
     rm -f "$out/$file"
     native+=("$(seconds "$cli" --spine-divisions "${texts[0]}" --spine-length "${texts[1]}" \
@@ -45,12 +47,17 @@ for file in wake.an8 wake.glb; do
       --frames "$frames" --output "$out/$file")")
     wasm+=("$(seconds node --no-experimental-fetch bench/web-run.cjs "$module" "$file" "$frames" \
       "${texts[@]}")")
+    alone+=("$(cut -d' ' -f1 "$out/printed")")
   done
   a=$(median "${native[@]}")
   b=$(median "${wasm[@]}")
+  c=$(median "${alone[@]}")
   size=$(stat -c %s "$out/$file")
-  awk -v f="$file" -v a="$a" -v b="$b" -v s="$size" 'BEGIN {
-    printf "| %s (%.0f MB) | %.2f s | %.2f s | %.2f |\n", f, s / 1e6, a, b, b / a }'
+  awk -v f="$file" -v a="$a" -v b="$b" -v c="$c" -v s="$size" 'BEGIN {
+    printf "| %s (%.0f MB) | %.2f s | %.2f s | %.2f | %.2f s | %.2f |\n", f, s / 1e6, a, b, b / a, c, c / a }'
 done
+echo
+echo "The module's run alone: from the call into the loaded module to its return, timed inside"
+echo "node; the native figure is always the whole process."
 echo
 echo "wakegen.wasm: $(stat -c %s build/wasm/web/wakegen.wasm) bytes; node $(node --version); ${runs} runs each"

@@ -8,8 +8,6 @@
 
 namespace wakegen {
 
-class TextStream;
-
 // The bump of a wave covers this many bones; each step keys every one of them on the chain.
 inline constexpr int kBumpLength = 5;
 
@@ -34,10 +32,6 @@ class Thread {
   void StartWave();
   // One frame of a running wave: a step when Speed frames have passed since the last one.
   void RunWave(std::int32_t ThisFrame, std::int32_t Speed);
-  // Writes one jointangle line per bone of the chain.
-  void WriteAnim(TextStream& out);
-  // Writes the chain's nested bone blocks; OtherDir turns the first bone to the other side.
-  void WriteThread(bool OtherDir, TextStream& out) const;
   // Kept for the record of the class; nothing calls it and it does nothing.
   void WriteWeights(std::int32_t WhoAmI) const;
 

@@ -1,10 +1,7 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <string>
 
 #include "output/BoneNumbers.h"
-#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 // The wave methods of Thread: a bump of five joint angles that moves one bone further from
@@ -15,19 +12,6 @@ namespace wakegen {
 namespace {
 
 constexpr std::int16_t kBump[kBumpLength] = {0, 20, -40, 20, 0};
-
-// The text of a key after its frame, for each angle of the bump. Made once and copied, since
-// the keys hold most of the document's numbers.
-const std::array<std::string, kBumpLength>& KeyEnds() {
-  static const std::array<std::string, kBumpLength> ends = [] {
-    std::array<std::string, kBumpLength> texts;
-    for (int k = 0; k < kBumpLength; ++k) {
-      texts[static_cast<std::size_t>(k)] = " " + std::to_string(kBump[k]) + " \"?\"}";
-    }
-    return texts;
-  }();
-  return ends;
-}
 
 }  // namespace
 
@@ -71,19 +55,6 @@ Track Thread::TrackOf(std::size_t i) const {
     ++track.Count;
   }
   return track;
-}
-
-void Thread::WriteAnim(TextStream& out) {
-  const auto& keyEnds = KeyEnds();
-  for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
-    out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    const StepRange steps = KeyStepsOf(i);
-    for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
-      out.Write(" floatkey { ", StepFrames[static_cast<std::size_t>(s)]);
-      out.Write(keyEnds[static_cast<std::size_t>(static_cast<std::int64_t>(i) - s)]);
-    }
-    out.WriteLine("}}");
-  }
 }
 
 }  // namespace wakegen

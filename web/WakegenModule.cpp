@@ -23,6 +23,7 @@
 #include "generator/RunHost.h"
 #include "generator/SessionState.h"
 #include "generator/WakeSummary.h"
+#include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
 
@@ -191,7 +192,7 @@ val Summary(const val& texts, double boneCounter) {
   } catch (const RunError& error) {
     result.set("error", std::string(error.what()));
   } catch (const std::bad_alloc&) {
-    result.set("error", std::string("not enough memory to sum up this wake"));
+    result.set("error", std::string(kSummaryOutOfMemory));
   }
   return result;
 }
@@ -237,6 +238,12 @@ val Texts() {
     fields.call<void>("push", one);
   }
   texts.set("fields", fields);
+  texts.set("title", std::string(kWindowTitle));
+  texts.set("intensityCaption", std::string(kIntensityCaption));
+  texts.set("intensityText", std::string(kIntensityText));
+  texts.set("speedHelp", std::string(kSpeedHelp));
+  texts.set("skinHelp", std::string(kSkinHelp));
+  texts.set("writeMesh", std::string(kWriteMeshCaption));
   texts.set("pathPrompt", std::string(kPathPrompt));
   texts.set("framesPrompt", std::string(kFramesPrompt));
   texts.set("idle", std::string(kIdleCaption));

@@ -106,8 +106,14 @@ function startRunWorker() {
 // --- The form ------------------------------------------------------------------------------------
 
 function buildFields(moduleTexts) {
+  document.title = moduleTexts.title;
+  byId('lblSpeedHelp').textContent = moduleTexts.speedHelp;
+  byId('lblSkinHelp').textContent = moduleTexts.skinHelp;
+  byId('lblWriteMesh').textContent = moduleTexts.writeMesh;
   const holder = byId('fields');
   const intensityLabel = byId('lblIntensity');
+  intensityLabel.textContent = moduleTexts.intensityCaption;
+  byId('txtIntensity').value = moduleTexts.intensityText;
   moduleTexts.fields.forEach((field, index) => {
     const label = document.createElement('label');
     label.htmlFor = field.control;

@@ -19,6 +19,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "generator/WindowTexts.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
 #include "ui/RunProgress.h"
@@ -73,20 +74,11 @@ QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const char kSpeedHelp[] =
-    "To have smoother looking wakes, set the speed higher.  Anim8or will keyframe the bones, "
-    "instead of my program doing it, but the result (maybe) will be the rest of the bones in a "
-    "chain going kinda wonky.";
-const char kSkinHelp[] =
-    "All the bones come pre-skinned to object01, so if you have an object01 in your file, change "
-    "it's name and create a mesh for the bones to be skinned onto.  The best solution is to "
-    "create a square n-gon and subdivide it repeatedly.";
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(FromView(kWindowTitle));
   setWindowIcon(QIcon(QStringLiteral(":/wakegen.svg")));
   // The background is system colour 9 of the standard scheme, white; on it the texts stay dark
   // whatever the colour scheme says, so that they can be read.
@@ -106,8 +98,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     label->setBuddy(box);
     fields_[static_cast<std::size_t>(field.Id)] = box;
   }
-  AddLabel("lblIntensity", "Intesity", kIntensityLabelPlace)
-      ->setBuddy(AddField("txtIntensity", "Not Now", kIntensityFieldPlace));
+  AddLabel("lblIntensity", kIntensityCaption, kIntensityLabelPlace)
+      ->setBuddy(AddField("txtIntensity", kIntensityText, kIntensityFieldPlace));
 
   generateButton_ = new QPushButton(QStringLiteral("Generate"), this);
   generateButton_->setObjectName(QStringLiteral("cmdGenerate"));
@@ -128,7 +120,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::AddBelowTheButton() {
-  writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
+  writeMesh_ = new QCheckBox(FromView(kWriteMeshCaption), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
   summary_ = new SummaryLine(this);
@@ -169,7 +161,7 @@ void MainWindow::UpdateSummary() {
     summary_->ShowError(QString::fromUtf8(error.what()));
     preview_->Show(std::nullopt);
   } catch (const std::bad_alloc&) {
-    summary_->ShowError(QStringLiteral("not enough memory to sum up this wake"));
+    summary_->ShowError(FromView(kSummaryOutOfMemory));
     preview_->Show(std::nullopt);
   }
 }

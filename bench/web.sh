@@ -4,7 +4,8 @@
 # native program writes into a tmpfs (/dev/shm when there is one), the module into its memory,
 # as the page's runs do; each figure is the median of RUNS whole-process runs, timed
 # alternately (native, module, native, ...) so that the machine's load drifts alike for both.
-# Prints a Markdown table with the ratio module / native.
+# Prints a Markdown table with the ratio module / native; then how soon the page in headless
+# Chromium draws the defaults' preview (bench/web-page.mjs), against an empty page's load.
 #
 # usage: bench/web.sh [RUNS]   (default 5)
 set -euo pipefail
@@ -14,8 +15,7 @@ script/bootstrap >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release --target wakegen-cli >/dev/null
 export NODE_PATH=/usr/share/nodejs
-cmake --preset web >/dev/null
-cmake --build --preset web >/dev/null
+script/web --build >/dev/null
 cli=$PWD/build/release/src/wakegen-cli
 module=$PWD/build/wasm/web/wakegen.js
 
@@ -59,5 +59,9 @@ done
 echo
 echo "The module's run alone: from the call into the loaded module to its return, timed inside"
 echo "node; the native figure is always the whole process."
+echo
+echo "| In the page, headless Chromium (software WebGL) | median | baseline | ratio |"
+echo "|---|---|---|---|"
+node bench/web-page.mjs build/web "$runs"
 echo
 echo "wakegen.wasm: $(stat -c %s build/wasm/web/wakegen.wasm) bytes; node $(node --version); ${runs} runs each"

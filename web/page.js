@@ -289,7 +289,8 @@ function showSummary(summary) {
   }
 }
 
-function fieldsChanged() {
+// The summary at once; the preview once the typing has paused for `delay` ms.
+function fieldsChanged(delay = kPreviewDelayMs) {
   if (texts === null) {
     return;
   }
@@ -307,7 +308,7 @@ function fieldsChanged() {
         showPreview(reply);
       }
     });
-  }, kPreviewDelayMs);
+  }, delay);
 }
 
 const canvas = byId('canvas');
@@ -421,6 +422,12 @@ function showPreview(reply) {
     frameSlider.max = String(Math.max(1, Math.round(duration * texts.framesPerSecond)));
     mixer.setTime(0);
     fitCamera(root);
+    // For bench/web.sh: when the first preview was drawn, from the page's start.
+    requestAnimationFrame(() => {
+      if (performance.getEntriesByName('wakegen-preview-drawn').length === 0) {
+        performance.mark('wakegen-preview-drawn');
+      }
+    });
   }, (error) => note(String(error.message ?? error)));
 }
 
@@ -474,7 +481,7 @@ previews = startWorker(
     buildFields(texts);
     button.textContent = texts.idle;
     updateButton();
-    fieldsChanged();
+    fieldsChanged(0);
   },
   () => {},
 );

@@ -22,6 +22,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/RunHost.h"
 #include "generator/SessionState.h"
+#include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
@@ -178,7 +179,8 @@ void ReleasePart(double index) {
 // Drops the whole last document.
 void Release() { *TheSession().Written = PageDocument{}; }
 
-// The wake `texts` would make, without a prompt: {text, lastKeyFrame, bones} or {error}.
+// The wake `texts` would make, without a prompt: {text, unplaced, lastKeyFrame, bones} or
+// {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter) {
   PageHost host(TextsOf(texts), std::nullopt, std::nullopt, false, nullptr, val::object());
   val result = val::object();
@@ -186,6 +188,12 @@ val Summary(const val& texts, double boneCounter) {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
+    if (static_cast<std::uint64_t>(summary.Bones) <= kMaxModelBones) {
+      result.set(
+          "unplaced",
+          UnplacedText(
+              BuildWakeModel(host, static_cast<std::int32_t>(boneCounter)).UnplacedThreads()));
+    }
     if (summary.LastKeyFrame.has_value()) {
       result.set("lastKeyFrame", static_cast<double>(*summary.LastKeyFrame));
     }

@@ -283,7 +283,7 @@ function showSummary(summary) {
     summaryLine.classList.add('error');
     lastKeyFrame = null;
   } else {
-    summaryLine.textContent = summary.text;
+    summaryLine.textContent = summary.text + (summary.unplaced ?? '');
     summaryLine.classList.remove('error');
     lastKeyFrame = summary.lastKeyFrame ?? null;
   }

@@ -125,4 +125,30 @@ std::string SummaryText(const WakeSummary& s) {
   return text;
 }
 
+std::string UnplacedText(std::span<const std::size_t> threads) {
+  if (threads.empty()) {
+    return {};
+  }
+  std::vector<std::string> ranges;
+  constexpr std::size_t kShown = 4;
+  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
+    std::size_t j = i;
+    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
+      ++j;
+    }
+    ranges.push_back(i == j ? std::to_string(threads[i])
+                            : std::to_string(threads[i]) + "\u2013" + std::to_string(threads[j]));
+    i = j + 1;
+  }
+  if (ranges.size() > kShown) {
+    ranges.back() = "\u2026";
+  }
+  std::string text = ". Not placed (tracks written, not drawn): ";
+  text += threads.size() == 1 ? "thread " : "threads ";
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    text += (r == 0 ? "" : ", ") + ranges[r];
+  }
+  return text;
+}
+
 }  // namespace wakegen

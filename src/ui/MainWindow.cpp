@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <cmath>
 #include <new>
-#include <span>
 
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
@@ -41,34 +40,6 @@ constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
 constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
-
-// The preview builds the model of wakes up to this many bones.
-constexpr std::uint64_t kMaxModelBones = 1'000'000;
-
-// ". Not placed (tracks written, not drawn): threads 30-39": the threads the figure leaves out,
-// as ranges of their indices, the first few.
-QString UnplacedText(std::span<const std::size_t> threads) {
-  if (threads.empty()) {
-    return QString();
-  }
-  QStringList ranges;
-  constexpr qsizetype kShown = 4;
-  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
-    std::size_t j = i;
-    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
-      ++j;
-    }
-    ranges << (i == j ? QString::number(threads[i])
-                      : QStringLiteral("%1–%2").arg(threads[i]).arg(threads[j]));
-    i = j + 1;
-  }
-  if (ranges.size() > kShown) {
-    ranges.back() = QStringLiteral("…");
-  }
-  return QStringLiteral(". Not placed (tracks written, not drawn): %1 %2")
-      .arg(threads.size() == 1 ? QStringLiteral("thread") : QStringLiteral("threads"),
-           ranges.join(QStringLiteral(", ")));
-}
 
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -153,7 +124,7 @@ void MainWindow::UpdateSummary() {
                               GroupedNumber(kMaxModelBones)));
     } else {
       const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
-      text += UnplacedText(scene.UnplacedThreads());
+      text += QString::fromStdString(UnplacedText(scene.UnplacedThreads()));
       preview_->Show(scene);
     }
     summary_->ShowSummary(text);

@@ -195,20 +195,26 @@ test('the numbering goes on from run to run, and only a written run moves it', (
   assert.equal(wakegen.boneCounter(), 786);
 });
 
-test('the summary line is wakegen-cli\'s', async (t) => {
+test('the summary line is wakegen-cli\'s, with the window\'s threads left out', async (t) => {
   const cases = [
-    { name: 'defaults', texts: kDefaults, counter: 0 },
-    { name: 'example', texts: kExample, counter: 262 },
+    { name: 'defaults', texts: kDefaults, counter: 0,
+      unplaced: '. Not placed (tracks written, not drawn): threads 30\u201339' },
+    { name: 'example', texts: kExample, counter: 262, unplaced: '' },
+    { name: 'a short spine', texts: ['3', '20', '5', '20', '5'], counter: 0,
+      unplaced: '. Not placed (tracks written, not drawn): threads 6\u201339' },
     { name: 'no keys', texts: ['15', '20', '0', '20', '5'], counter: 0 },
     { name: 'a bad field', texts: ['15', 'x', '5', '20', '5'], counter: 0 },
   ];
-  for (const { name, texts, counter } of cases) {
+  for (const { name, texts, counter, unplaced } of cases) {
     await t.test(name, () => {
       const summary = wakegen.summary(texts, counter);
       const args = texts.map((text, i) => `${kOptions[i]}=${text}`);
       const run = spawnSync(cli, ['--summary', `--first-bone=${counter}`, ...args], { encoding: 'utf8' });
       if (run.status === 0) {
         assert.equal(summary.text, run.stdout.split('\n')[0]);
+        if (unplaced !== undefined) {
+          assert.equal(summary.unplaced, unplaced);
+        }
       } else {
         assert.equal(summary.error, run.stderr.replace(/^wakegen-cli: /, '').trim());
       }

@@ -94,7 +94,8 @@ test('the fields, their labels, texts and tab order are the window\'s', async ()
   assert.match(await page.textContent('#help'), /set the speed higher/);
   assert.match(await page.textContent('#help'), /create a square n-gon and subdivide it repeatedly/);
   assert.equal(await page.textContent('#summary'),
-    '41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45');
+    '41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45'
+    + '. Not placed (tracks written, not drawn): threads 30\u201339');
 
   await page.getByLabel('Spine Divisions').focus();
   const order = [];

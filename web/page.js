@@ -22,7 +22,6 @@ let texts = null; // the module's words: captions, initial texts, prompts
 let fieldInputs = [];
 let boneCounter = 0; // the session's next bone number, as the run worker last said
 let lastPath = 'wake.an8';
-let lastKeyFrame = null;
 let runBusy = false;
 let runReady = false;
 
@@ -229,8 +228,9 @@ async function generate() {
       fail(reply.message);
       return;
     }
+    const lastKey = reply.summary?.lastKeyFrame;
     request.frames = await ask(byId('framesDialog'), byId('framesAnswer'), texts.framesPrompt,
-      lastKeyFrame === null ? '' : String(lastKeyFrame));
+      lastKey === undefined ? '' : String(lastKey));
     if (request.frames === null) {
       button.textContent = texts.idle;
       return;
@@ -267,10 +267,10 @@ byId('cancelRun').addEventListener('click', () => {
   startRunWorker();
 });
 
-byId('form').addEventListener('submit', (event) => {
-  event.preventDefault();
-  generate();
-});
+// As in the window, Generate goes by a click, or Enter or Space on the focused button; Enter in
+// a field does not press it.
+button.addEventListener('click', generate);
+byId('form').addEventListener('submit', (event) => event.preventDefault());
 
 // --- The summary line and the preview ----------------------------------------------------------
 
@@ -281,11 +281,9 @@ function showSummary(summary) {
   if (summary.error !== undefined) {
     summaryLine.textContent = summary.error;
     summaryLine.classList.add('error');
-    lastKeyFrame = null;
   } else {
     summaryLine.textContent = summary.text + (summary.unplaced ?? '');
     summaryLine.classList.remove('error');
-    lastKeyFrame = summary.lastKeyFrame ?? null;
   }
 }
 

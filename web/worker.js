@@ -57,6 +57,10 @@ function run(message) {
     captions,
     boneCounter: wakegen.boneCounter(),
   };
+  if (!message.live) {
+    // What the frame prompt starts with: the last key of the wake these texts make.
+    reply.summary = wakegen.summary(message.request.texts, reply.boneCounter);
+  }
   if (result.outcome === 'written') {
     reply.path = result.path;
     reply.blob = takeDocument(result.parts);

@@ -273,3 +273,19 @@ test('Cancel during a long run stops it: nothing downloaded, the numbering unmov
   assert.equal(downloads, 1);
   await context.close();
 });
+
+test('a document longer than one of the module\'s parts downloads whole', async () => {
+  const { page, context } = await openPage();
+  const texts = [['Spine Divisions', '300'], ['Thread Divisions', '60'], ['Speed (# frames/node)', '2']];
+  for (const [label, text] of texts) {
+    await page.getByLabel(label).fill(text);
+  }
+  await page.getByLabel('Length Between Divisions').first().fill('1000');
+  const run = await generate(page, { file: 'parts.an8', frames: '3000' });
+  const expected = cliDocument(['--spine-divisions=300', '--spine-length=1000',
+    '--thread-divisions=60', '--speed=2', '--frames=3000'], 'parts.an8');
+  assert.ok(expected.length > 16 * 1024 * 1024, `${expected.length} bytes`);
+  assert.equal(run.bytes.length, expected.length);
+  assert.ok(run.bytes.equals(expected));
+  await context.close();
+});

@@ -170,6 +170,25 @@ function fileName(path) {
   return name === '' ? 'wake.an8' : name;
 }
 
+// Where the browser offers it, the file to save to, picked while the user's answer to the path
+// prompt still counts as their act; null when they cancel the picker.
+async function pickFile(name) {
+  try {
+    return await window.showSaveFilePicker({ suggestedName: name });
+  } catch (error) {
+    if (error.name === 'AbortError') {
+      return null;
+    }
+    throw error;
+  }
+}
+
+// Streams the document into the picked file; the file is replaced once the stream is closed.
+async function saveToFile(handle, blob) {
+  const writable = await handle.createWritable();
+  await blob.stream().pipeTo(writable);
+}
+
 function download(blob, name) {
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
@@ -223,6 +242,14 @@ async function generate() {
       button.textContent = texts.idle;
       return;
     }
+    let target = null;
+    if (byId('chkSaveToDisk').checked && request.path !== '') {
+      target = await pickFile(fileName(request.path));
+      if (target === null) {
+        button.textContent = texts.idle;
+        return;
+      }
+    }
     reply = await probe(request);
     if (reply.outcome === 'failed') {
       fail(reply.message);
@@ -242,7 +269,16 @@ async function generate() {
     if (reply.outcome === 'written') {
       boneCounter = reply.boneCounter;
       lastPath = request.path;
-      download(reply.blob, fileName(request.path));
+      if (target === null) {
+        download(reply.blob, fileName(request.path));
+      } else {
+        try {
+          await saveToFile(target, reply.blob);
+        } catch (error) {
+          fail(`${target.name}: ${error.message} (file error)`);
+          return;
+        }
+      }
       button.textContent = texts.done;
     } else if (reply.outcome === 'failed') {
       fail(reply.message);
@@ -472,6 +508,7 @@ function draw() {
 
 // --- Start -------------------------------------------------------------------------------------
 
+byId('saveToDisk').hidden = typeof window.showSaveFilePicker !== 'function';
 startRunWorker();
 previews = startWorker(
   (ready) => {

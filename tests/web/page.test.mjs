@@ -31,10 +31,14 @@ after(async () => {
   rmSync(work, { recursive: true, force: true });
 });
 
-// A fresh page, loaded and ready to generate; `outside` collects requests to other addresses.
-async function openPage() {
+// A fresh page, loaded and ready to generate, with `init` run before the page's own scripts;
+// `outside` collects requests to other addresses.
+async function openPage({ init } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await context.newPage();
+  if (init !== undefined) {
+    await page.addInitScript(init);
+  }
   const outside = [];
   const errors = [];
   page.on('request', (request) => {
@@ -287,5 +291,34 @@ test('a document longer than one of the module\'s parts downloads whole', async 
   assert.ok(expected.length > 16 * 1024 * 1024, `${expected.length} bytes`);
   assert.equal(run.bytes.length, expected.length);
   assert.ok(run.bytes.equals(expected));
+  await context.close();
+});
+
+test('Save to disk streams the document into the picked file instead of a download', async () => {
+  const { page, context } = await openPage({
+    // The browser's picker, as a test can answer it: a file that keeps what is written to it.
+    init: () => {
+      window.savedParts = [];
+      window.showSaveFilePicker = async ({ suggestedName }) => ({
+        name: suggestedName,
+        createWritable: async () => new WritableStream({
+          write(chunk) { window.savedParts.push(Array.from(chunk)); },
+        }),
+      });
+    },
+  });
+  let downloads = 0;
+  page.on('download', () => { downloads += 1; });
+  await page.getByLabel('Save to disk…').check();
+  await page.locator('#cmdGenerate').click();
+  await page.locator('#pathDialog[open]').waitFor();
+  await page.locator('#pathAnswer').fill('picked.glb');
+  await page.keyboard.press('Enter');
+  await page.locator('#framesDialog[open]').waitFor();
+  await page.keyboard.press('Enter');
+  await page.getByRole('button', { name: 'Done!' }).waitFor();
+  const saved = Buffer.from((await page.evaluate(() => window.savedParts)).flat());
+  assert.ok(saved.equals(cliDocument(['--frames=45'], 'picked.glb')));
+  assert.equal(downloads, 0);
   await context.close();
 });

@@ -350,8 +350,14 @@ const viewNote = byId('viewNote');
 const playButton = byId('play');
 const frameSlider = byId('frame');
 const frameNumber = byId('frameNumber');
-const renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
-renderer.setPixelRatio(window.devicePixelRatio);
+// Without WebGL there is no preview, and the rest of the page works as before.
+let renderer = null;
+try {
+  renderer = new THREE.WebGLRenderer({ canvas, antialias: true, preserveDrawingBuffer: true });
+  renderer.setPixelRatio(window.devicePixelRatio);
+} catch {
+  renderer = null;
+}
 const scene = new THREE.Scene();
 const camera = new THREE.PerspectiveCamera(40, 1.5, 1, 1e7);
 const controls = new OrbitControls(camera, canvas);
@@ -420,6 +426,10 @@ function resetView() {
 }
 
 function showPreview(reply) {
+  if (renderer === null) {
+    note('The preview needs WebGL, which this browser does not offer.');
+    return;
+  }
   if (reply.summary.error !== undefined) {
     clearShown();
     note('');
@@ -481,6 +491,9 @@ frameSlider.addEventListener('input', () => {
 canvas.addEventListener('dblclick', resetView);
 
 function draw() {
+  if (renderer === null) {
+    return;
+  }
   requestAnimationFrame(draw);
   timer.update();
   const delta = timer.getDelta();

@@ -322,3 +322,19 @@ test('Save to disk streams the document into the picked file instead of a downlo
   assert.equal(downloads, 0);
   await context.close();
 });
+
+test('without WebGL the page still generates and says why there is no preview', async () => {
+  const { page, context, errors } = await openPage({
+    init: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function withoutWebGl(type, ...rest) {
+        return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+      };
+    },
+  });
+  await page.locator('#viewNote').filter({ hasText: 'needs WebGL' }).waitFor();
+  const run = await generate(page, { file: 'no-webgl.gltf' });
+  assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'no-webgl.gltf')));
+  assert.deepEqual(errors, []);
+  await context.close();
+});

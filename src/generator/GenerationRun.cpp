@@ -17,6 +17,7 @@
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
+#include "output/StandardCompat.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -64,7 +65,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
   std::exception_ptr framesFailure;
   {
-    std::optional<std::jthread> frameLoop;
+    std::optional<compat::jthread> frameLoop;
     try {
       frameLoop.emplace([&] {
         try {

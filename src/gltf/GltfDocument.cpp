@@ -15,6 +15,7 @@
 #include "gltf/GltfStream.h"
 #include "gltf/PiecesInOrder.h"
 #include "output/CountingSink.h"
+#include "output/StandardCompat.h"
 #include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -155,7 +156,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<std::jthread> beside;
+    std::optional<compat::jthread> beside;
     try {
       beside.emplace(split);
     } catch (const std::system_error&) {
@@ -507,9 +508,9 @@ void GltfDocument::PutChildren(GltfStream& out, std::size_t i, const SceneBone& 
 void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
   out.Put(",\n\"skins\":[");
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const SkinPart& part = parts_[p];
+    const SkinPart& part = parts_[static_cast<std::size_t>(p)];
     out.Put("{\"inverseBindMatrices\":");
-    out.PutNumber(partAccessors_[p].Matrices);
+    out.PutNumber(partAccessors_[static_cast<std::size_t>(p)].Matrices);
     out.Put(",\"joints\":[");
     bool first = true;
     for (std::uint32_t joint : part.Joints) {
@@ -521,7 +522,7 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
   });
   out.Put("],\n\"meshes\":[");
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const PartAccessors& accessors = partAccessors_[p];
+    const PartAccessors& accessors = partAccessors_[static_cast<std::size_t>(p)];
     out.Put("{\"name\":\"object01\",\"primitives\":[{\"attributes\":{");
     for (std::size_t k : kAttributesByName) {
       out.Put(k == kAttributesByName[0] ? "\"" : ",\"");
@@ -551,9 +552,9 @@ void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
   out.Put("],\n\"samplers\":[");
   PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
-    out.PutNumber(firstKeyTimes_ + samplers_[c].Input);
+    out.PutNumber(firstKeyTimes_ + samplers_[static_cast<std::size_t>(c)].Input);
     out.Put(",\"interpolation\":\"LINEAR\",\"output\":");
-    out.PutNumber(firstKeyRotations_ + samplers_[c].Output);
+    out.PutNumber(firstKeyRotations_ + samplers_[static_cast<std::size_t>(c)].Output);
     out.Put("}");
   });
   out.Put("],\n\"extras\":{\"frames\":");

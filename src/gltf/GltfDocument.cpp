@@ -581,14 +581,16 @@ void GltfDocument::WriteChannels(GltfStream& out) const {
 void GltfDocument::WriteAccessors(GltfStream& out) const {
   out.Put(",\n\"accessors\":[");
   const std::vector<Accessor>& accessors = layout_.Accessors();
-  PutList(out, accessors.size(), [&](std::uint64_t a) { PutAccessor(out, accessors[a]); });
+  PutList(out, accessors.size(),
+          [&](std::uint64_t a) { PutAccessor(out, accessors[static_cast<std::size_t>(a)]); });
   out.Put("]");
 }
 
 void GltfDocument::WriteBufferViews(GltfStream& out) const {
   out.Put(",\n\"bufferViews\":[");
   const std::vector<BufferView>& views = layout_.Views();
-  PutList(out, views.size(), [&](std::uint64_t v) { PutView(out, views[v]); });
+  PutList(out, views.size(),
+          [&](std::uint64_t v) { PutView(out, views[static_cast<std::size_t>(v)]); });
   out.Put("]");
 }
 

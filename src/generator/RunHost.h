@@ -43,6 +43,9 @@ class RunHost {
   virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
   // Frames per second of a glTF document's animation (at least 1).
   virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
+  // Whether the frame count is the period of an endless wake: every pair starts a wave each
+  // period and the document holds one period, its last frame posed as its first.
+  virtual bool Loop() { return false; }
   // Whether the thread divisions, thread length and speed must be wholly numbers, like the
   // other fields, instead of giving the number they begin with (0 when none).
   virtual bool Strict() { return false; }

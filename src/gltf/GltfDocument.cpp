@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -218,7 +219,7 @@ void GltfDocument::ShareKeys() {
         static_cast<std::int32_t>(keys.size()) << 8 | static_cast<std::int32_t>(scene_.RestTurn(i));
     for (std::size_t k = 0; k < keys.size(); ++k) {
       frames.Words[k + 1] = keys[k].Frame;
-      angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
+      angles.Words[k + 1] = static_cast<std::int32_t>(std::lround(keys[k].Degrees * kAngleSteps));
     }
     Recent& slot = recent[(KeyTextHash()(frames) ^ KeyTextHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||

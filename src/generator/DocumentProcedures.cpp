@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "animation/TrackLoop.h"
+#include "an8/Figure.h"
+#include "an8/Sequence.h"
 #include "generator/RunHost.h"
 #include "output/RunError.h"
 
@@ -27,18 +28,15 @@ DocumentFormat OpenDocument(RunHost& host, SessionState& session, bool FigureOpe
   return format;
 }
 
-void WriteFigureOpen(SessionState& session) {
-  session.OutputStream->WriteLine("figure { \"WakeMesh \"");
-}
+void WriteFigureOpen(SessionState& session) { WriteFigureOpen(*session.OutputStream); }
 
 void WriteSequence(std::vector<Thread>& Threads, SessionState& session) {
-  session.OutputStream->WriteLine("sequence { \"WaveIHope\"  figure { \"WakeMesh \"}  frames { ",
-                                  session.FrameCount, " }");
+  WriteSequenceHeader(session.FrameCount, *session.OutputStream);
   WriteTracks(Threads, *session.OutputStream);
 }
 
 void CloseDocument(SessionState& session) {
-  session.OutputStream->WriteLine("}");
+  WriteFinalLine(*session.OutputStream);
   session.OutputStream->Close();
 }
 

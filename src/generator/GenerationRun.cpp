@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "an8/Figure.h"
 #include "an8/MeshObject.h"
 #include "animation/FrameLoop.h"
 #include "generator/Conversions.h"
@@ -68,7 +69,7 @@ constexpr double kFramesBesideFrom = 4 << 20;
 void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
                      bool loop, MeshWeights weights, SessionState& session, bool framesBeside) {
   if (!framesBeside) {
-    spine.WriteOut(Threads, *session.OutputStream, session.BoneCounter, weights);
+    WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
     return;
   }
   std::exception_ptr framesFailure;
@@ -86,7 +87,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
       // No thread to be had (the address space is used up): the frames run here.
       RunWaves(Threads, session.FrameCount, Speed, loop);
     }
-    spine.WriteOut(Threads, *session.OutputStream, session.BoneCounter, weights);
+    WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
   }
   if (framesFailure != nullptr) {
     std::rethrow_exception(framesFailure);
@@ -94,7 +95,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
-// with the spine numbered from BoneCounter on as Spine::WriteOut numbers it.
+// with the spine numbered from BoneCounter on as the .an8 figure numbers it.
 void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& Threads,
                const WakePlan& plan, DocumentFormat format) {
   const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,

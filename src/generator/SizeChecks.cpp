@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "an8/Figure.h"
+#include "an8/Sequence.h"
 #include "output/BoneNumbers.h"
 #include "output/FileSink.h"
 #include "output/RunError.h"
@@ -65,17 +67,17 @@ LeastSizes MeasureLeastSizes() {
       Spine spine;
       spine.Init(divisions, 0);
       std::int32_t counter = firstNumber;
-      spine.WriteOut({}, out, counter);
+      WriteOut(spine, {}, out, counter);
     });
   };
   const auto chainBytes = [&](std::int32_t divisions) {
-    return BytesWritten([&](TextStream& out) { chain(divisions).WriteThread(false, out); });
+    return BytesWritten([&](TextStream& out) { WriteThread(chain(divisions), false, out); });
   };
   LeastSizes sizes;
   sizes.SpineBone = spineBytes(1, 0) - spineBytes(0, 0);
   sizes.Weight = spineBytes(0, 1) - spineBytes(0, 0);
   sizes.PlacedBone = chainBytes(1) - chainBytes(0);
-  sizes.Track = BytesWritten([&](TextStream& out) { chain(0).WriteAnim(out); });
+  sizes.Track = BytesWritten([&](TextStream& out) { WriteAnim(chain(0), out); });
   return sizes;
 }
 

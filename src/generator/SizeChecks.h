@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "an8/Figure.h"
 #include "animation/FrameLoop.h"
 #include "output/MemoryLimit.h"
 #include "skeleton/Spine.h"

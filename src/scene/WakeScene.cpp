@@ -12,7 +12,7 @@ namespace {
 
 using BoneRecord = SceneData::BoneRecord;
 
-// Lays out the figure in the order Spine::WriteOut writes it.
+// Lays out the figure in the order WriteOut (an8/Figure.h) writes it.
 void AddBones(SceneData& data) {
   const std::vector<Thread>& threads = *data.Threads;
   const std::vector<std::size_t> order = PlacementOrder(threads, data.SpineDivisions);

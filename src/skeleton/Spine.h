@@ -5,23 +5,17 @@
 
 namespace wakegen {
 
-class TextStream;
 class Thread;
 
-// Which bones the root bone's mesh binding names in its weight lines: every number from 0 up to
-// the root's own (the document as it always was), or exactly the bones of the threads the
-// figure holds (for a document that carries the mesh itself).
-enum class MeshWeights { UpToRoot, PlacedThreadBones };
-
-// The backbone of the wake; it writes the figure body, threads included.
+// The backbone of the wake: its last spine index and the length of its bones.
 class Spine {
  public:
   // Stores the last spine index and the length of every spine bone; no check, no output.
   void Init(std::int32_t Divisionz, std::int32_t Lengthz);
-  // Writes the spine bones, the mesh binding on the root bone and, under each spine bone, the
-  // chains of the threads attached to it; numbers the spine bones from BoneCounter on.
-  void WriteOut(const std::vector<Thread>& Children, TextStream& out, std::int32_t& BoneCounter,
-                MeshWeights weights = MeshWeights::UpToRoot) const;
+  // The last spine index; a negative one gives no spine bone.
+  std::int32_t Divisions() const { return SpineDivisions; }
+  // The length of every spine bone.
+  std::int32_t Length() const { return SpineLength; }
 
  private:
   std::int32_t SpineDivisions = 0;

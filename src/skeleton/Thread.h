@@ -2,14 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "skeleton/Track.h"
 
 namespace wakegen {
-
-class TextStream;
 
 // The bump of a wave covers this many bones; each step keys every one of them on the chain.
 inline constexpr int kBumpLength = 5;
@@ -39,10 +36,6 @@ class Thread {
   // One frame of a running wave: a step when Speed frames have passed since the last one
   // (counted around the period of a looped wave).
   void RunWave(std::int32_t ThisFrame, std::int32_t Speed);
-  // Writes one jointangle line per bone of the chain.
-  void WriteAnim(TextStream& out);
-  // Writes the chain's nested bone blocks; OtherDir turns the first bone to the other side.
-  void WriteThread(bool OtherDir, TextStream& out) const;
   // Kept for the record of the class; nothing calls it and it does nothing.
   void WriteWeights(std::int32_t WhoAmI) const;
 
@@ -87,8 +80,5 @@ class Thread {
 // max(Speed, 1) frames, may have: a wave's run from its start to its last step, so that a
 // chain never holds two waves.
 std::int64_t LeastLoopPeriod(std::int32_t Divisionz, std::int32_t Speed);
-
-// The text of a key's angle after its frame, " <degrees> \"?\"}", from 1/kAngleSteps degree.
-std::string KeyEnd(std::int32_t angle);
 
 }  // namespace wakegen

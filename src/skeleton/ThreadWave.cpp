@@ -1,11 +1,8 @@
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "output/BoneNumbers.h"
-#include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
 // The wave methods of Thread: a bump of five joint angles that moves one bone further from
@@ -17,19 +14,6 @@ namespace {
 
 constexpr std::int16_t kBump[kBumpLength] = {0, 20, -40, 20, 0};
 
-// The text of a key after its frame, for each angle of the bump. Made once and copied, since
-// the keys hold most of the document's numbers.
-const std::array<std::string, kBumpLength>& KeyEnds() {
-  static const std::array<std::string, kBumpLength> ends = [] {
-    std::array<std::string, kBumpLength> texts;
-    for (int k = 0; k < kBumpLength; ++k) {
-      texts[static_cast<std::size_t>(k)] = KeyEnd(kBump[k] * kAngleSteps);
-    }
-    return texts;
-  }();
-  return ends;
-}
-
 // numerator / denominator (> 0), rounded to the nearest whole number, halves away from zero.
 std::int64_t RoundedQuotient(std::int64_t numerator, std::int64_t denominator) {
   const std::int64_t magnitude = (2 * std::abs(numerator) + denominator) / (2 * denominator);
@@ -37,22 +21,6 @@ std::int64_t RoundedQuotient(std::int64_t numerator, std::int64_t denominator) {
 }
 
 }  // namespace
-
-std::string KeyEnd(std::int32_t angle) {
-  // Whole degrees as whole numbers; others with the decimals they need, at most four.
-  const std::int64_t magnitude = std::abs(std::int64_t{angle});
-  std::string text = angle < 0 ? " -" : " ";
-  text += std::to_string(magnitude / kAngleSteps);
-  std::int64_t fraction = magnitude % kAngleSteps;
-  if (fraction != 0) {
-    std::string digits = std::to_string(fraction + kAngleSteps).substr(1);
-    digits.erase(digits.find_last_not_of('0') + 1);
-    text += '.';
-    text += digits;
-  }
-  text += " \"?\"}";
-  return text;
-}
 
 std::int64_t LeastLoopPeriod(std::int32_t Divisionz, std::int32_t Speed) {
   const std::int64_t interval = std::max<std::int64_t>(Speed, 1);
@@ -162,28 +130,6 @@ Track Thread::LoopedTrackOf(std::size_t i) const {
   track.Angles[track.Count] = seam;
   ++track.Count;
   return track;
-}
-
-void Thread::WriteAnim(TextStream& out) {
-  const auto& keyEnds = KeyEnds();
-  for (std::size_t i = 0; i < BoneNumbers.size(); ++i) {
-    out.Write("jointangle { \" bone ", BoneNumbers[i], "\" \"X\" track {");
-    if (WavePeriod > 0) {
-      const Track track = LoopedTrackOf(i);
-      for (std::size_t k = 0; k < track.Count; ++k) {
-        out.Write(" floatkey { ", track.Frames[k]);
-        out.Write(KeyEnd(track.Angles[k]));
-      }
-      out.WriteLine("}}");
-      continue;
-    }
-    const StepRange steps = KeyStepsOf(i);
-    for (std::int64_t s = steps.First; s <= steps.Last; ++s) {
-      out.Write(" floatkey { ", StepFrames[static_cast<std::size_t>(s)]);
-      out.Write(keyEnds[static_cast<std::size_t>(static_cast<std::int64_t>(i) - s)]);
-    }
-    out.WriteLine("}}");
-  }
 }
 
 }  // namespace wakegen

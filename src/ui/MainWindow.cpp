@@ -34,19 +34,19 @@ namespace {
 constexpr Twips kIntensityLabelPlace = {2040, 2400, 615, 255};
 constexpr Twips kIntensityFieldPlace = {2760, 2400, 1695, 285};
 constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
-// Below the seed's controls: the loop and mesh check boxes under the button, then the summary
-// line (where a long run shows its progress) and the preview. The controls above the preview
-// keep their places; the summary line, the preview's controls and the preview itself reach to
-// the window's right edge, and the preview down to its bottom, however large it is made.
+// Below the fields and the Generate button: the loop and mesh check boxes under the button, then
+// the summary line (where a long run shows its progress) and the preview. The controls above the
+// preview keep their places; the summary line, the preview's controls and the preview itself
+// reach to the window's right edge, and the preview down to its bottom, however large it is made.
 constexpr Twips kLoopPlace = {1440, 3090, 1215, 255};
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
 constexpr Twips kPreviewPlace = {240, 3900, 9915, 6075};
-constexpr int kMarginTwips = 240;                 // right of what reaches the right edge
-constexpr int kBottomTwips = 120;                 // below the preview
-constexpr Twips kSeedSize = {0, 0, 10395, 6015};  // the smallest the window gets
+constexpr int kMarginTwips = 240;                  // right of what reaches the right edge
+constexpr int kBottomTwips = 120;                  // below the preview
+constexpr Twips kLeastSize = {0, 0, 10395, 6015};  // the smallest the window gets
 
 // The preview builds the model of wakes up to this many bones.
 constexpr std::uint64_t kMaxModelBones = 1'000'000;
@@ -104,7 +104,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setAutoFillBackground(true);
   resize(Pixels(kPreviewPlace.Left + kPreviewPlace.Width + kMarginTwips),
          Pixels(kPreviewPlace.Top + kPreviewPlace.Height + kBottomTwips));
-  setMinimumSize(Pixels(kSeedSize.Width), Pixels(kSeedSize.Height));
+  setMinimumSize(Pixels(kLeastSize.Width), Pixels(kLeastSize.Height));
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
   // Each label is the buddy of its field, so that assistive tools name the field by it.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "an8/Figure.h"
 #include "generator/SessionState.h"
 #include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
@@ -48,7 +49,7 @@ TEST(ThreadChain, WritesNestedBoneBlocks) {
                                              "}",
                                              "}",
                                              "}"};
-  EXPECT_EQ(Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); }),
+  EXPECT_EQ(Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); }),
             expected);
   EXPECT_EQ(counter, 8);
 }
@@ -57,8 +58,8 @@ TEST(ThreadChain, OtherDirChangesOnlyTheFirstOrientation) {
   std::int32_t counter = 0;
   Thread thread;
   thread.Init(3, -7, 0, counter);
-  auto one = Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); });
-  auto other = Written([&](SessionState& g) { thread.WriteThread(true, *g.OutputStream); });
+  auto one = Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); });
+  auto other = Written([&](SessionState& g) { WriteThread(thread, true, *g.OutputStream); });
   ASSERT_EQ(one.size(), 7u * 4 + 1);
   ASSERT_EQ(other.size(), one.size());
   EXPECT_EQ(other[2], "orientation { (0 0 0.70711 -0.70711) }");
@@ -71,7 +72,7 @@ TEST(ThreadChain, SingleBoneChainHasEightLines) {
   std::int32_t counter = 41;
   Thread thread;
   thread.Init(0, 20, 5, counter);
-  const auto lines = Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); });
+  const auto lines = Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); });
   EXPECT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines.front(), "bone { \" bone 41\"");
   EXPECT_EQ(counter, 42);
@@ -99,7 +100,7 @@ TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
 #ifdef NDEBUG  // the statement ran here rather than in a child that died
   EXPECT_EQ(ChainBoneCount(thread.Divisions()), 0);
   EXPECT_TRUE(
-      Written([&](SessionState& g) { thread.WriteThread(false, *g.OutputStream); }).empty());
+      Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); }).empty());
 #endif
 }
 
@@ -117,7 +118,7 @@ TEST(SpineBody, WritesRootBindingAndSpineBones) {
   std::int32_t after = 0;
   const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 2;
-    spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
+    WriteOut(spine, none, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
   });
   const std::vector<std::string> expected = {
@@ -144,7 +145,7 @@ TEST(SpineBody, NegativeDivisionsWriteOnlyTheFigureClose) {
   std::int32_t after = -1;
   const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 3;
-    spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
+    WriteOut(spine, threads, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
   });
   EXPECT_EQ(lines, std::vector<std::string>{"}"});
@@ -175,7 +176,7 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
   }
   const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = counter;
-    spine.WriteOut(threads, *g.OutputStream, g.BoneCounter);
+    WriteOut(spine, threads, *g.OutputStream, g.BoneCounter);
   });
   const std::vector<std::string> expected = {"bone { \" bone 2\" F", "bone { \" bone 0\" F",
                                              "bone { \" bone 1\" T", "bone { \" bone 6\" T",
@@ -204,7 +205,7 @@ TEST(SpineBody, WeightLinesPastSixteenBits) {
   std::vector<Thread> none;
   const auto lines = Written([&](SessionState& g) {
     g.BoneCounter = 40000;
-    spine.WriteOut(none, *g.OutputStream, g.BoneCounter);
+    WriteOut(spine, none, *g.OutputStream, g.BoneCounter);
   });
   ASSERT_EQ(lines.size(), 1u + 40001 + 1 + 2);
   EXPECT_EQ(lines[40001], "weightedby { \" bone 40000\" }");

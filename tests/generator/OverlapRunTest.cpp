@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "an8/Figure.h"
 #include "animation/FrameLoop.h"
 #include "generator/Conversions.h"
 #include "generator/DocumentProcedures.h"
@@ -35,7 +36,7 @@ std::string OneStepAtATime(const Wake& wake) {
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
   session.FrameCount = StrictInteger(wake.Frames, "frames");
   RunFramesPlain(threads, session.FrameCount, plan.Values.Speed);
-  spine.WriteOut(threads, *session.OutputStream, session.BoneCounter);
+  WriteOut(spine, threads, *session.OutputStream, session.BoneCounter);
   WriteSequence(threads, session);
   CloseDocument(session);
   return host.Document();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "an8/Sequence.h"
 #include "animation/FrameLoop.h"
-#include "animation/TrackLoop.h"
 #include "generator/WakeBuild.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/ScriptedHost.h"

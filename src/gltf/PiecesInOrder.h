@@ -12,20 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
 
 namespace wakegen {
 
 // Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on up to `most` threads
 // and puts them into `out` in order, so that the bytes are those of making them one after the
 // other. Each thread makes one piece at a time into a buffer of its own, so the memory is a few
-// pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
-// are made here.
+// pieces. Where no thread can be started, the pieces are made here.
 // Room for a piece's bytes, taken before the threads start.
 constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
 template <typename Make>
-void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make& make) {
+void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make) {
   const std::size_t threads =
       std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
   if (threads <= 1) {
@@ -36,8 +35,7 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   }
   struct Slot {
     std::string Bytes;
-    std::unique_ptr<GltfOutput> Memory;
-    std::uint64_t Counted = 0;
+    std::unique_ptr<GltfStream> Memory;
     bool Full = false;
     std::exception_ptr Failure;
   };
@@ -45,19 +43,15 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   // own (which the C library would keep, with what was freed in it, to the end of the run).
   std::vector<Slot> slots(threads);
   for (Slot& slot : slots) {
-    if (out.Counting()) {
-      slot.Memory = std::make_unique<GltfOutput>(nullptr, GltfOutput::Mode::Count);
-    } else {
-      slot.Bytes.reserve(kPieceRoom);
-      slot.Memory = std::make_unique<GltfOutput>(slot.Bytes);
-    }
+    slot.Bytes.reserve(kPieceRoom);
+    slot.Memory = std::make_unique<GltfStream>(slot.Bytes);
   }
   std::mutex mutex;
   std::condition_variable changed;
   bool stop = false;
   const auto work = [&](std::size_t first) {
     Slot& slot = slots[first];
-    GltfOutput& memory = *slot.Memory;
+    GltfStream& memory = *slot.Memory;
     for (std::size_t piece = first; piece < count; piece += threads) {
       {
         std::unique_lock lock(mutex);
@@ -68,10 +62,8 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
       }
       slot.Bytes.clear();
       try {
-        const std::uint64_t before = memory.Size();
         make(piece, memory);
         memory.Finish();
-        slot.Counted = memory.Size() - before;
       } catch (...) {
         slot.Failure = std::current_exception();
       }
@@ -108,11 +100,7 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
       if (slot.Failure != nullptr) {
         std::rethrow_exception(slot.Failure);
       }
-      if (out.Counting()) {
-        out.AddCount(slot.Counted);
-      } else {
-        out.Put(slot.Bytes);
-      }
+      out.Put(slot.Bytes);
       std::lock_guard lock(mutex);
       slot.Full = false;
       changed.notify_all();

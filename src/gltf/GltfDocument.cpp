@@ -16,6 +16,7 @@
 #include "gltf/PiecesInOrder.h"
 #include "output/CountingSink.h"
 #include "output/TextStream.h"
+#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -120,11 +121,16 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  // A piece starts by walking down to its first bone, as deep as the longest chain: longer
-  // pieces for longer chains keep that walk a small part of the work.
+  // A piece starts by walking down to its first bone from the root: through the spine bones
+  // before it, then down its chain. Pieces of at least twice the deepest such walk keep the
+  // walks at most half the work however long the spine is; shorter pieces would make the cost
+  // grow with the spine's length times the number of bones.
+  std::size_t longestChain = 0;
   for (const Thread& thread : scene.Threads()) {
-    piece_ = std::max(piece_, 2 * thread.BoneCount());
+    longestChain = std::max(longestChain, thread.BoneCount());
   }
+  const auto spineBones = static_cast<std::size_t>(SpineBoneCount(scene.SpineDivisions()));
+  piece_ = std::max(piece_, 2 * (spineBones + longestChain));
 
   // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
   // its own while the keys are shared and the texts that need no skin part are counted.

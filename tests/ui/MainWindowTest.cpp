@@ -1060,6 +1060,8 @@ class MainWindowTest : public QObject {
       QCOMPARE(view->DrawnAngle(i), start[i]);
     }
     SaveShot(form_.get(), "form1-loop.png");
+    view->SetFrame(12);
+    SaveShot(view, "preview-loop.png");
     // Played, the loop goes from its last frame but one to frame 0.
     std::int64_t now = 0;
     view->SetClock([&now] { return now; });

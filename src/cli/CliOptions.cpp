@@ -105,6 +105,10 @@ constexpr OptionInfo kOtherOptions[] = {
      "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
      "bound to exactly\nthe figure's thread bones",
      &CliOptions::Mesh},
+    {"--upright", "",
+     "a glTF document keeps the rig's own frame (spine\nalong +Y, ripples along Z) instead of "
+     "lying on\nthe ground plane of a Y-up scene (spine along -Z,\nripples along +Y)",
+     &CliOptions::Upright},
     {"--strict", "",
      "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
      "number, like\nthe other fields, instead of taking the number the\ntext begins with",

@@ -26,6 +26,7 @@ struct CliOptions {
   bool Json = false;     // the summary as one JSON object
   bool Strict = false;   // the thread fields must be wholly numbers, like the others
   bool Loop = false;     // the frame count is the period of an endless, seamless wake
+  bool Upright = false;  // a glTF document keeps the rig's frame instead of lying flat
   bool Help = false;
   bool Version = false;
   std::string Error;  // why the command line is unusable; empty when it is fine

@@ -46,6 +46,9 @@ class RunHost {
   // Whether the frame count is the period of an endless wake: every pair starts a wave each
   // period and the document holds one period, its last frame posed as its first.
   virtual bool Loop() { return false; }
+  // Whether a glTF document keeps the rig's own frame (spine along +Y, ripples along Z) instead
+  // of lying on the ground plane of a Y-up scene.
+  virtual bool GltfUpright() { return false; }
   // Whether the thread divisions, thread length and speed must be wholly numbers, like the
   // other fields, instead of giving the number they begin with (0 when none).
   virtual bool Strict() { return false; }

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kArrayBuffer = 34962;
 inline constexpr std::uint32_t kElementArrayBuffer = 34963;
 
 // Which values a vertex attribute holds, that is which code produces them.
-enum class VertexValue { Position, Joints, Weights };
+enum class VertexValue { Position, Normal, TexCoord, Joints, Weights };
 
 // A vertex attribute of the surface's meshes, with the bytes each vertex takes. Attributes next
 // to each other in kVertexAttributes with the same Group share one buffer view, interleaved
@@ -35,6 +35,8 @@ struct VertexAttribute {
 // here and a case in the code that puts each vertex's values (GltfDocument::PutVertexValue).
 inline constexpr VertexAttribute kVertexAttributes[] = {
     {"POSITION", VertexValue::Position, kFloat, "VEC3", 12, 0, true},
+    {"NORMAL", VertexValue::Normal, kFloat, "VEC3", 12, 0, false},
+    {"TEXCOORD_0", VertexValue::TexCoord, kFloat, "VEC2", 8, 0, false},
     {"JOINTS_0", VertexValue::Joints, kUnsignedShort, "VEC4", 8, 1, false},
     {"WEIGHTS_0", VertexValue::Weights, kFloat, "VEC4", 16, 1, false},
 };

@@ -106,6 +106,22 @@ void PutAccessor(GltfStream& out, const Accessor& accessor) {
   out.Put("\"}");
 }
 
+// The turn that lays the rig on the ground plane, -90 degrees about X: the spine (+Y) goes to
+// -Z, the ripples (+Z) to +Y. The wake's root node holds it as a matrix (columns first), which
+// is exact where a rotation of float components is not; the surface's bind pose is turned the
+// same way, so that the rest pose an importer finds from the skin lies as well.
+constexpr char kLyingMatrix[] = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
+Vec3 Lying(const Vec3& p) { return {p.X, p.Z + 0.0, -p.Y + 0.0}; }
+// The inverse turn's images of the axes: the columns that follow an inverse bind matrix.
+constexpr std::array<Vec3, 3> kLyingAxes = {Vec3{1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
+constexpr std::array<Vec3, 3> kUprightAxes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+
+// The surface's material: water seen from either side, not metal, rough enough to show the
+// ripples' light.
+constexpr char kWakeMaterial[] =
+    "{\"name\":\"wake\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+    "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
+
 // The time of a key in seconds, as the document stores it.
 float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
   return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
@@ -120,6 +136,11 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     if (scene.Parent(i) < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
+  }
+  for (std::size_t r = 0; r < surface_.Rows().size(); ++r) {
+    const double height = surface_.Point(static_cast<std::int64_t>(r) * surface_.RowLength()).Y;
+    lowestRow_ = r == 0 ? height : std::min(lowestRow_, height);
+    highestRow_ = r == 0 ? height : std::max(highestRow_, height);
   }
   // A piece starts by walking down to its first bone, from the nearest marked spine bone
   // (fewer than kSpineMark spine bones up) and then down its chain: longer pieces for longer
@@ -187,9 +208,14 @@ void GltfDocument::PlanBuffer() {
         const VertexAttribute& attribute = kVertexAttributes[k];
         Accessor accessor{view, attribute.ComponentType, offset, vertices, attribute.Type};
         if (attribute.Bounded) {
+          // The rest bounds, turned as the positions are.
           accessor.Bounds = 3;
           accessor.Min = part.Min;
           accessor.Max = part.Max;
+          if (!settings_.Upright) {
+            accessor.Min = {part.Min[0], part.Min[2] + 0.0F, -part.Max[1] + 0.0F};
+            accessor.Max = {part.Max[0], part.Max[2] + 0.0F, -part.Min[1] + 0.0F};
+          }
         }
         accessors.Attributes[k] = layout_.AddAccessor(accessor);
         offset += attribute.Bytes;
@@ -213,17 +239,20 @@ void GltfDocument::PlanBuffer() {
   std::uint64_t key = 0;
   for (std::uint32_t bone : inputBones_) {
     const BoneKeys keys = scene_.Keys(bone);
-    Accessor accessor{times, kFloat, key * 4, keys.size(), "SCALAR", 1};
+    const std::size_t count = KeysInDocument(keys);
+    Accessor accessor{times, kFloat, key * 4, count, "SCALAR", 1};
     accessor.Min[0] = KeyTime(keys[0].Frame, settings_.FramesPerSecond);
-    accessor.Max[0] = KeyTime(keys[keys.size() - 1].Frame, settings_.FramesPerSecond);
+    accessor.Max[0] =
+        KeyTime(HeldToTheEnd(keys) ? scene_.FrameCount() : keys[keys.size() - 1].Frame,
+                settings_.FramesPerSecond);
     layout_.AddAccessor(accessor);
-    key += keys.size();
+    key += count;
   }
   const std::uint32_t rotations =
       layout_.AddView(ViewContent::KeyRotations, 0, 0, outputKeys_ * 16, 0, 0);
   key = 0;
   for (std::uint32_t bone : outputBones_) {
-    const std::size_t count = scene_.Keys(bone).size();
+    const std::size_t count = KeysInDocument(scene_.Keys(bone));
     layout_.AddAccessor({rotations, kFloat, key * 16, count, "VEC4"});
     key += count;
   }
@@ -237,20 +266,20 @@ struct KeySignature {
   bool operator==(const KeySignature&) const = default;
 };
 struct KeySignatureHash {
-  std::size_t operator()(const KeySignature& text) const {
+  std::size_t operator()(const KeySignature& signature) const {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (std::int32_t word : text.Words) {
+    for (std::int32_t word : signature.Words) {
       hash = (hash ^ static_cast<std::uint32_t>(word)) * 1099511628211ULL;
     }
     return static_cast<std::size_t>(hash);
   }
 };
 
-// The index `text` has in `known`, added with `bone` as its example when it is new.
+// The index `signature` has in `known`, added with `bone` as its example when it is new.
 std::uint32_t Share(std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>& known,
-                    const KeySignature& text, std::size_t bone, std::vector<std::uint32_t>& bones,
-                    std::uint64_t keys, std::uint64_t& total) {
-  const auto [at, added] = known.try_emplace(text, static_cast<std::uint32_t>(bones.size()));
+                    const KeySignature& signature, std::size_t bone,
+                    std::vector<std::uint32_t>& bones, std::uint64_t keys, std::uint64_t& total) {
+  const auto [at, added] = known.try_emplace(signature, static_cast<std::uint32_t>(bones.size()));
   if (added) {
     bones.push_back(static_cast<std::uint32_t>(bone));
     total += keys;
@@ -296,8 +325,11 @@ void GltfDocument::ShareKeys() {
     Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
-      const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
-                            Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
+      // The key at the end follows from the last key and the frame count, which every bone
+      // shares: bones with the same keys still share the same accessors.
+      const std::size_t count = KeysInDocument(keys);
+      const Sampler sampler{Share(inputs, frames, i, inputBones_, count, inputKeys_),
+                            Share(outputs, angles, i, outputBones_, count, outputKeys_)};
       const auto [at, added] =
           samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
                                static_cast<std::uint32_t>(samplers_.size()));
@@ -338,12 +370,10 @@ void GltfDocument::WriteJson(GltfStream& out, JsonPass pass) const {
   out.Put("{\"asset\":{\"generator\":\"wakegen\",\"version\":\"2.0\"},\n\"scene\":0,\"scenes\":[{");
   const std::size_t bones = scene_.BoneCount();
   if (bones != 0) {
-    // The root bones, then the meshes' nodes: a skinned mesh's node is a root of its own.
+    // The wake's root node, then the meshes' nodes: a skinned mesh's node is a root of its own
+    // (its joints place it).
     out.Put("\"nodes\":[");
-    for (std::size_t r = 0; r < roots_.size(); ++r) {
-      out.Put(r == 0 ? "" : ",");
-      out.PutNumber(roots_[r]);
-    }
+    out.PutNumber(bones + parts_.size());
     for (std::size_t p = 0; p < parts_.size(); ++p) {
       out.Put(",");
       out.PutNumber(bones + p);
@@ -388,7 +418,17 @@ void GltfDocument::WriteNodes(GltfStream& out, JsonPass pass) const {
     out.PutNumber(p);
     out.Put("}");
   }
-  out.Put("]");
+  // Last, the root node "wake" holding the root bones.
+  out.Put(",\n{\"name\":\"wake\"");
+  if (!settings_.Upright) {
+    out.Put(kLyingMatrix);
+  }
+  out.Put(",\"children\":[");
+  for (std::size_t r = 0; r < roots_.size(); ++r) {
+    out.Put(r == 0 ? "" : ",");
+    out.PutNumber(roots_[r]);
+  }
+  out.Put("]}]");
 }
 
 void GltfDocument::PutBoneNodes(GltfStream& out) const {
@@ -530,12 +570,14 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
     if (accessors.Indices != PartAccessors::kNone) {
       out.Put("},\"indices\":");
       out.PutNumber(accessors.Indices);
-      out.Put(",\"mode\":4}]}");
+      out.Put(",\"material\":0,\"mode\":4}]}");
     } else {
       // Rows that no quad joins are points.
-      out.Put("},\"mode\":0}]}");
+      out.Put("},\"material\":0,\"mode\":0}]}");
     }
   });
+  out.Put("],\n\"materials\":[");
+  out.Put(kWakeMaterial);
   out.Put("]");
 }
 
@@ -652,10 +694,11 @@ void GltfDocument::WriteMatrices(GltfStream& out, const SkinPart& part, std::siz
     }
     ++joint;
     const BoneWalk::Step& place = walk.Place();
-    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back.
+    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back;
+    // lying, the place is turned, which turns the columns and leaves the origin's way back.
     const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
     PackedBytes<64> matrix;
-    for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
+    for (const Vec3& axis : settings_.Upright ? kUprightAxes : kLyingAxes) {
       const Vec3 column = Rotate(inverse, axis);
       matrix.F32(static_cast<float>(column.X));
       matrix.F32(static_cast<float>(column.Y));
@@ -677,6 +720,12 @@ class VertexSource {
   VertexSource(const WakeSurface& surface, std::uint32_t vertex)
       : surface_(surface), vertex_(vertex) {}
   std::uint32_t Index() const { return vertex_; }
+  const Vec3& Point() {
+    if (!point_.has_value()) {
+      point_ = surface_.Point(vertex_);
+    }
+    return *point_;
+  }
   const VertexWeights& Weights() {
     if (!weights_.has_value()) {
       weights_ = surface_.Weights(vertex_);
@@ -687,6 +736,7 @@ class VertexSource {
  private:
   const WakeSurface& surface_;
   std::uint32_t vertex_;
+  std::optional<Vec3> point_;
   std::optional<VertexWeights> weights_;
 };
 
@@ -707,12 +757,36 @@ void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const Skin
                                   VertexSource& vertex) const {
   switch (value) {
     case VertexValue::Position: {
-      const Vec3 point = surface_.Point(vertex.Index());
+      const Vec3 point = settings_.Upright ? vertex.Point() : Lying(vertex.Point());
       PackedBytes<12> position;
       position.F32(static_cast<float>(point.X));
       position.F32(static_cast<float>(point.Y));
       position.F32(static_cast<float>(point.Z));
       out.Put(position);
+      break;
+    }
+    case VertexValue::Normal: {
+      // The sheet lies flat at rest, its top towards the rig's +Z (the way the ripples rise),
+      // turned to +Y when lying, and every triangle is wound to face it.
+      PackedBytes<12> normal;
+      normal.F32(0);
+      normal.F32(settings_.Upright ? 0 : 1);
+      normal.F32(settings_.Upright ? 1 : 0);
+      out.Put(normal);
+      break;
+    }
+    case VertexValue::TexCoord: {
+      // Along the thread from the spine (0) to the tip (1); along the spine from the lowest
+      // row (0) to the highest (1).
+      const std::int64_t along = static_cast<std::int64_t>(vertex.Index()) % surface_.RowLength();
+      const double span = highestRow_ - lowestRow_;
+      PackedBytes<8> texCoord;
+      texCoord.F32(surface_.RowLength() > 1
+                       ? static_cast<float>(static_cast<double>(along) /
+                                            static_cast<double>(surface_.RowLength() - 1))
+                       : 0.0F);
+      texCoord.F32(span > 0 ? static_cast<float>((vertex.Point().Y - lowestRow_) / span) : 0.0F);
+      out.Put(texCoord);
       break;
     }
     case VertexValue::Joints: {
@@ -743,9 +817,14 @@ void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part) const {
     const std::array<std::uint32_t, 4> index = {
         part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),
         part.VertexIndex(quad[3])};
-    // Two triangles that keep the quad's winding.
+    // Two triangles facing +Z, the top of the sheet: the quad's winding, turned round where
+    // the quad runs clockwise seen from there (a thread or spine of negative length).
+    const Vec3 diagonalA = surface_.Point(quad[2]) - surface_.Point(quad[0]);
+    const Vec3 diagonalB = surface_.Point(quad[3]) - surface_.Point(quad[1]);
+    const bool clockwise = diagonalA.X * diagonalB.Y - diagonalA.Y * diagonalB.X < 0;
     PackedBytes<24> triangles;
-    for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
+    for (const std::size_t corner : clockwise ? std::array<std::size_t, 6>{0, 2, 1, 0, 3, 2}
+                                              : std::array<std::size_t, 6>{0, 1, 2, 0, 2, 3}) {
       triangles.U32(index[corner]);
     }
     out.Put(triangles);
@@ -758,6 +837,9 @@ void GltfDocument::WriteKeyTimes(GltfStream& out) const {
     for (std::size_t k = 0; k < keys.size(); ++k) {
       out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
     }
+    if (HeldToTheEnd(keys)) {
+      out.PutF32(KeyTime(scene_.FrameCount(), settings_.FramesPerSecond));
+    }
   }
 }
 
@@ -765,11 +847,18 @@ void GltfDocument::WriteKeyRotations(GltfStream& out) const {
   for (std::uint32_t bone : outputBones_) {
     const Quat rest = scene_.Bone(bone).Rest;
     const BoneKeys keys = scene_.Keys(bone);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
+    const auto put = [&](double degrees) {
+      const Quat q = Normalized(rest * AboutX(degrees));
       for (double value : {q.X, q.Y, q.Z, q.W}) {
         out.PutF32(static_cast<float>(value) + 0.0F);
       }
+    };
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      put(keys[k].Degrees);
+    }
+    if (HeldToTheEnd(keys)) {
+      // The angle the bone has at the end: the last key's, held.
+      put(keys.AngleAt(scene_.FrameCount()));
     }
   }
 }

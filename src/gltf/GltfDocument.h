@@ -23,12 +23,17 @@ struct GltfSettings {
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;
   std::uint32_t JointLimit = 65536;  // joints a skin may hold: JOINTS_0 numbers them in 16 bits
   std::size_t Threads = 4;           // threads making pieces of the document beside the writing one
+  // The wake as the rig holds it (spine along +Y, ripples along Z) instead of lying on the
+  // ground plane of a Y-up scene (spine along -Z, ripples along +Y).
+  bool Upright = false;
 };
 
 // The wake as a glTF 2.0 document: a node per bone of the figure (the document's names, rest
-// translations and rotations), the surface as the skinned mesh "object01" (split into several
-// skins and meshes where one skin would need too many joints), and the animation "WaveIHope"
-// with a rotation channel per keyed bone.
+// translations and rotations) under the root node "wake", which lays the rig on the ground
+// plane; the surface as the skinned mesh "object01" (split into several skins and meshes where
+// one skin would need too many joints) with normals, texture coordinates and the material
+// "wake"; and the animation "WaveIHope" with a rotation channel per keyed bone, lasting the
+// frame count.
 //
 // Everything is planned first, so that every length is known before the first byte; then the
 // JSON and the binary data are written front to back in one pass without being held in memory.
@@ -49,6 +54,14 @@ class GltfDocument {
   enum class JsonPass { Measure, Write };
   std::size_t PiecesOf(std::size_t items) const { return (items + piece_ - 1) / piece_; }
   bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
+  // Whether a channel with `keys` gets one more key at the clip's end (the frame count), holding
+  // its value there, so that the clip lasts the frames asked for; and its keys with that one.
+  bool HeldToTheEnd(const BoneKeys& keys) const {
+    return keys[keys.size() - 1].Frame < scene_.FrameCount();
+  }
+  std::size_t KeysInDocument(const BoneKeys& keys) const {
+    return keys.size() + (HeldToTheEnd(keys) ? 1 : 0);
+  }
   void ShareKeys();
   void PlanBuffer();
 
@@ -83,6 +96,9 @@ class GltfDocument {
   GltfSettings settings_;
   std::vector<SkinPart> parts_;
   std::vector<std::uint32_t> roots_;  // bones without a parent
+  // The rest heights of the surface's rows: the range the texture spans along the spine.
+  double lowestRow_ = 0;
+  double highestRow_ = 0;
   // Bones with the same key frames share one times accessor, bones with the same rest turn
   // and angles one rotations accessor, and channels with both the same one sampler: the two
   // threads of a pair, and every chain's bones after the first, repeat each other's keys.

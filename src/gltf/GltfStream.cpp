@@ -1,6 +1,6 @@
 #include "gltf/GltfStream.h"
 
-#include "output/FileSink.h"
+#include "output/CountingSink.h"
 #include "output/TextStream.h"
 
 namespace wakegen {
@@ -34,13 +34,14 @@ char* Base64(const unsigned char* bytes, std::size_t size, char* text) {
 
 }  // namespace
 
-GltfStream::GltfStream(Target target, TextStream* out, std::string* memory, FileSink* sink)
+GltfStream::GltfStream(Target target, TextStream* out, std::string* memory, CountingSink* counter)
     : target_(target),
       out_(out),
       memory_(memory),
-      sink_(sink),
+      counter_(counter),
       floats_(std::make_unique<FloatText[]>(kFloatSlots)),
-      block_(std::make_unique_for_overwrite<char[]>(kBlockSize)),
+      block_(target == Target::Count ? nullptr
+                                     : std::make_unique_for_overwrite<char[]>(kBlockSize)),
       text_(target == Target::Base64Text ? std::make_unique_for_overwrite<char[]>(kBase64Size)
                                          : nullptr) {}
 
@@ -51,7 +52,8 @@ GltfStream::GltfStream(TextStream& out, Encoding encoding)
 GltfStream::GltfStream(std::string& memory)
     : GltfStream(Target::Memory, nullptr, &memory, nullptr) {}
 
-GltfStream::GltfStream(FileSink& sink) : GltfStream(Target::Sink, nullptr, nullptr, &sink) {}
+GltfStream::GltfStream(CountingSink& counter)
+    : GltfStream(Target::Count, nullptr, nullptr, &counter) {}
 
 void GltfStream::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
@@ -88,13 +90,15 @@ void GltfStream::Flush() {
     out_->WriteBytes(std::string_view(block_.get(), used_));
   } else if (target_ == Target::Memory) {
     memory_->append(block_.get(), used_);
-  } else {
-    sink_->Append(std::string_view(block_.get(), used_));
   }
   used_ = 0;
 }
 
 void GltfStream::Finish() {
+  if (counter_ != nullptr) {
+    counter_->Count(size_ - counted_);
+    counted_ = size_;
+  }
   if (used_ != 0) {
     Flush();
   }

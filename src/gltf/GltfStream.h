@@ -13,7 +13,7 @@
 
 namespace wakegen {
 
-class FileSink;
+class CountingSink;
 class TextStream;
 
 // Little-endian binary values gathered into N bytes, to be put with one copy.
@@ -39,21 +39,23 @@ class PackedBytes {
 };
 
 // The bytes of a glTF document (JSON text and binary values) gathered into blocks, which go
-// to a text stream as they are or as base64 text (the buffer of a .gltf), to memory (a piece
-// of a document made beside the one being written), or to a sink (a CountingSink, to learn a
-// part's length before writing it).
+// to a text stream as they are or as base64 text (the buffer of a .gltf), or to memory (a piece
+// of a document made beside the one being written); or only counted into a CountingSink, without
+// being copied anywhere, to learn a part's length before writing it.
 class GltfStream {
  public:
   enum class Encoding { Raw, Base64 };
   GltfStream(TextStream& out, Encoding encoding);
   explicit GltfStream(std::string& memory);
-  explicit GltfStream(FileSink& sink);
+  explicit GltfStream(CountingSink& counter);
   GltfStream(const GltfStream&) = delete;
   GltfStream& operator=(const GltfStream&) = delete;
 
   template <std::size_t N>
   void Put(const char (&text)[N]) {
-    if (used_ + N - 1 <= kBlockSize) {
+    if (counter_ != nullptr) {
+      size_ += N - 1;
+    } else if (used_ + N - 1 <= kBlockSize) {
       std::memcpy(block_.get() + used_, text, N - 1);
       Advance(N - 1);
     } else {
@@ -63,7 +65,7 @@ class GltfStream {
   // A few bytes whose count is known when compiling: copied without a call.
   template <std::size_t N>
   void PutFixed(const char (&bytes)[N]) {
-    if (used_ + N <= kBlockSize) {
+    if (counter_ == nullptr && used_ + N <= kBlockSize) {
       std::memcpy(block_.get() + used_, bytes, N);
       Advance(N);
       return;
@@ -72,6 +74,9 @@ class GltfStream {
   }
   void Put(std::string_view bytes) {
     size_ += bytes.size();
+    if (counter_ != nullptr) {
+      return;
+    }
     while (!bytes.empty()) {
       const std::size_t part = std::min(bytes.size(), kBlockSize - used_);
       std::memcpy(block_.get() + used_, bytes.data(), part);
@@ -112,7 +117,11 @@ class GltfStream {
 
   // Bytes put so far.
   std::uint64_t Size() const { return size_; }
-  // Sends what is buffered on; in base64 also the last group with its '=' padding.
+  bool Counting() const { return counter_ != nullptr; }
+  // Counts `bytes` that another counting stream counted (counting only).
+  void AddCount(std::uint64_t bytes) { size_ += bytes; }
+  // Sends what is buffered on; in base64 also the last group with its '=' padding; when
+  // counting, the count so far to the counter.
   void Finish();
 
  private:
@@ -138,13 +147,14 @@ class GltfStream {
   static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;
   void Flush();
 
-  enum class Target { Text, Base64Text, Memory, Sink };
-  GltfStream(Target target, TextStream* out, std::string* memory, FileSink* sink);
+  enum class Target { Text, Base64Text, Memory, Count };
+  GltfStream(Target target, TextStream* out, std::string* memory, CountingSink* counter);
 
   Target target_;
   TextStream* out_ = nullptr;
   std::string* memory_ = nullptr;
-  FileSink* sink_ = nullptr;
+  CountingSink* counter_ = nullptr;
+  std::uint64_t counted_ = 0;  // of size_, what the counter has been told
   std::uint64_t size_ = 0;
   std::size_t used_ = 0;
   // On the heap: together they are too large for a thread's stack to take lightly.

@@ -13,13 +13,15 @@
 #include <vector>
 
 #include "gltf/GltfStream.h"
+#include "output/CountingSink.h"
 
 namespace wakegen {
 
 // Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on up to `most` threads
 // and puts them into `out` in order, so that the bytes are those of making them one after the
 // other. Each thread makes one piece at a time into a buffer of its own, so the memory is a few
-// pieces. Where no thread can be started, the pieces are made here.
+// pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
+// are made here.
 // Room for a piece's bytes, taken before the threads start.
 constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
@@ -35,7 +37,9 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
   }
   struct Slot {
     std::string Bytes;
+    CountingSink Counter;
     std::unique_ptr<GltfStream> Memory;
+    std::uint64_t Counted = 0;
     bool Full = false;
     std::exception_ptr Failure;
   };
@@ -43,8 +47,12 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
   // own (which the C library would keep, with what was freed in it, to the end of the run).
   std::vector<Slot> slots(threads);
   for (Slot& slot : slots) {
-    slot.Bytes.reserve(kPieceRoom);
-    slot.Memory = std::make_unique<GltfStream>(slot.Bytes);
+    if (out.Counting()) {
+      slot.Memory = std::make_unique<GltfStream>(slot.Counter);
+    } else {
+      slot.Bytes.reserve(kPieceRoom);
+      slot.Memory = std::make_unique<GltfStream>(slot.Bytes);
+    }
   }
   std::mutex mutex;
   std::condition_variable changed;
@@ -62,8 +70,10 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
       slot.Bytes.clear();
       try {
+        const std::uint64_t before = memory.Size();
         make(piece, memory);
         memory.Finish();
+        slot.Counted = memory.Size() - before;
       } catch (...) {
         slot.Failure = std::current_exception();
       }
@@ -100,7 +110,11 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       if (slot.Failure != nullptr) {
         std::rethrow_exception(slot.Failure);
       }
-      out.Put(slot.Bytes);
+      if (out.Counting()) {
+        out.AddCount(slot.Counted);
+      } else {
+        out.Put(slot.Bytes);
+      }
       std::lock_guard lock(mutex);
       slot.Full = false;
       changed.notify_all();

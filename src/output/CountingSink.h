@@ -26,7 +26,9 @@ class CountingSink : public FileSink {
   }
   void EnsureRoom(std::uint64_t bytes) override { (void)bytes; }
 
-  // The bytes appended so far.
+  // Counts `bytes` that a writer measured without handing them over.
+  void Count(std::uint64_t bytes) { bytes_ += bytes; }
+  // The bytes counted so far.
   std::uint64_t Bytes() const { return bytes_; }
 
  private:

@@ -34,12 +34,14 @@ namespace {
 constexpr Twips kIntensityLabelPlace = {2040, 2400, 615, 255};
 constexpr Twips kIntensityFieldPlace = {2760, 2400, 1695, 285};
 constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
-// Below the fields and the Generate button: the loop and mesh check boxes under the button, then
-// the summary line (where a long run shows its progress) and the preview. The controls above the
-// preview keep their places; the summary line, the preview's controls and the preview itself
-// reach to the window's right edge, and the preview down to its bottom, however large it is made.
-constexpr Twips kLoopPlace = {1440, 3090, 1215, 255};
+// Below the fields: the loop check box left of the Generate button, the upright and mesh check
+// boxes under it, then the summary line (where a long run shows its progress) and the preview.
+// The controls above the preview keep their places; the summary line, the preview's controls and
+// the preview itself reach to the window's right edge, and the preview down to its bottom,
+// however large it is made.
+constexpr Twips kLoopPlace = {1440, 2760, 1215, 255};
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kGltfUprightPlace = {240, 3090, 2400, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
@@ -147,6 +149,12 @@ void MainWindow::AddBelowTheButton() {
   writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
+  gltfUpright_ = new QCheckBox(QStringLiteral("Upright (glTF)"), this);
+  gltfUpright_->setObjectName(QStringLiteral("chkGltfUpright"));
+  gltfUpright_->setToolTip(QStringLiteral(
+      "A glTF document keeps the rig's own frame (spine along +Y) instead of lying on the "
+      "ground plane of a Y-up scene"));
+  Place(gltfUpright_, kGltfUprightPlace);
   summary_ = new SummaryLine(this);
   progress_ = new RunProgress(this);
   preview_ = new WakeView(this);
@@ -254,6 +262,7 @@ void MainWindow::RunGeneration() {
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
   host.SetLoop(loop_->isChecked());
+  host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
@@ -288,6 +297,7 @@ void MainWindow::TakeInput(bool take) {
   }
   writeMesh_->setEnabled(take);
   loop_->setEnabled(take);
+  gltfUpright_->setEnabled(take);
   generateButton_->setEnabled(take);
 }
 

@@ -70,6 +70,7 @@ class MainWindow : public QWidget {
   QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
   QCheckBox* loop_ = nullptr;
+  QCheckBox* gltfUpright_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;
   WakeView* preview_ = nullptr;

@@ -30,6 +30,8 @@ class WindowHost : public RunHost {
   void SetWriteMesh(bool write) { writeMesh_ = write; }
   // Whether the run loops the wake: the window's Loop check box.
   void SetLoop(bool loop) { loop_ = loop; }
+  // Whether a glTF document keeps the rig's frame: the window's check box.
+  void SetGltfUpright(bool upright) { gltfUpright_ = upright; }
   // The path the run was given: the answer to the path prompt as the window resolved it.
   const QString& Path() const { return path_; }
 
@@ -42,6 +44,7 @@ class WindowHost : public RunHost {
   bool Progress(std::uint64_t done, std::uint64_t total) override;
   bool WriteMesh() override { return writeMesh_; }
   bool Loop() override { return loop_; }
+  bool GltfUpright() override { return gltfUpright_; }
 
  private:
   QWidget& window_;
@@ -52,6 +55,7 @@ class WindowHost : public RunHost {
   RunProgress* progress_ = nullptr;
   bool writeMesh_ = false;
   bool loop_ = false;
+  bool gltfUpright_ = false;
   QString path_;
 };
 

@@ -47,6 +47,7 @@ class ScriptedHost : public RunHost {
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool StrictNumbers = false;                  // what Strict() answers
   bool Looped = false;                         // what Loop() answers
+  bool Upright = false;                        // a glTF document keeps the rig's frame
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -79,6 +80,7 @@ class ScriptedHost : public RunHost {
   std::int32_t FramesPerSecond() override { return Fps; }
   bool Strict() override { return StrictNumbers; }
   bool Loop() override { return Looped; }
+  bool GltfUpright() override { return Upright; }
 };
 
 // One run with the host's script in fresh session; the document it wrote, or "" when none.

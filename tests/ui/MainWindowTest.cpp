@@ -1046,6 +1046,10 @@ class MainWindowTest : public QObject {
     auto* view = Find<wakegen::WakeView>("Preview");
     auto* loop = Find<QCheckBox>("chkLoop");
     QVERIFY(!loop->isChecked());
+    QVERIFY(form_->rect().contains(loop->geometry()));
+    for (const char* other : {"chkWriteMesh", "chkGltfUpright", "cmdGenerate", "txtIntensity"}) {
+      QVERIFY2(!loop->geometry().intersects(Find(other)->geometry()), other);
+    }
     loop->click();
     QTRY_COMPARE(view->LastFrame(), 21);  // defaults: 5 divisions at speed 5
     const wakegen::WakeScene* scene = view->Scene();
@@ -1144,6 +1148,27 @@ class MainWindowTest : public QObject {
     form_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
+  }
+
+  // The check box keeps a glTF document in the rig's frame: the root node "wake" holds the bones
+  // unturned; off, it lays them on the ground plane. The box sits apart from the others, inside
+  // the window.
+  void uprightBoxKeepsTheRigsFrame() {
+    auto* upright = Find<QCheckBox>("chkGltfUpright");
+    QCOMPARE(upright->text(), QStringLiteral("Upright (glTF)"));
+    QVERIFY(!upright->isChecked());
+    QVERIFY(form_->rect().contains(upright->geometry()));
+    QVERIFY(!upright->geometry().intersects(Find("chkWriteMesh")->geometry()));
+    const QString path = Path("wake.gltf");
+    const QByteArray lyingRoot = "{\"name\":\"wake\",\"matrix\":";
+    const QByteArray uprightRoot = "{\"name\":\"wake\",\"children\":";
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(lyingRoot));
+    upright->click();
+    form_->Session().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(uprightRoot));
+    upright->click();
   }
 };
 

@@ -115,8 +115,8 @@ constexpr OptionInfo kOtherOptions[] = {
      &CliOptions::Strict},
     {"--summary", "",
      "print what the run would make (threads, pairs,\nplaced chains, bones, the frame of the "
-     "last key)\nand write nothing; with --frames also the keys that\nframe count cuts off "
-     "and the exact document size",
+     "last key;\nfor a glTF its joints, skins and clip) and write\nnothing; with --frames also "
+     "the keys that frame\ncount cuts off and the exact document size",
      &CliOptions::Summary},
     {"--json", "", "print the summary as one JSON object", &CliOptions::Json},
     {"--help", "", "show this text (also -h)", &CliOptions::Help},

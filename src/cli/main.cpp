@@ -69,7 +69,8 @@ class CliHost : public RunHost {
 
 int PrintSummary(CliHost& host, const CliOptions& options) {
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(host, options.FirstBone, host.Counted());
+      MakeSummaryReport(host, options.FirstBone, host.Counted(),
+                        options.Format.value_or(FormatFromPath(options.Output.value_or(""))));
   if (!report.has_value()) {
     return 1;
   }

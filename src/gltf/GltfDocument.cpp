@@ -12,6 +12,7 @@
 
 #include "gltf/BoneWalk.h"
 #include "gltf/GlbContainer.h"
+#include "gltf/GltfContents.h"
 #include "gltf/GltfStream.h"
 #include "gltf/PiecesInOrder.h"
 #include "output/CountingSink.h"
@@ -121,11 +122,6 @@ constexpr std::array<Vec3, 3> kUprightAxes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3
 constexpr char kWakeMaterial[] =
     "{\"name\":\"wake\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":"
     "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
-
-// The time of a key in seconds, as the document stores it.
-float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
-  return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
-}
 
 }  // namespace
 
@@ -243,8 +239,7 @@ void GltfDocument::PlanBuffer() {
     Accessor accessor{times, kFloat, key * 4, count, "SCALAR", 1};
     accessor.Min[0] = KeyTime(keys[0].Frame, settings_.FramesPerSecond);
     accessor.Max[0] =
-        KeyTime(HeldToTheEnd(keys) ? scene_.FrameCount() : keys[keys.size() - 1].Frame,
-                settings_.FramesPerSecond);
+        KeyTime(ChannelEndFrame(keys, scene_.FrameCount()), settings_.FramesPerSecond);
     layout_.AddAccessor(accessor);
     key += count;
   }
@@ -443,7 +438,7 @@ void GltfDocument::WriteBoneNodes(GltfStream& out, std::size_t first, std::size_
   for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene_.Bone(i);
     out.Put(i == 0 ? "\n{\"name\":\"" : ",\n{\"name\":\"");
-    out.Put(BoneName(bone.Kind, bone.Number).View());
+    out.Put(JointName(bone.Kind, bone.Number).View());
     out.Put("\"");
     const float translation = walk.Enter(i, bone).TranslationY;
     if (translation != 0) {

@@ -7,6 +7,7 @@
 #include "gltf/BoneSamplers.h"
 #include "gltf/BoneWalk.h"
 #include "gltf/BufferLayout.h"
+#include "gltf/GltfContents.h"
 #include "gltf/SkinParts.h"
 #include "output/DocumentFormat.h"
 #include "scene/WakeScene.h"
@@ -57,7 +58,7 @@ class GltfDocument {
   // Whether a channel with `keys` gets one more key at the clip's end (the frame count), holding
   // its value there, so that the clip lasts the frames asked for; and its keys with that one.
   bool HeldToTheEnd(const BoneKeys& keys) const {
-    return keys[keys.size() - 1].Frame < scene_.FrameCount();
+    return wakegen::HeldToTheEnd(keys, scene_.FrameCount());
   }
   std::size_t KeysInDocument(const BoneKeys& keys) const {
     return keys.size() + (HeldToTheEnd(keys) ? 1 : 0);

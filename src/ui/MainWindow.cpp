@@ -19,6 +19,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
 #include "skeleton/Thread.h"
@@ -200,7 +201,19 @@ void MainWindow::UpdateSummary() {
   try {
     const WakeSummary summary = Summarize(host, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
+    // After a glTF, the line tells what the next glTF holds, with the warning of a slow import.
+    const bool gltf = FormatFromPath(lastWritten_.toStdString()) != DocumentFormat::An8;
+    const auto addGltf = [&](const WakeScene& scene) {
+      if (gltf) {
+        text += QStringLiteral("; ") +
+                QString::fromStdString(
+                    GltfText(summary, SummarizeGltf(scene, host.FramesPerSecond(), false)));
+      }
+    };
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      if (gltf) {
+        addGltf(BuildWakeModel(host, session_.BoneCounter));
+      }
       preview_->Show(std::nullopt,
                      QStringLiteral("Too large to draw: %1 bones (the preview draws "
                                     "wakes of up to %2).")
@@ -208,6 +221,7 @@ void MainWindow::UpdateSummary() {
                               GroupedNumber(kMaxModelBones)));
     } else {
       const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
+      addGltf(scene);
       text += UnplacedText(scene.UnplacedThreads());
       preview_->Show(scene);
     }

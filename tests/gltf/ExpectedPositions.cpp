@@ -137,7 +137,8 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; k < keys.size(); ++k) {
         frames.insert(keys[k].Frame);
       }
-      const std::string name(scene.Name(bone).View());
+      const SceneBone sceneBone = scene.Bone(bone);
+      const std::string name(JointName(sceneBone.Kind, sceneBone.Number).View());
       std::printf("%s{\"name\":\"%s\",\"length\":%.17g,\"frames\":[", boneSeparator, name.c_str(),
                   scene.Bone(bone).Length);
       boneSeparator = ",\n";

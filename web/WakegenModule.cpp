@@ -27,6 +27,7 @@
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
+#include "skeleton/Thread.h"
 
 namespace wakegen {
 
@@ -35,17 +36,31 @@ namespace {
 using emscripten::val;
 
 // What the page hands a run: the five field texts in the window's order, the two answers
-// (none: the user cancelled that prompt), whether to write the mesh, and whom to tell the
-// captions and the progress.
+// (none: the user cancelled that prompt), the document's options (the mesh, Loop, a glTF kept
+// upright), and whom to tell the captions and the progress.
+struct PageOptions {
+  bool Mesh = false;
+  bool Loop = false;
+  bool Upright = false;
+};
+
+// The options a request names; a missing one is off.
+PageOptions OptionsOf(const val& request) {
+  const auto flag = [&](const char* name) {
+    return request.hasOwnProperty(name) && request[name].as<bool>();
+  };
+  return {flag("mesh"), flag("loop"), flag("upright")};
+}
+
 class PageHost : public RunHost {
  public:
   PageHost(std::vector<std::string> texts, std::optional<std::string> path,
-           std::optional<std::string> frames, bool mesh, std::shared_ptr<PageDocument> written,
-           val listener)
+           std::optional<std::string> frames, PageOptions options,
+           std::shared_ptr<PageDocument> written, val listener)
       : texts_(std::move(texts)),
         path_(std::move(path)),
         frames_(std::move(frames)),
-        mesh_(mesh),
+        options_(options),
         written_(std::move(written)),
         listener_(std::move(listener)) {}
 
@@ -77,7 +92,9 @@ class PageHost : public RunHost {
     const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
     return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
   }
-  bool WriteMesh() override { return mesh_; }
+  bool WriteMesh() override { return options_.Mesh; }
+  bool Loop() override { return options_.Loop; }
+  bool GltfUpright() override { return options_.Upright; }
 
   const std::string& Failure() const { return failure_; }
 
@@ -85,7 +102,7 @@ class PageHost : public RunHost {
   std::vector<std::string> texts_;
   std::optional<std::string> path_;
   std::optional<std::string> frames_;
-  bool mesh_;
+  PageOptions options_;
   std::shared_ptr<PageDocument> written_;
   val listener_;
   std::string failure_;
@@ -131,12 +148,13 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-// One run with `request` = {texts, path, frames, mesh}: {outcome, message, path, size, parts}.
+// One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
+// size, parts}.
 // The written document stays in the module, in parts (DocumentPart, ReleasePart, Release).
 val RunOnce(PageSession& page, const val& request, const val& listener) {
   *page.Written = PageDocument{};
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
-                request["mesh"].as<bool>(), page.Written, listener);
+                OptionsOf(request), page.Written, listener);
   const RunOutcome outcome = RunGeneration(host, page.Session);
   page.Session.OutputStream.reset();
   val result = val::object();
@@ -182,7 +200,7 @@ void Release() { *TheSession().Written = PageDocument{}; }
 // The wake `texts` would make, without a prompt: {text, unplaced, lastKeyFrame, bones} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter) {
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, false, nullptr, val::object());
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
   val result = val::object();
   try {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
@@ -197,6 +215,10 @@ val Summary(const val& texts, double boneCounter) {
     if (summary.LastKeyFrame.has_value()) {
       result.set("lastKeyFrame", static_cast<double>(*summary.LastKeyFrame));
     }
+    // What the frame prompt offers with Loop: the shortest period a loop of this wake takes.
+    result.set("leastLoopPeriod",
+               static_cast<double>(LeastLoopPeriod(
+                   static_cast<std::int32_t>(summary.BonesPerThread - 1), summary.Speed)));
   } catch (const RunError& error) {
     result.set("error", std::string(error.what()));
   } catch (const std::bad_alloc&) {
@@ -214,7 +236,7 @@ PageSession& ThePreview() {
 // The wake as a .glb for the preview, written by a run of its own that starts numbering at
 // `boneCounter` and leaves the page's session alone: {outcome, message, size, parts}; the
 // bytes by PreviewPart.
-val Preview(const val& texts, double boneCounter, const std::string& frames) {
+val Preview(const val& texts, double boneCounter, const std::string& frames, const val& options) {
   PageSession& preview = ThePreview();
   preview.Session.BoneCounter = static_cast<std::int32_t>(boneCounter);
   val request = val::object();
@@ -222,6 +244,9 @@ val Preview(const val& texts, double boneCounter, const std::string& frames) {
   request.set("path", std::string("preview.glb"));
   request.set("frames", frames);
   request.set("mesh", false);
+  const PageOptions chosen = OptionsOf(options);
+  request.set("loop", chosen.Loop);
+  request.set("upright", chosen.Upright);
   return RunOnce(preview, request, val::object());
 }
 

@@ -134,6 +134,9 @@ function buildFields(moduleTexts) {
       fieldsChanged();
     });
   }
+  for (const box of [byId('chkLoop'), byId('chkGltfUpright')]) {
+    box.addEventListener('change', () => fieldsChanged(0));
+  }
   fieldInputs[0].focus();
 }
 
@@ -229,7 +232,13 @@ async function generate() {
   runBusy = true;
   failure.textContent = '';
   const focused = document.activeElement;
-  const request = { texts: fieldTexts(), path: null, frames: null, mesh: byId('chkWriteMesh').checked };
+  const request = {
+    texts: fieldTexts(),
+    path: null,
+    frames: null,
+    mesh: byId('chkWriteMesh').checked,
+    ...documentOptions(),
+  };
   takeInput(false);
   try {
     let reply = await probe(request);
@@ -255,7 +264,8 @@ async function generate() {
       fail(reply.message);
       return;
     }
-    const lastKey = reply.summary?.lastKeyFrame;
+    // The frame prompt offers the last key, or with Loop the shortest period.
+    const lastKey = request.loop ? reply.summary?.leastLoopPeriod : reply.summary?.lastKeyFrame;
     request.frames = await ask(byId('framesDialog'), byId('framesAnswer'), texts.framesPrompt,
       lastKey === undefined ? '' : String(lastKey));
     if (request.frames === null) {
@@ -323,13 +333,18 @@ function showSummary(summary) {
   }
 }
 
+// Loop and Upright, which change the document and so the preview drawn from it.
+function documentOptions() {
+  return { loop: byId('chkLoop').checked, upright: byId('chkGltfUpright').checked };
+}
+
 // The summary at once; the preview once the typing has paused for `delay` ms.
 function fieldsChanged(delay = kPreviewDelayMs) {
   if (texts === null) {
     return;
   }
   const id = ++summaryId;
-  const request = { texts: fieldTexts(), boneCounter };
+  const request = { texts: fieldTexts(), boneCounter, options: documentOptions() };
   previews.ask({ type: 'summary', ...request }).then((reply) => {
     if (id === summaryId) {
       showSummary(reply.summary);

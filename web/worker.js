@@ -72,8 +72,10 @@ function preview(message) {
   const summary = wakegen.summary(message.texts, message.boneCounter);
   const reply = { type: 'preview', id: message.id, summary };
   if (summary.error === undefined && summary.bones <= message.maxBones) {
-    const frames = String(Math.max(1, summary.lastKeyFrame ?? 1));
-    const result = wakegen.preview(message.texts, message.boneCounter, frames);
+    // One period with Loop, else the frames up to the last key.
+    const last = message.options.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
+    const frames = String(Math.max(1, last ?? 1));
+    const result = wakegen.preview(message.texts, message.boneCounter, frames, message.options);
     if (result.outcome === 'written') {
       const glb = new Uint8Array(result.size);
       for (let i = 0, at = 0; i < result.parts; i += 1) {

@@ -37,9 +37,10 @@ function takeParts(result, part) {
 }
 
 // One run of the module from where its numbering stands: {outcome, message, bytes, captions}.
-function moduleRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh = false }) {
+function moduleRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh = false,
+  loop = false, upright = false }) {
   const captions = [];
-  const result = wakegen.generate({ texts, path: file, frames, mesh },
+  const result = wakegen.generate({ texts, path: file, frames, mesh, loop, upright },
     { caption: (caption) => captions.push(caption) });
   const bytes = result.outcome === 'written' ? takeParts(result, wakegen.documentPart) : null;
   wakegen.release();
@@ -47,13 +48,20 @@ function moduleRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh =
 }
 
 // The same run by wakegen-cli, numbering from `firstBone`: {status, message, bytes}.
-function cliRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh = false }, firstBone) {
+function cliRun({ texts = kDefaults, file = 'wake.an8', frames = '45', mesh = false, loop = false,
+  upright = false }, firstBone) {
   const output = file === '' ? '' : path.join(work, path.basename(file));
   rmSync(output || path.join(work, 'none'), { force: true });
   const args = texts.map((text, i) => `${kOptions[i]}=${text}`);
   args.push(`--frames=${frames}`, `--output=${output}`, `--first-bone=${firstBone}`);
   if (mesh) {
     args.push('--mesh');
+  }
+  if (loop) {
+    args.push('--loop');
+  }
+  if (upright) {
+    args.push('--upright');
   }
   const run = spawnSync(cli, args, { encoding: 'buffer' });
   const message = run.stderr.toString().replace(/^wakegen-cli: /, '').replace(/\n$/, '');
@@ -101,6 +109,10 @@ const kDocuments = [
   { name: 'no extension is .an8', run: { file: 'wake' } },
   { name: 'mesh with a .glb', run: { file: 'wake.glb', mesh: true } },
   { name: 'mesh, 200 frames', run: { frames: '200', mesh: true } },
+  { name: 'Loop, .an8', run: { frames: '30', loop: true } },
+  { name: 'Loop, .glb', run: { file: 'loop.glb', frames: '21', loop: true } },
+  { name: 'upright .glb', run: { file: 'up.glb', upright: true } },
+  { name: 'upright .gltf with Loop', run: { file: 'up.gltf', frames: '40', loop: true, upright: true } },
   { name: 'speed 3, thread length 7', run: { texts: ['15', '20', '5', '7', '3'], frames: '80' } },
   { name: 'fractional texts', run: { texts: ['4.5', '2.5', '3.5', '12.25', '2.5'], frames: '30' } },
   { name: 'texts with spaces and signs', run: { texts: [' 3 ', '+4', '5', '20', '5'], frames: '20' } },
@@ -149,6 +161,7 @@ const kFailures = [
   { name: 'frame count too large', run: { frames: '99999999999' } },
   { name: 'no file path', run: { file: '' } },
   { name: 'spine too long to number', run: { texts: ['2147483647', '20', '5', '20', '5'] } },
+  { name: 'a period too short for Loop', run: { frames: '20', loop: true } },
 ];
 
 test('failures as wakegen-cli reports them', async (t) => {
@@ -224,7 +237,7 @@ test('the summary line is wakegen-cli\'s, with the window\'s threads left out', 
 
 test('the preview is the .glb a download would be, and leaves the session alone', () => {
   wakegen.setBoneCounter(262);
-  const result = wakegen.preview(kDefaults, 262, '45');
+  const result = wakegen.preview(kDefaults, 262, '45', {});
   assert.equal(result.outcome, 'written', result.message);
   sameBytes(takeParts(result, wakegen.previewPart), cliRun({ file: 'p.glb' }, 262).bytes, 'preview');
   assert.equal(wakegen.boneCounter(), 262);

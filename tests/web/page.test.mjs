@@ -164,6 +164,24 @@ test('downloads are wakegen-cli\'s documents, and the numbering goes on', async 
   await context.close();
 });
 
+test('Loop and Upright reach the document, and Loop offers the shortest period', async () => {
+  const { page, context, errors } = await openPage();
+  await page.getByLabel('Loop').check();
+  await page.getByLabel('Upright (glTF)').check();
+  const downloaded = page.waitForEvent('download');
+  await page.locator('#cmdGenerate').click();
+  await page.locator('#pathDialog[open] input').fill('loop.glb');
+  await page.keyboard.press('Enter');
+  await page.locator('#framesDialog[open]').waitFor();
+  assert.equal(await page.inputValue('#framesAnswer'), '21', 'the least period of the defaults');
+  await page.getByRole('button', { name: 'OK' }).click();
+  const download = await downloaded;
+  assert.ok(readFileSync(await download.path()).equals(
+    cliDocument(['--frames=21', '--loop', '--upright'], 'loop.glb')), 'the looped, upright .glb');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('a bad field or frame count shows wakegen-cli\'s message and downloads nothing', async () => {
   const { page, context } = await openPage();
   let downloads = 0;

@@ -158,11 +158,12 @@ class SaveFileSink : public FileSink {
     const auto start = static_cast<off_t>(written_);
     while (!bytes.empty()) {
       const ssize_t done = ::write(file_.Fd, bytes.data(), bytes.size());
-      if (done < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        FailSystem(path_, errno);
+      if (done < 0 && errno == EINTR) {
+        continue;
+      }
+      // A write that takes nothing and reports no error would be tried forever.
+      if (done <= 0) {
+        FailSystem(path_, done < 0 ? errno : EIO);
       }
       bytes.remove_prefix(static_cast<std::size_t>(done));
       written_ += static_cast<std::uint64_t>(done);

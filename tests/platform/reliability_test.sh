@@ -264,5 +264,25 @@ else
   skip "control group limit" "needs root"
 fi
 
+# A write that takes no byte and reports no error is a failure, not a reason to try forever:
+# to a file (the old file kept, no temporary file left) and to standard output alike.
+for tmpfile in "" 1; do
+  refused "write takes nothing${tmpfile:+ (named temporary file)}" \
+    'cannot write "fail/keep.an8": Input/output error (file error)' fail keep.an8 \
+    WAKEGEN_SHIM_WRITE_ZERO=1 ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+    "$cli" "${small[@]}" --output fail/keep.an8
+done
+refused "write to standard output takes nothing" \
+  'cannot write standard output: Input/output error (file error)' fail keep.an8 \
+  WAKEGEN_SHIM_WRITE_ZERO=1 "$cli" "${small[@]}" --output -
+
+# Too little room where the document goes: the message names the place as the user gave it,
+# and standard output as standard output.
+refused "small disk" 'the document needs at least * KB, more than the 16 KB free for "fail/keep.an8" (too large)' \
+  fail keep.an8 WAKEGEN_SHIM_FREE_KB=16 "$cli" "${small[@]}" --output fail/keep.an8
+refused "small disk behind standard output" 'the document needs at least * KB, more than the 16 KB free for standard output (too large)' \
+  fail keep.an8 WAKEGEN_SHIM_FREE_KB=16 "$cli" "${small[@]}" --output -
+check "small disk behind standard output: nothing printed" test ! -s out.txt
+
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -216,7 +216,10 @@ void MainWindow::RunGeneration() {
   host.SetWriteMesh(writeMesh_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
-    EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
+    // The save was cancelled cleanly, or its document was already in place: say which, then
+    // end as asked.
+    ReportSignal(outcome == RunOutcome::Written);
+    EndWithSignal(signal);
   }
   progress_->Finish();
   // Clicks and keys that came while the run worked are dropped here, on disabled controls:

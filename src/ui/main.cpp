@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   wakegen::IgnoreFileSizeSignal();
   // Ctrl+C or SIGTERM during a save cancels it (the old file stays, no temporary file is left);
   // the window then ends as the signal asked.
-  wakegen::CancelSavesOnSignals();
+  wakegen::CancelSavesOnSignals("wakegen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wakegen"));
   QApplication::setApplicationVersion(QStringLiteral(WAKEGEN_VERSION));

@@ -284,5 +284,31 @@ refused "small disk behind standard output" 'the document needs at least * KB, m
   fail keep.an8 WAKEGEN_SHIM_FREE_KB=16 "$cli" "${small[@]}" --output -
 check "small disk behind standard output: nothing printed" test ! -s out.txt
 
+# A signal at each step of a save: before the rename the old file stays and the run says it
+# was interrupted, with the signal's status; after it (during the folder's flush) the document
+# is complete and the run says so, with status 0. At "create" and "link" the signal goes to
+# another thread just as the temporary file appears: it is removed all the same.
+# step:named temporary file?:outcome
+for step in file-sync::kept file-sync:1:kept create:1:kept link::kept \
+  folder-sync::written folder-sync:1:written; do
+  IFS=: read -r at tmpfile outcome <<<"$step"
+  for signal in INT TERM; do
+    name="SIG$signal at $at${tmpfile:+ (named temporary file)}"
+    run LD_PRELOAD="$shim" WAKEGEN_SHIM_SIGNAL="$signal@$at" ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+      "$cli" "${small[@]}" --output fail/keep.an8
+    if [ "$outcome" = kept ]; then
+      check "$name: status $((128 + $(kill -l "$signal")))" test "$rc" = $((128 + $(kill -l "$signal")))
+      check "$name: message" test "$err" = 'wakegen-cli: interrupted: "fail/keep.an8" was left as it was'
+      check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
+    else
+      check "$name: exit 0" test "$rc" = 0
+      check "$name: message" test "$err" = 'wakegen-cli: interrupted after "fail/keep.an8" was written; the document is complete'
+      check "$name: written" cmp -s fail/keep.an8 "$golden/default.an8"
+      printf 'old\r\n' >fail/keep.an8
+    fi
+    check "$name: nothing left" only_target_left fail "keep.an8 "
+  done
+done
+
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" = 0 ]

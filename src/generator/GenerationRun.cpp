@@ -44,7 +44,7 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
 template <typename Close>
 void FinishDocument(RunHost& host, SessionState& session, Close close) {
   host.SetCaption(kClosingCaption);
-  close();
+  host.AwaitClose(close);
   session.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }

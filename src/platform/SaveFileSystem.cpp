@@ -301,7 +301,11 @@ std::unique_ptr<TextStream> SaveFileSystem::CreateTextFile(const std::string& pa
   // name as given: no text encoding comes between them.
   (void)overwrite;
   (void)unicode;
-  return std::make_unique<TextStream>(std::make_unique<SaveFileSink>(path));
+  return std::make_unique<TextStream>(SaveSink(path));
+}
+
+std::unique_ptr<FileSink> SaveSink(const std::string& path) {
+  return std::make_unique<SaveFileSink>(path);
 }
 
 }  // namespace wakegen

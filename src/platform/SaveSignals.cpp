@@ -26,6 +26,7 @@ std::atomic<bool> written{false};  // the document of the save has taken the tar
 std::atomic<int> changing{0};      // threads changing the save's files, signals blocked
 std::atomic<int> deferred{0};      // a signal taken meanwhile, raised again once they are done
 std::atomic<int> pending{0};
+std::atomic<bool> cancelled{false};  // CancelSave
 std::atomic<int> nameFolder{-1};
 std::atomic<bool> nameSet{false};
 char name[64];
@@ -140,6 +141,7 @@ void EndWithSignal(int signal) {
 
 void BeginSave(std::string_view path) {
   written.store(false);
+  cancelled.store(false);
   savedPath = Quoted(path, kWholePath);
   const std::string message = LeftAsItWas();
   interruptedLength = std::min(message.size(), sizeof interrupted);
@@ -149,7 +151,11 @@ void BeginSave(std::string_view path) {
 
 void EndSave() { saving.store(false); }
 
-bool SaveCancelled() { return mode.load() == Mode::Cancel && pending.load() != 0; }
+void CancelSave() { cancelled.store(true); }
+
+bool SaveCancelled() {
+  return cancelled.load() || (mode.load() == Mode::Cancel && pending.load() != 0);
+}
 
 void RememberTemporaryFile(int folder, const char* fileName) {
   nameSet.store(false);

@@ -36,7 +36,10 @@ void EndWithSignal(int signal);
 // (command line).
 void BeginSave(std::string_view path);
 void EndSave();
-// Whether a signal has cancelled the save in progress.
+// Cancels the save in progress as a signal does in the window (a Cancel button): it ends at its
+// next block or just before the rename; after the rename the document stays written.
+void CancelSave();
+// Whether a signal or CancelSave has cancelled the save in progress.
 bool SaveCancelled();
 // The named temporary file a signal must remove: `name` (short, at most 63 bytes) in the
 // folder opened as `folder`; ForgetTemporaryFile once it is renamed or removed. Callers hold

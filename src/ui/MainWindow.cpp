@@ -219,8 +219,9 @@ void MainWindow::RunGeneration() {
     // The save was cancelled cleanly, or its document was already in place: say which, then
     // end as asked.
     ReportSignal(outcome == RunOutcome::Written);
-    EndWithSignal(signal);
+    (signalEnd_ ? signalEnd_ : EndWithSignal)(signal);
   }
+  const bool cancelledWhileWriting = progress_->Cancelled();
   progress_->Finish();
   // Clicks and keys that came while the run worked are dropped here, on disabled controls:
   // one press, one run.
@@ -231,6 +232,9 @@ void MainWindow::RunGeneration() {
   }
   running_ = false;
   UpdateSummary();  // the numbering went on
+  if (outcome == RunOutcome::Cancelled && cancelledWhileWriting && !host.Path().isEmpty()) {
+    summary_->ShowCancelled(QDir::toNativeSeparators(host.Path()));
+  }
   if (outcome == RunOutcome::Written) {
     lastWritten_ = host.Path();
     // The size is the file's; its lines are the stream's when that stream wrote all of it (a

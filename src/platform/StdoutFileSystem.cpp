@@ -59,6 +59,15 @@ std::unique_ptr<TextStream> StdoutFileSystem::CreateTextFile(const std::string& 
 
 std::unique_ptr<FileSink> StdoutSink() { return std::make_unique<StandardOutputSink>(); }
 
+std::string VersionText(std::string_view program) {
+  std::string text(program);
+  text += " " WAKEGEN_VERSION
+          "\n"
+          "Copyright (c) 2026 the wakegen developers\n"
+          "MIT License: free to use, copy, change and share, without warranty; see LICENSE.\n";
+  return text;
+}
+
 int PrintAndFinish(std::string_view program, std::string_view text) {
   errno = 0;
   const bool printed = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();

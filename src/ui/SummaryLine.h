@@ -20,14 +20,12 @@ class SummaryLine : public QWidget {
   void ShowWritten(const QString& path, std::optional<std::uint64_t> lines, std::uint64_t bytes);
   // "Cancelled: PATH was left as it was": a run cancelled after its path was given.
   void ShowCancelled(const QString& path);
-  bool ShowsError() const { return error_; }
 
  private:
   void Show(const QString& text, bool error);
 
   QLabel* icon_;
   QLabel* text_;
-  bool error_ = false;
 };
 
 // "1 857" (the groups of three apart, not broken between lines), "52 KB": as the line shows them.

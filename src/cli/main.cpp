@@ -78,6 +78,7 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ShareOneHeap();
   IgnoreFileSizeSignal();
   IgnoreBrokenPipeSignal();
   EndOnSignalsAfterCleanup("wakegen-cli");

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "an8/Figure.h"
 #include "an8/MeshObject.h"
@@ -17,6 +16,7 @@
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
+#include "output/WorkerThread.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -64,7 +64,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
   std::exception_ptr framesFailure;
   {
-    std::optional<std::jthread> frameLoop;
+    std::optional<WorkerThread> frameLoop;
     try {
       frameLoop.emplace([&] {
         try {

@@ -13,6 +13,7 @@
 #include "gltf/GltfOutput.h"
 #include "gltf/PiecesInOrder.h"
 #include "output/TextStream.h"
+#include "output/WorkerThread.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -122,7 +123,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<std::jthread> beside;
+    std::optional<WorkerThread> beside;
     try {
       beside.emplace(split);
     } catch (const std::system_error&) {

@@ -7,12 +7,14 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "gltf/GltfOutput.h"
+#include "output/WorkerThread.h"
 
 namespace wakegen {
 
@@ -83,13 +85,16 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
       }
     }
   };
-  std::vector<std::jthread> workers;
+  std::vector<WorkerThread> workers;
   std::exception_ptr failure;
   try {
+    workers.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back(work, t);
+      workers.emplace_back([&work, t] { work(t); });
     }
   } catch (const std::system_error&) {
+    // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
+  } catch (const std::bad_alloc&) {
     // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
   }
   const std::size_t started = workers.size();

@@ -310,5 +310,38 @@ for step in file-sync::kept file-sync:1:kept create:1:kept link::kept \
   done
 done
 
+# Under an address-space limit (ulimit -v) more room never turns a success into a failure: where
+# a thread, its stack, a heap of its own or another block cannot be had, the work goes on in the
+# run's thread. A run that does not fit fails with the memory message, never with a crash, and
+# one that fits writes the same bytes as a run without a limit.
+limited() { # MiB, then the command
+  local mib=$1
+  shift
+  bash -c 'ulimit -v "$0" && exec "$@"' $((mib * 1024)) "$@"
+}
+if limited 64 "$cli" --version >/dev/null 2>&1; then # the sanitizers' runtime needs far more
+  for ext in an8 glb; do
+    "$cli" "${large[@]}" --output "fail/unlimited.$ext" || check "large .$ext without a limit" false
+    succeeded=
+    for mib in 8 12 16 20 24 28 32 36 40 48 56 64 80 96 120 144 184 200; do
+      limited "$mib" "$cli" "${large[@]}" --output "fail/limited.$ext" >/dev/null 2>err.txt
+      rc=$?
+      name="large .$ext under $mib MiB"
+      if [ "$rc" = 0 ]; then
+        check "$name: the same bytes" cmp -s "fail/limited.$ext" "fail/unlimited.$ext"
+        succeeded=${succeeded:-$mib}
+      else
+        check "$name: the memory message" match "$rc $(cat err.txt)" "1 wakegen-cli: *memory* (too large)"
+        check "$name: fails after succeeding at ${succeeded:-none} MiB" test -z "$succeeded"
+      fi
+      rm -f "fail/limited.$ext"
+    done
+    check "large .$ext: succeeds under a limit" test -n "$succeeded"
+    rm -f "fail/unlimited.$ext"
+  done
+else
+  skip "address-space limits" "the sanitizers need more address space than any limit tried"
+fi
+
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" = 0 ]

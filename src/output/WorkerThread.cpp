@@ -1,0 +1,102 @@
+#include "output/WorkerThread.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
+#include <limits.h>
+#include <pthread.h>
+#define WAKEGEN_SIZED_STACKS 1
+#endif
+
+namespace wakegen {
+
+#ifdef WAKEGEN_SIZED_STACKS
+
+struct WorkerThread::Handle {
+  pthread_t Thread{};
+};
+
+namespace {
+
+void* RunWork(void* work) {
+  const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
+  (*owned)();
+  return nullptr;
+}
+
+}  // namespace
+
+WorkerThread::WorkerThread(std::function<void()> work) {
+  std::unique_ptr<std::function<void()>> owned;
+  std::unique_ptr<Handle> handle;
+  try {
+    owned = std::make_unique<std::function<void()>>(std::move(work));
+    handle = std::make_unique<Handle>();
+  } catch (const std::bad_alloc&) {
+    throw std::system_error(ENOMEM, std::generic_category(), "cannot start a thread");
+  }
+  pthread_attr_t attributes;
+  int error = ::pthread_attr_init(&attributes);
+  if (error == 0 && kWorkerStackBytes != 0) {
+    error = ::pthread_attr_setstacksize(
+        &attributes, std::max(kWorkerStackBytes, static_cast<std::size_t>(PTHREAD_STACK_MIN)));
+  }
+  if (error == 0) {
+    error = ::pthread_create(&handle->Thread, &attributes, RunWork, owned.get());
+  }
+  ::pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    throw std::system_error(error, std::generic_category(), "cannot start a thread");
+  }
+  owned.release();  // the thread owns its work now
+  handle_ = handle.release();
+}
+
+void WorkerThread::Join() {
+  if (handle_ != nullptr) {
+    ::pthread_join(handle_->Thread, nullptr);
+    delete handle_;
+    handle_ = nullptr;
+  }
+}
+
+#else
+
+// Elsewhere the standard thread, with the system's stack.
+struct WorkerThread::Handle {
+  std::thread Thread;
+};
+
+WorkerThread::WorkerThread(std::function<void()> work)
+    : handle_(new Handle{std::thread(std::move(work))}) {}
+
+void WorkerThread::Join() {
+  if (handle_ != nullptr) {
+    handle_->Thread.join();
+    delete handle_;
+    handle_ = nullptr;
+  }
+}
+
+#endif
+
+WorkerThread::WorkerThread(WorkerThread&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)) {}
+
+WorkerThread::~WorkerThread() { Join(); }
+
+WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
+  if (this != &other) {
+    Join();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+}  // namespace wakegen

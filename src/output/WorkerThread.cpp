@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -11,6 +12,10 @@
 #if (defined(__unix__) || defined(__APPLE__)) && !defined(__EMSCRIPTEN__)
 #include <limits.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #define WAKEGEN_SIZED_STACKS 1
 #endif
 
@@ -24,6 +29,30 @@ struct WorkerThread::Handle {
 
 namespace {
 
+// Under an address-space limit (ulimit -v), a worker starts only while this much of it is left
+// for the run besides: its stack and buffers would otherwise take what the run's own steps
+// still need, and a run that fits on one thread could fail with more room, because its threads
+// then start.
+constexpr std::uint64_t kRunReserveBytes = std::uint64_t{32} << 20;
+
+bool RoomForAWorker() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
+    return true;
+  }
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm == nullptr) {
+    return true;
+  }
+  unsigned long long pages = 0;
+  const bool read = std::fscanf(statm, "%llu", &pages) == 1;
+  std::fclose(statm);
+  const auto used =
+      static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return !read ||
+         (limit.rlim_cur > used && limit.rlim_cur - used >= kRunReserveBytes + kWorkerStackBytes);
+}
+
 void* RunWork(void* work) {
   const std::unique_ptr<std::function<void()>> owned(static_cast<std::function<void()>*>(work));
   (*owned)();
@@ -33,6 +62,9 @@ void* RunWork(void* work) {
 }  // namespace
 
 WorkerThread::WorkerThread(std::function<void()> work) {
+  if (!RoomForAWorker()) {
+    throw std::system_error(ENOMEM, std::generic_category(), "no room for a thread's stack");
+  }
   std::unique_ptr<std::function<void()>> owned;
   std::unique_ptr<Handle> handle;
   try {

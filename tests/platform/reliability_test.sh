@@ -343,5 +343,22 @@ else
   skip "address-space limits" "the sanitizers need more address space than any limit tried"
 fi
 
+# The memory check counts what each format takes: under a limit the 4 M-bone wake fits as .an8,
+# while as glTF (which holds its scene, skins and keys besides the skeleton) it is refused
+# before a byte is written, instead of running out of memory part way.
+if limited 64 "$cli" --version >/dev/null 2>&1; then
+  four_million=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --speed 1 --frames 5000)
+  limited 72 "$cli" "${four_million[@]}" --output fail/four.an8 >/dev/null 2>err.txt
+  check "4 M bones as .an8 under 72 MiB: written" test "$?" = 0 -a ! -s err.txt -a -s fail/four.an8
+  rm -f fail/four.an8
+  for ext in glb gltf; do
+    refused "4 M bones as .$ext under 72 MiB" \
+      "the run needs about * MB of memory for 2001 threads of 2001 bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
+      fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${four_million[@]}" --output "fail/four.$ext"
+  done
+else
+  skip "memory of each format" "the sanitizers need more address space than the limit tried"
+fi
+
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -60,8 +60,8 @@ void EndNow(int signal) {
   sigset_t only;
   ::sigemptyset(&only);
   ::sigaddset(&only, signal);
+  // Unblocked (it is blocked while its handler runs), so that it is delivered at once.
   ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  // Delivered as soon as the handler returns, with the default action.
   ::raise(signal);
 }
 

@@ -9,9 +9,9 @@
 #include <exception>
 #include <optional>
 #include <system_error>
-#include <thread>
 
 #include "generator/DocumentProcedures.h"
+#include "output/WorkerThread.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"
 #include "ui/RunProgress.h"
@@ -79,7 +79,7 @@ MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
 void WindowHost::AwaitClose(const std::function<void()>& close) {
   QEventLoop loop;
   std::exception_ptr failure;
-  std::optional<std::jthread> closing;
+  std::optional<WorkerThread> closing;
   try {
     closing.emplace([&] {
       try {

@@ -9,6 +9,10 @@ namespace wakegen {
 
 class RunHost;
 
+// The summary line names the threads left out, and the window's preview draws, for wakes of up to
+// this many bones: their models are built as the fields change.
+inline constexpr std::uint64_t kMaxModelBones = 1'000'000;
+
 // The model of the wake a run with the host's current field texts would make, built by the
 // run's own steps (PlanWake, BuildThreads, RunFrames) without a prompt, a file or a bone number
 // taken; BoneCounter is where the run would start numbering. The frame loop runs over

@@ -1,10 +1,15 @@
 #include "generator/WakeSummary.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
+#include "gltf/GltfContents.h"
+#include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -122,6 +127,73 @@ std::string SummaryText(const WakeSummary& s) {
       std::to_string(s.Threads - s.Placed) + " not placed; " + std::to_string(s.Bones) + " bones; ";
   text += s.LastKeyFrame.has_value() ? "last key at frame " + std::to_string(*s.LastKeyFrame)
                                      : "no wave sets a key";
+  return text;
+}
+
+GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown) {
+  const GltfContents contents = DescribeGltf(scene, GltfSettings{}.JointLimit, FramesPerSecond);
+  GltfSummary gltf;
+  gltf.Joints = contents.Joints;
+  gltf.Skins = contents.Skins;
+  if (framesKnown) {
+    gltf.ClipSeconds = contents.ClipSeconds;
+    gltf.LastDocumentKeyFrame = contents.LastKeyFrame;
+  }
+  return gltf;
+}
+
+bool ImportsSlowly(const GltfSummary& gltf) { return gltf.Joints > kSlowImportJoints; }
+
+std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf) {
+  std::string text = std::to_string(gltf.Joints) + (gltf.Joints == 1 ? " joint" : " joints");
+  text += gltf.Skins == 0   ? " and no skin (no surface)"
+          : gltf.Skins == 1 ? " in 1 skin"
+                            : " in " + std::to_string(gltf.Skins) + " skins";
+  if (gltf.ClipSeconds.has_value()) {
+    // Two decimals, from whole hundredths (every standard library formats those alike).
+    const auto hundredths = static_cast<std::int64_t>(std::llround(*gltf.ClipSeconds * 100));
+    const std::int64_t cents = hundredths % 100;
+    text += "; clip " + std::to_string(hundredths / 100) + (cents < 10 ? ".0" : ".") +
+            std::to_string(cents) + " s";
+  }
+  const std::int64_t unplaced = wake.Threads - wake.Placed;
+  if (unplaced > 0) {
+    text += unplaced == 1
+                ? "; the thread not placed is left out"
+                : "; the " + std::to_string(unplaced) + " threads not placed are left out";
+    text += ": a glTF scene has no place for them";
+  }
+  if (ImportsSlowly(gltf)) {
+    text +=
+        "; engines import a glTF of more than 10 000 joints slowly: fewer thread divisions "
+        "or spine divisions make fewer";
+  }
+  return text;
+}
+
+std::string UnplacedText(std::span<const std::size_t> threads) {
+  if (threads.empty()) {
+    return {};
+  }
+  std::vector<std::string> ranges;
+  constexpr std::size_t kShown = 4;
+  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
+    std::size_t j = i;
+    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
+      ++j;
+    }
+    ranges.push_back(i == j ? std::to_string(threads[i])
+                            : std::to_string(threads[i]) + "\u2013" + std::to_string(threads[j]));
+    i = j + 1;
+  }
+  if (ranges.size() > kShown) {
+    ranges.back() = "\u2026";
+  }
+  std::string text = ". Not placed (tracks written, not drawn): ";
+  text += threads.size() == 1 ? "thread " : "threads ";
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    text += (r == 0 ? "" : ", ") + ranges[r];
+  }
   return text;
 }
 

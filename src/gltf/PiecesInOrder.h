@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
+#include "output/CountingSink.h"
 #include "output/WorkerThread.h"
 
 namespace wakegen {
@@ -27,7 +28,7 @@ namespace wakegen {
 constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
 template <typename Make>
-void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make& make) {
+void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make) {
   const std::size_t threads =
       std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
   if (threads <= 1) {
@@ -38,7 +39,8 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   }
   struct Slot {
     std::string Bytes;
-    std::unique_ptr<GltfOutput> Memory;
+    CountingSink Counter;
+    std::unique_ptr<GltfStream> Memory;
     std::uint64_t Counted = 0;
     bool Full = false;
     std::exception_ptr Failure;
@@ -48,10 +50,10 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   std::vector<Slot> slots(threads);
   for (Slot& slot : slots) {
     if (out.Counting()) {
-      slot.Memory = std::make_unique<GltfOutput>(nullptr, GltfOutput::Mode::Count);
+      slot.Memory = std::make_unique<GltfStream>(slot.Counter);
     } else {
       slot.Bytes.reserve(kPieceRoom);
-      slot.Memory = std::make_unique<GltfOutput>(slot.Bytes);
+      slot.Memory = std::make_unique<GltfStream>(slot.Bytes);
     }
   }
   std::mutex mutex;
@@ -59,7 +61,7 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   bool stop = false;
   const auto work = [&](std::size_t first) {
     Slot& slot = slots[first];
-    GltfOutput& memory = *slot.Memory;
+    GltfStream& memory = *slot.Memory;
     for (std::size_t piece = first; piece < count; piece += threads) {
       {
         std::unique_lock lock(mutex);

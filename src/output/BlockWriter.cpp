@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "output/StandardCompat.h"
+
 namespace wakegen {
 
 BlockWriter::BlockWriter(FileSink& sink, std::size_t blockCapacity, int blocks)
@@ -34,7 +36,7 @@ void BlockWriter::Exchange(Block& block) {
     --unallocated_;
     lock.unlock();
     try {
-      block = Block{std::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
+      block = Block{compat::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
       return;
     } catch (const std::bad_alloc&) {
       // The blocks there are will do: the filling waits for one of them.

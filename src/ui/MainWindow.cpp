@@ -14,11 +14,12 @@
 #include <QTimer>
 #include <cmath>
 #include <new>
-#include <span>
 
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "generator/WindowTexts.h"
+#include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
 #include "ui/RunProgress.h"
@@ -36,57 +37,21 @@ constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
 // Below the fields and the Generate button: the mesh check box under the button, then the summary
 // line (where a long run shows its progress) and the preview.
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kGltfUprightPlace = {240, 3090, 2400, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
 constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
 
-// The preview builds the model of wakes up to this many bones.
-constexpr std::uint64_t kMaxModelBones = 1'000'000;
-
-// ". Not placed (tracks written, not drawn): threads 30-39": the threads the figure leaves out,
-// as ranges of their indices, the first few.
-QString UnplacedText(std::span<const std::size_t> threads) {
-  if (threads.empty()) {
-    return QString();
-  }
-  QStringList ranges;
-  constexpr qsizetype kShown = 4;
-  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
-    std::size_t j = i;
-    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
-      ++j;
-    }
-    ranges << (i == j ? QString::number(threads[i])
-                      : QStringLiteral("%1–%2").arg(threads[i]).arg(threads[j]));
-    i = j + 1;
-  }
-  if (ranges.size() > kShown) {
-    ranges.back() = QStringLiteral("…");
-  }
-  return QStringLiteral(". Not placed (tracks written, not drawn): %1 %2")
-      .arg(threads.size() == 1 ? QStringLiteral("thread") : QStringLiteral("threads"),
-           ranges.join(QStringLiteral(", ")));
-}
-
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
-
-const char kSpeedHelp[] =
-    "To have smoother looking wakes, set the speed higher.  Anim8or will keyframe the bones, "
-    "instead of my program doing it, but the result (maybe) will be the rest of the bones in a "
-    "chain going kinda wonky.";
-const char kSkinHelp[] =
-    "All the bones come pre-skinned to object01, so if you have an object01 in your file, change "
-    "it's name and create a mesh for the bones to be skinned onto.  The best solution is to "
-    "create a square n-gon and subdivide it repeatedly.";
 
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(FromView(kWindowTitle));
   setWindowIcon(QIcon(QStringLiteral(":/wakegen.svg")));
   // The background is system colour 9 of the standard scheme, white; on it the texts stay dark
   // whatever the colour scheme says, so that they can be read.
@@ -106,8 +71,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     label->setBuddy(box);
     fields_[static_cast<std::size_t>(field.Id)] = box;
   }
-  AddLabel("lblIntensity", "Intesity", kIntensityLabelPlace)
-      ->setBuddy(AddField("txtIntensity", "Not Now", kIntensityFieldPlace));
+  AddLabel("lblIntensity", kIntensityCaption, kIntensityLabelPlace)
+      ->setBuddy(AddField("txtIntensity", kIntensityText, kIntensityFieldPlace));
 
   generateButton_ = new QPushButton(QStringLiteral("Generate"), this);
   generateButton_->setObjectName(QStringLiteral("cmdGenerate"));
@@ -128,9 +93,15 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::AddBelowTheButton() {
-  writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
+  writeMesh_ = new QCheckBox(FromView(kWriteMeshCaption), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
+  gltfUpright_ = new QCheckBox(QStringLiteral("Upright (glTF)"), this);
+  gltfUpright_->setObjectName(QStringLiteral("chkGltfUpright"));
+  gltfUpright_->setToolTip(QStringLiteral(
+      "A glTF document keeps the rig's own frame (spine along +Y) instead of lying on the "
+      "ground plane of a Y-up scene"));
+  Place(gltfUpright_, kGltfUprightPlace);
   summary_ = new SummaryLine(this);
   Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
@@ -153,7 +124,19 @@ void MainWindow::UpdateSummary() {
   try {
     const WakeSummary summary = Summarize(host, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
+    // After a glTF, the line tells what the next glTF holds, with the warning of a slow import.
+    const bool gltf = FormatFromPath(lastWritten_.toStdString()) != DocumentFormat::An8;
+    const auto addGltf = [&](const WakeScene& scene) {
+      if (gltf) {
+        text += QStringLiteral("; ") +
+                QString::fromStdString(
+                    GltfText(summary, SummarizeGltf(scene, host.FramesPerSecond(), false)));
+      }
+    };
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      if (gltf) {
+        addGltf(BuildWakeModel(host, session_.BoneCounter));
+      }
       preview_->Show(std::nullopt,
                      QStringLiteral("Too large to draw: %1 bones (the preview draws "
                                     "wakes of up to %2).")
@@ -161,7 +144,8 @@ void MainWindow::UpdateSummary() {
                               GroupedNumber(kMaxModelBones)));
     } else {
       const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
-      text += UnplacedText(scene.UnplacedThreads());
+      addGltf(scene);
+      text += QString::fromStdString(UnplacedText(scene.UnplacedThreads()));
       preview_->Show(scene);
     }
     summary_->ShowSummary(text);
@@ -169,7 +153,7 @@ void MainWindow::UpdateSummary() {
     summary_->ShowError(QString::fromUtf8(error.what()));
     preview_->Show(std::nullopt);
   } catch (const std::bad_alloc&) {
-    summary_->ShowError(QStringLiteral("not enough memory to sum up this wake"));
+    summary_->ShowError(FromView(kSummaryOutOfMemory));
     preview_->Show(std::nullopt);
   }
 }
@@ -214,6 +198,7 @@ void MainWindow::RunGeneration() {
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
+  host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     // The save was cancelled cleanly, or its document was already in place: say which, then
@@ -254,6 +239,7 @@ void MainWindow::TakeInput(bool take) {
     field->setEnabled(take);
   }
   writeMesh_->setEnabled(take);
+  gltfUpright_->setEnabled(take);
   generateButton_->setEnabled(take);
 }
 

@@ -69,6 +69,7 @@ class MainWindow : public QWidget {
   std::function<void(int signal)> signalEnd_;
   QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
+  QCheckBox* gltfUpright_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;
   WakeView* preview_ = nullptr;

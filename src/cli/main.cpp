@@ -81,9 +81,10 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ShareOneHeap();
   IgnoreFileSizeSignal();
   IgnoreBrokenPipeSignal();
-  EndOnSignalsAfterCleanup();
+  EndOnSignalsAfterCleanup("wakegen-cli");
   const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   if (!options.Error.empty()) {
     std::fprintf(stderr, "wakegen-cli: %s\nTry 'wakegen-cli --help'.\n", options.Error.c_str());
@@ -101,5 +102,13 @@ int main(int argc, char** argv) {
   }
   SessionState session;
   session.BoneCounter = options.FirstBone;
-  return RunGeneration(host, session) == RunOutcome::Written ? 0 : 1;
+  const RunOutcome outcome = RunGeneration(host, session);
+  if (outcome != RunOutcome::Written) {
+    return 1;
+  }
+  // A signal after the rename came too late to stop the save: the document is complete.
+  if (TakePendingSignal() != 0) {
+    ReportSignal(true);
+  }
+  return 0;
 }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "an8/Figure.h"
 #include "an8/MeshObject.h"
@@ -17,7 +16,7 @@
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
-#include "output/StandardCompat.h"
+#include "output/WorkerThread.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -45,7 +44,7 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
 template <typename Close>
 void FinishDocument(RunHost& host, SessionState& session, Close close) {
   host.SetCaption(kClosingCaption);
-  close();
+  host.AwaitClose(close);
   session.OutputStream->SetProgress({});
   host.SetCaption(kDoneCaption);
 }
@@ -75,7 +74,7 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
   }
   std::exception_ptr framesFailure;
   {
-    std::optional<compat::jthread> frameLoop;
+    std::optional<WorkerThread> frameLoop;
     try {
       frameLoop.emplace([&] {
         try {
@@ -164,8 +163,10 @@ void Generate(RunHost& host, SessionState& session) {
   // With the mesh, the document starts with the object chunk, so the figure opens later.
   const bool mesh = host.WriteMesh();
   DocumentFormat format = DocumentFormat::An8;
-  const WakePlan plan =
-      PlanWake(host, session.BoneCounter, [&] { format = OpenDocument(host, session, !mesh); });
+  const WakePlan plan = PlanWake(host, session.BoneCounter, [&] {
+    format = OpenDocument(host, session, !mesh);
+    return format;
+  });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ class RunHost {
     (void)total;
     return true;
   }
+  // Runs `close`, the document's last step, which waits for the disk (the last blocks, the
+  // flush, the rename); the window goes on handling its events meanwhile. Throws what `close`
+  // throws.
+  virtual void AwaitClose(const std::function<void()>& close) { close(); }
   // Whether the document carries the wake surface as the mesh "object01" ahead of the figure,
   // with the root's weight lines naming exactly the figure's thread bones.
   virtual bool WriteMesh() { return false; }

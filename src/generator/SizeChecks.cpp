@@ -21,6 +21,10 @@ namespace {
 // its two arrays.
 constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
 constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
+// What a glTF run holds per bone besides the skeleton, once its keys are shared: the scene's
+// bone, its node and skin joint, its inverse bind matrix's share and its animation keys,
+// measured by bench/memory.sh as the growth of the peak with the bones (18 bytes a bone in all).
+constexpr double kGltfBytesPerBone = 10;
 
 // The bytes that `write` puts into a document.
 template <typename Write>
@@ -127,9 +131,15 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) 
          (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);
 }
 
+double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format) {
+  const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
+  return EstimateSkeletonBytes(threads, bonesPerThread) +
+         (format == DocumentFormat::An8 ? 0 : bones * kGltfBytesPerBone);
+}
+
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
-                       bool leastChain) {
-  const double needed = EstimateSkeletonBytes(threads, bonesPerThread);
+                       bool leastChain, DocumentFormat format) {
+  const double needed = EstimateRunBytes(threads, bonesPerThread, format);
   if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;
   }

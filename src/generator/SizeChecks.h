@@ -6,6 +6,7 @@
 
 #include "an8/Figure.h"
 #include "animation/FrameLoop.h"
+#include "output/DocumentFormat.h"
 #include "output/MemoryLimit.h"
 #include "skeleton/Spine.h"
 
@@ -32,11 +33,16 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
 // Computed in floating point so that absurd sizes stay comparable instead of wrapping.
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
-// Fails the run as too large when the skeleton would not fit into the budget. `leastChain`: the
-// chain size is not known yet and `bonesPerThread` is only the smallest it can be, so the
-// message does not state it.
+// The most memory a run writing `format` takes for that skeleton: the skeleton with every bone
+// reached by its wave, and for glTF the scene, the skins and the animation's keys made from it.
+// bench/memory.sh measures it against the peak of real runs.
+double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format);
+
+// Fails the run as too large when a run writing `format` would not fit into the budget.
+// `leastChain`: the chain size is not known yet and `bonesPerThread` is only the smallest it
+// can be, so the message does not state it.
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
-                       bool leastChain = false);
+                       bool leastChain = false, DocumentFormat format = DocumentFormat::An8);
 
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.

@@ -39,24 +39,25 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
   return values;
 }
 
-void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter,
-                   const MemoryLimit& memoryBudget) {
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget,
+                   DocumentFormat format) {
   CheckBoneNumbers(BoneCounter, plan.Bones());
-  CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget);
+  CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format);
 }
 
-WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath) {
+WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
+                  const std::function<DocumentFormat()>& askPath) {
   WakePlan plan;
   plan.LastThreadIndex = LastThreadIndexFrom(host.FieldText(Field::SpineLength));
   // Before the path prompt only the thread count is known: every chain has at least one bone.
   CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget(), true);
-  askPath();
+  const DocumentFormat format = askPath();
   plan.SpineDivisions =
       StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
   plan.SpineLength =
       StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
   plan.Values = ThreadValuesFrom(host);
-  CheckWakeSize(plan, BoneCounter, host.MemoryBudget());
+  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format);
   return plan;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator/SizeChecks.h"
+#include "output/DocumentFormat.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -40,15 +41,18 @@ struct WakePlan {
   std::int64_t Bones() const { return Threads() * BonesPerThread() + SpineBones(); }
 };
 
-// Checks that the whole wake can be numbered from BoneCounter on and fits into the host's
-// memory; fails before anything is allocated.
-void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget);
+// Checks that the whole wake can be numbered from BoneCounter on and that a run writing it as
+// `format` fits into the host's memory; fails before anything is allocated.
+void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget,
+                   DocumentFormat format = DocumentFormat::An8);
 
 // Reads and checks the fields in the order of the run, which fails at the first bad one:
 // the spine length as the thread count, whether even the smallest chains fit, then (after
-// `askPath`, where the run shows its path prompt) the spine's two values and the thread values,
-// and whether the whole wake can be numbered from BoneCounter on and fits the memory.
-WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath);
+// `askPath`, where the run shows its path prompt and learns the document's format) the spine's
+// two values and the thread values, and whether the whole wake can be numbered from BoneCounter
+// on and fits the memory a run writing that format takes.
+WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
+                  const std::function<DocumentFormat()>& askPath);
 
 // Fails the run when the frame count (given as frameText) is too short a period for a loop of
 // the plan's waves: shorter than one wave's run down the longest thread that starts one.

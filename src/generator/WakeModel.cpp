@@ -11,7 +11,7 @@ namespace wakegen {
 
 WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
                          std::optional<std::int32_t> FrameCount) {
-  const WakePlan plan = PlanWake(host, BoneCounter, [] {});
+  const WakePlan plan = PlanWake(host, BoneCounter, [] { return DocumentFormat::An8; });
   std::int32_t counter = BoneCounter;
   std::vector<Thread> threads = BuildThreads(plan.LastThreadIndex, plan.Values, counter);
   if (host.Loop()) {

@@ -87,7 +87,7 @@ std::int64_t AllKeys(const WakeSummary& summary) {
 }
 
 WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
-  const WakePlan plan = PlanWake(host, BoneCounter, [] {});
+  const WakePlan plan = PlanWake(host, BoneCounter, [] { return DocumentFormat::An8; });
   const std::int32_t lastThreadIndex = plan.LastThreadIndex;
   const std::int32_t SpineDivisions = plan.SpineDivisions;
   const ThreadValues& values = plan.Values;

@@ -18,6 +18,7 @@
 #include "output/CountingSink.h"
 #include "output/StandardCompat.h"
 #include "output/TextStream.h"
+#include "output/WorkerThread.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -160,7 +161,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<compat::jthread> beside;
+    std::optional<WorkerThread> beside;
     try {
       beside.emplace(split);
     } catch (const std::system_error&) {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -14,7 +15,7 @@
 
 #include "gltf/GltfStream.h"
 #include "output/CountingSink.h"
-#include "output/StandardCompat.h"
+#include "output/WorkerThread.h"
 
 namespace wakegen {
 
@@ -86,13 +87,16 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
     }
   };
-  std::vector<compat::jthread> workers;
+  std::vector<WorkerThread> workers;
   std::exception_ptr failure;
   try {
+    workers.reserve(threads);
     for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back(work, t);
+      workers.emplace_back([&work, t] { work(t); });
     }
   } catch (const std::system_error&) {
+    // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
+  } catch (const std::bad_alloc&) {
     // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
   }
   const std::size_t started = workers.size();

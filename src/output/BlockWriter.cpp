@@ -1,5 +1,6 @@
 #include "output/BlockWriter.h"
 
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -14,7 +15,7 @@ BlockWriter::BlockWriter(FileSink& sink, std::size_t blockCapacity, int blocks)
       thread_() {
   // Reserved now, so that handing a block back never allocates on the writing thread.
   empty_.reserve(static_cast<std::size_t>(blocks));
-  thread_ = std::thread([this] { Run(); });
+  thread_ = WorkerThread([this] { Run(); });
 }
 
 BlockWriter::~BlockWriter() {
@@ -23,7 +24,7 @@ BlockWriter::~BlockWriter() {
     stopping_ = true;
   }
   changed_.notify_all();
-  thread_.join();
+  thread_.Join();
 }
 
 void BlockWriter::Exchange(Block& block) {
@@ -34,8 +35,14 @@ void BlockWriter::Exchange(Block& block) {
   if (empty_.empty() && unallocated_ > 0) {
     --unallocated_;
     lock.unlock();
-    block = Block{compat::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
-    return;
+    try {
+      block = Block{compat::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
+      return;
+    } catch (const std::bad_alloc&) {
+      // The blocks there are will do: the filling waits for one of them.
+      lock.lock();
+      unallocated_ = 0;
+    }
   }
   // A failed write still hands its blocks back, so this wait always ends.
   changed_.wait(lock, [this] { return !empty_.empty(); });

@@ -7,10 +7,10 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "output/FileSink.h"
+#include "output/WorkerThread.h"
 
 namespace wakegen {
 
@@ -23,7 +23,8 @@ struct Block {
 
 // Hands filled blocks to a sink in order, on a thread of its own, so that the next block is
 // filled while the last one is written. At most `blocks` blocks exist at a time: filling waits
-// for the sink rather than holding more of the document in memory. The first failure of the
+// for the sink rather than holding more of the document in memory, and where no memory for
+// another block can be had, it waits for one written. The first failure of the
 // sink is kept and thrown in the filling thread; later blocks are then dropped unwritten.
 class BlockWriter {
  public:
@@ -56,7 +57,7 @@ class BlockWriter {
   bool stopping_ = false;
   std::exception_ptr failure_;
   std::uint64_t written_ = 0;
-  std::thread thread_;
+  WorkerThread thread_;
 };
 
 }  // namespace wakegen

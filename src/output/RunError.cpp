@@ -101,10 +101,15 @@ void FailPath(std::string_view path, std::string_view reason) {
 }
 
 void FailNoRoom(std::string_view path, double needed, double free) {
+  FailNoRoomIn(Quoted(path, kWholePath), needed, free);
+}
+
+void FailNoRoomIn(std::string_view where, double needed, double free) {
   const SizeTexts sizes = SizesThatDiffer(needed, free);
-  throw RunError(ErrorKind::TooLarge, "the document needs at least " + sizes.First +
-                                          ", more than the " + sizes.Second + " free for " +
-                                          Quoted(path, kWholePath));
+  std::string description = "the document needs at least " + sizes.First + ", more than the " +
+                            sizes.Second + " free for ";
+  description += where;
+  throw RunError(ErrorKind::TooLarge, description);
 }
 
 void FailField(ErrorKind kind, std::string_view field, std::string_view text,

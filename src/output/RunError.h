@@ -45,6 +45,9 @@ SizeTexts SizesThatDiffer(double first, double second);
 
 // Fails the run as too large: a document of at least `needed` bytes, `free` bytes free at `path`.
 [[noreturn]] void FailNoRoom(std::string_view path, double needed, double free);
+// The same where the document goes somewhere other than a path: `where` as the message names
+// it, e.g. "standard output".
+[[noreturn]] void FailNoRoomIn(std::string_view where, double needed, double free);
 
 // "<field>: "<text>" <what>" with the kind appended, e.g.
 // Spine Divisions: "abc" is not a number (type mismatch).

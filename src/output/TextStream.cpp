@@ -1,5 +1,6 @@
 #include "output/TextStream.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -34,6 +35,8 @@ void TextStream::Flush() {
       writer_ = std::make_unique<BlockWriter>(*sink_, kFlushSize + kLineRoom, kBlocks);
     } catch (const std::system_error&) {
       writeHere_ = true;
+    } catch (const std::bad_alloc&) {
+      writeHere_ = true;  // nor the memory for its blocks
     }
   }
   handedOn_ += size;

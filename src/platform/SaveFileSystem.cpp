@@ -71,9 +71,9 @@ struct Descriptor {
   int Fd = -1;
 };
 
-// Marks a save in progress for the signal handlers while it lives.
+// Marks a save of `path` in progress for the signal handlers while it lives.
 struct SaveInProgress {
-  SaveInProgress() { BeginSave(); }
+  explicit SaveInProgress(std::string_view path) { BeginSave(path); }
   SaveInProgress(const SaveInProgress&) = delete;
   SaveInProgress& operator=(const SaveInProgress&) = delete;
   ~SaveInProgress() { EndSave(); }
@@ -97,9 +97,8 @@ struct TemporaryFile {
     Name = std::move(name);
     RememberTemporaryFile(Folder, Name.c_str());
   }
-  // The file has become the target.
+  // The file has become the target (signals blocked by the caller).
   void Renamed() {
-    const SignalsBlocked blocked;
     Name.clear();
     ForgetTemporaryFile();
   }
@@ -113,7 +112,7 @@ struct TemporaryFile {
 // that is removed on failure, cancel or SIGINT/SIGTERM.
 class SaveFileSink : public FileSink {
  public:
-  explicit SaveFileSink(const std::string& path) : path_(path) {
+  explicit SaveFileSink(const std::string& path) : path_(path), saving_(path) {
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
     if (!exists && errno != ENOENT) {
@@ -158,11 +157,12 @@ class SaveFileSink : public FileSink {
     const auto start = static_cast<off_t>(written_);
     while (!bytes.empty()) {
       const ssize_t done = ::write(file_.Fd, bytes.data(), bytes.size());
-      if (done < 0) {
-        if (errno == EINTR) {
-          continue;
-        }
-        FailSystem(path_, errno);
+      if (done < 0 && errno == EINTR) {
+        continue;
+      }
+      // A write that takes nothing and reports no error would be tried forever.
+      if (done <= 0) {
+        FailSystem(path_, done < 0 ? errno : EIO);
       }
       bytes.remove_prefix(static_cast<std::size_t>(done));
       written_ += static_cast<std::uint64_t>(done);
@@ -189,10 +189,20 @@ class SaveFileSink : public FileSink {
     if (temporary_.Name.empty()) {
       LinkUnnamedFile();
     }
-    if (::renameat(folder_.Fd, temporary_.Name.c_str(), folder_.Fd, name_.c_str()) != 0) {
-      FailSystem(path_, errno);
+    {
+      // A signal finds either the old file and the temporary one, or the document in place and
+      // recorded as written, whichever thread takes it.
+      const SignalsBlocked blocked;
+      // A signal that came during the flush still cancels the save.
+      if (SaveCancelled()) {
+        throw RunCancelled{};
+      }
+      if (::renameat(folder_.Fd, temporary_.Name.c_str(), folder_.Fd, name_.c_str()) != 0) {
+        FailSystem(path_, errno);
+      }
+      temporary_.Renamed();
+      DocumentWritten();
     }
-    temporary_.Renamed();
     // The new name must survive a power cut too. Some file systems cannot flush a folder
     // (EINVAL); they keep names their own way.
     if (::fsync(folder_.Fd) != 0 && errno != EINVAL && errno != EROFS) {
@@ -291,7 +301,11 @@ std::unique_ptr<TextStream> SaveFileSystem::CreateTextFile(const std::string& pa
   // name as given: no text encoding comes between them.
   (void)overwrite;
   (void)unicode;
-  return std::make_unique<TextStream>(std::make_unique<SaveFileSink>(path));
+  return std::make_unique<TextStream>(SaveSink(path));
+}
+
+std::unique_ptr<FileSink> SaveSink(const std::string& path) {
+  return std::make_unique<SaveFileSink>(path);
 }
 
 }  // namespace wakegen

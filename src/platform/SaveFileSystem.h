@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/FileSink.h"
 #include "output/FileSystemObject.h"
 
 namespace wakegen {
@@ -13,5 +14,9 @@ class SaveFileSystem : public FileSystemObject {
   std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
                                              bool unicode) override;
 };
+
+// The sink of one document of SaveFileSystem: its bytes go to the file at `path` when it is
+// committed. Throws RunError (file error) when the path cannot take a document.
+std::unique_ptr<FileSink> SaveSink(const std::string& path);
 
 }  // namespace wakegen

@@ -7,6 +7,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+
+#include "output/RunError.h"
 
 namespace wakegen {
 
@@ -15,18 +18,67 @@ namespace {
 enum class Mode { End, Cancel };
 
 // Shared with the signal handler, which may only read them and call async-signal-safe
-// functions: lock-free atomics and a fixed buffer written before `nameSet` is raised.
+// functions: lock-free atomics, and fixed buffers written before the flags that let the
+// handler read them are raised.
 std::atomic<Mode> mode{Mode::End};
 std::atomic<bool> saving{false};
+std::atomic<bool> written{false};  // the document of the save has taken the target's name
+std::atomic<int> changing{0};      // threads changing the save's files, signals blocked
+std::atomic<int> deferred{0};      // a signal taken meanwhile, raised again once they are done
 std::atomic<int> pending{0};
+std::atomic<bool> cancelled{false};  // CancelSave
 std::atomic<int> nameFolder{-1};
 std::atomic<bool> nameSet{false};
 char name[64];
+char interrupted[16384];  // "PROGRAM: interrupted: "PATH" was left as it was\n"
+std::size_t interruptedLength = 0;
+
+// Outside the handler only.
+std::string programName;
+std::string savedPath;  // the last save's target, quoted
+
+void Print(const std::string& text) {
+  for (std::string_view rest = text; !rest.empty();) {
+    const ssize_t done = ::write(STDERR_FILENO, rest.data(), rest.size());
+    if (done <= 0 && errno != EINTR) {
+      return;
+    }
+    rest.remove_prefix(done > 0 ? static_cast<std::size_t>(done) : 0);
+  }
+}
+
+std::string LeftAsItWas() {
+  return programName + ": interrupted: " + savedPath + " was left as it was\n";
+}
+
+// Ends the program as the signal's default action does.
+void EndNow(int signal) {
+  struct sigaction usual {};
+  usual.sa_handler = SIG_DFL;
+  ::sigemptyset(&usual.sa_mask);
+  ::sigaction(signal, &usual, nullptr);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, signal);
+  // Unblocked (it is blocked while its handler runs), so that it is delivered at once.
+  ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
+}
 
 void OnSignal(int signal) {
   const int savedErrno = errno;
-  if (mode.load() == Mode::Cancel && saving.load()) {
-    // The save sees the signal at its next block and ends as a cancel.
+  // Another thread is making, naming or removing a file: the signal is raised again once the
+  // file and its record agree. Whichever side takes it back from `deferred` handles it.
+  if (changing.load() != 0) {
+    deferred.store(signal);
+    if (changing.load() != 0 || deferred.exchange(0) == 0) {
+      errno = savedErrno;
+      return;
+    }
+  }
+  if (written.load() || (mode.load() == Mode::Cancel && saving.load())) {
+    // Too late to stop (the document is in place), or the save sees the signal at its next
+    // block and ends as a cancel.
     pending.store(signal);
     errno = savedErrno;
     return;
@@ -34,18 +86,17 @@ void OnSignal(int signal) {
   if (nameSet.exchange(false)) {
     ::unlinkat(nameFolder.load(), name, 0);
   }
-  struct sigaction usual {};
-  usual.sa_handler = SIG_DFL;
-  ::sigemptyset(&usual.sa_mask);
-  ::sigaction(signal, &usual, nullptr);
-  // Delivered as soon as the handler returns, with the default action.
-  ::raise(signal);
+  if (saving.load()) {
+    (void)::write(STDERR_FILENO, interrupted, interruptedLength);
+  }
+  EndNow(signal);
   errno = savedErrno;
 }
 
-void Install(Mode wanted) {
+void Install(Mode wanted, std::string_view program) {
   static_assert(std::atomic<Mode>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
                 std::atomic<bool>::is_always_lock_free);
+  programName = program;
   mode.store(wanted);
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -64,22 +115,47 @@ void Install(Mode wanted) {
 
 }  // namespace
 
-void EndOnSignalsAfterCleanup() { Install(Mode::End); }
+void EndOnSignalsAfterCleanup(std::string_view program) { Install(Mode::End, program); }
 
-void CancelSavesOnSignals() { Install(Mode::Cancel); }
+void CancelSavesOnSignals(std::string_view program) { Install(Mode::Cancel, program); }
 
-int TakePendingSignal() { return pending.exchange(0); }
+int TakePendingSignal() {
+  if (mode.load() == Mode::Cancel && !saving.load()) {
+    written.store(false);
+  }
+  return pending.exchange(0);
+}
+
+void ReportSignal(bool wasWritten) {
+  Print(wasWritten ? programName + ": interrupted after " + savedPath +
+                         " was written; the document is complete\n"
+                   : LeftAsItWas());
+}
 
 void EndWithSignal(int signal) {
   mode.store(Mode::End);
+  written.store(false);
+  saving.store(false);
   OnSignal(signal);
 }
 
-void BeginSave() { saving.store(true); }
+void BeginSave(std::string_view path) {
+  written.store(false);
+  cancelled.store(false);
+  savedPath = Quoted(path, kWholePath);
+  const std::string message = LeftAsItWas();
+  interruptedLength = std::min(message.size(), sizeof interrupted);
+  std::memcpy(interrupted, message.data(), interruptedLength);
+  saving.store(true);
+}
 
 void EndSave() { saving.store(false); }
 
-bool SaveCancelled() { return mode.load() == Mode::Cancel && pending.load() != 0; }
+void CancelSave() { cancelled.store(true); }
+
+bool SaveCancelled() {
+  return cancelled.load() || (mode.load() == Mode::Cancel && pending.load() != 0);
+}
 
 void RememberTemporaryFile(int folder, const char* fileName) {
   nameSet.store(false);
@@ -91,14 +167,23 @@ void RememberTemporaryFile(int folder, const char* fileName) {
 
 void ForgetTemporaryFile() { nameSet.store(false); }
 
+void DocumentWritten() { written.store(true); }
+
 SignalsBlocked::SignalsBlocked() {
   sigset_t blocked;
   ::sigemptyset(&blocked);
   ::sigaddset(&blocked, SIGINT);
   ::sigaddset(&blocked, SIGTERM);
   ::pthread_sigmask(SIG_BLOCK, &blocked, &saved_);
+  changing.fetch_add(1);
 }
 
-SignalsBlocked::~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+SignalsBlocked::~SignalsBlocked() {
+  const int signal = changing.fetch_sub(1) == 1 ? deferred.exchange(0) : 0;
+  ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  if (signal != 0) {
+    ::raise(signal);
+  }
+}
 
 }  // namespace wakegen

@@ -42,7 +42,7 @@ class StandardOutputSink : public FileSink {
     }
     const std::uint64_t free = std::uint64_t{disk.f_bavail} * disk.f_frsize;
     if (bytes > free) {
-      FailNoRoom("-", static_cast<double>(bytes), static_cast<double>(free));
+      FailNoRoomIn("standard output", static_cast<double>(bytes), static_cast<double>(free));
     }
   }
 };

@@ -2,12 +2,17 @@
 
 #include <sys/resource.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <charconv>
 #include <csignal>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace wakegen {
 
@@ -53,31 +58,100 @@ std::optional<std::uint64_t> Number(const std::string& text) {
   return value;
 }
 
+// The lines of a text, without their line ends.
+std::vector<std::string_view> Lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// Whether the comma-separated `list` holds `item`.
+bool Lists(std::string_view list, std::string_view item) {
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t end = std::min(list.find(',', at), list.size());
+    if (list.substr(at, end - at) == item) {
+      return true;
+    }
+    at = end + 1;
+  }
+  return false;
+}
+
+// A mount table's field with its escapes (\040 for a space) decoded.
+std::string Unescaped(std::string_view field) {
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      int value = 0;
+      const auto [rest, error] =
+          std::from_chars(field.data() + i + 1, field.data() + i + 4, value, 8);
+      if (error == std::errc{} && rest == field.data() + i + 4) {
+        text += static_cast<char>(value);
+        i += 3;
+        continue;
+      }
+    }
+    text += field[i];
+  }
+  return text;
+}
+
+// Where the cgroup hierarchy of `type` ("cgroup2", or "cgroup" holding the memory controller
+// however it is combined with others) is mounted, from the mount table; `usual` when the table
+// does not tell.
+std::string MountPoint(const std::string& mounts, std::string_view type, std::string_view usual) {
+  for (const std::string_view line : Lines(mounts)) {
+    // "SOURCE POINT TYPE OPTIONS DUMP PASS"
+    std::string_view fields[4];
+    std::size_t at = 0;
+    for (std::string_view& field : fields) {
+      const std::size_t end = std::min(line.find(' ', at), line.size());
+      field = line.substr(std::min(at, line.size()), end - std::min(at, line.size()));
+      at = end + 1;
+    }
+    if (fields[2] == type && (type == "cgroup2" || Lists(fields[3], "memory"))) {
+      return Unescaped(fields[1]);
+    }
+  }
+  return std::string(usual);
+}
+
 // What the control group of this process and every group above it may still use: the limit less
 // the use, where the page cache that can be dropped at once does not count as used.
 std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
   const std::string groups = read("/proc/self/cgroup");
-  // cgroup v2: the line "0::/path"; v1 keeps the memory controller on a line of its own.
+  const std::string mounts = read("/proc/self/mounts");
+  // cgroup v2: the line "0::/path"; v1: the line "ID:CONTROLLERS:/path" whose controllers
+  // include memory, on its own ("memory") or with others ("cpu,memory").
   struct Kind {
-    std::string_view Line, Root, Max, Current, Cache;
+    bool Unified;
+    std::string_view Type, Root, Max, Current, Cache;
   };
   static constexpr Kind kKinds[] = {
-      {"0::", "/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "},
-      {"memory:", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
+      {true, "cgroup2", "/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "},
+      {false, "cgroup", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
        "total_inactive_file "}};
   std::optional<std::uint64_t> room;
   for (const Kind& kind : kKinds) {
-    for (std::size_t at = 0; at < groups.size();) {
-      const std::size_t end = std::min(groups.find('\n', at), groups.size());
-      const std::string_view line = std::string_view(groups).substr(at, end - at);
-      at = end + 1;
-      const std::size_t mark = line.find(kind.Line);
-      if (mark == std::string_view::npos || (mark != 0 && line[mark - 1] != ':')) {
+    for (const std::string_view line : Lines(groups)) {
+      const std::size_t first = line.find(':');
+      const std::size_t second = line.find(':', first + 1);
+      if (first == std::string_view::npos || second == std::string_view::npos) {
         continue;
       }
-      std::string group(line.substr(mark + kind.Line.size()));
+      const std::string_view controllers = line.substr(first + 1, second - first - 1);
+      if (kind.Unified ? line.substr(0, first) != "0" || !controllers.empty()
+                       : !Lists(controllers, "memory")) {
+        continue;
+      }
+      const std::string root = MountPoint(mounts, kind.Type, kind.Root);
+      std::string group(line.substr(second + 1));
       for (;;) {
-        const std::string folder = std::string(kind.Root) + (group == "/" ? "" : group) + "/";
+        const std::string folder = root + (group == "/" ? "" : group) + "/";
         const std::optional<std::uint64_t> limit = Number(read(folder + std::string(kind.Max)));
         const std::optional<std::uint64_t> used = Number(read(folder + std::string(kind.Current)));
         if (limit.has_value() && used.has_value() && *limit < (std::uint64_t{1} << 62)) {
@@ -132,6 +206,12 @@ MemoryLimit MemoryBudgetBytes() {
   const std::uint64_t addressLimit =
       getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY ? limit.rlim_cur : 0;
   return MemoryBudgetFrom(ReadSystemFile, addressLimit);
+}
+
+void ShareOneHeap() {
+#if defined(__GLIBC__)
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }

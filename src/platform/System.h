@@ -20,6 +20,11 @@ MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t address
 // The memory budget of this process now (MemoryBudgetFrom the real files and limit).
 MemoryLimit MemoryBudgetBytes();
 
+// Every thread allocates from the program's one heap: the C library would otherwise reserve
+// 64 MB or more of address space for each thread's own heap, which under an address-space
+// limit leaves less room for the run with more threads. The run's threads allocate little.
+void ShareOneHeap();
+
 // A write past the file size limit then fails with an error the run reports, instead of the
 // signal ending the program and leaving a temporary file behind.
 void IgnoreFileSizeSignal();

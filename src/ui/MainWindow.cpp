@@ -242,8 +242,12 @@ void MainWindow::RunGeneration() {
   host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
-    EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
+    // The save was cancelled cleanly, or its document was already in place: say which, then
+    // end as asked.
+    ReportSignal(outcome == RunOutcome::Written);
+    (signalEnd_ ? signalEnd_ : EndWithSignal)(signal);
   }
+  const bool cancelledWhileWriting = progress_->Cancelled();
   progress_->Finish();
   // Clicks and keys that came while the run worked are dropped here, on disabled controls:
   // one press, one run.
@@ -254,6 +258,9 @@ void MainWindow::RunGeneration() {
   }
   running_ = false;
   UpdateSummary();  // the numbering went on
+  if (outcome == RunOutcome::Cancelled && cancelledWhileWriting && !host.Path().isEmpty()) {
+    summary_->ShowCancelled(QDir::toNativeSeparators(host.Path()));
+  }
   if (outcome == RunOutcome::Written) {
     lastWritten_ = host.Path();
     // The size is the file's; its lines are the stream's when that stream wrote all of it (a

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "generator/Fields.h"
 #include "generator/SessionState.h"
@@ -42,6 +43,8 @@ class MainWindow : public QWidget {
   void SetSaveDialog(SaveDialog dialog) { saveDialog_ = std::move(dialog); }
   // How long a run works after the frame prompt before its progress is shown.
   void SetProgressDelay(int milliseconds);
+  // What ends the program when SIGINT or SIGTERM came during a run (EndWithSignal by default).
+  void SetSignalEnd(std::function<void(int signal)> end) { signalEnd_ = std::move(end); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -67,6 +70,7 @@ class MainWindow : public QWidget {
   FieldBoxes fields_{};  // by Field
   QString lastWritten_;  // the path of the last document written since the window opened
   SaveDialog saveDialog_ = PlatformSaveDialog();
+  std::function<void(int signal)> signalEnd_;
   QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
   QCheckBox* loop_ = nullptr;

@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 
+#include "platform/SaveSignals.h"
 #include "ui/SummaryLine.h"
 
 namespace wakegen {
@@ -38,11 +40,23 @@ RunProgress::RunProgress(QWidget* parent) : QWidget(parent) {
 
 void RunProgress::Start() {
   cancelled_ = false;
+  done_ = 0;
+  total_ = 0;
   started_.start();
   lastEvents_.start();
 }
 
+void RunProgress::Cancel() {
+  cancelled_ = true;
+  CancelSave();
+}
+
 bool RunProgress::Update(std::uint64_t done, std::uint64_t total) {
+  if (QThread::currentThread() != thread()) {
+    return !cancelled_;
+  }
+  done_ = done;
+  total_ = total;
   if (!started_.isValid()) {
     return !cancelled_;
   }

@@ -30,6 +30,12 @@ void SummaryLine::ShowSummary(const QString& text) { Show(text, false); }
 
 void SummaryLine::ShowError(const QString& text) { Show(text, true); }
 
+void SummaryLine::ShowCancelled(const QString& path) {
+  const QString text = QStringLiteral("Cancelled: %1 was left as it was").arg(path);
+  Show(text, false);
+  text_->setToolTip(text);
+}
+
 void SummaryLine::ShowWritten(const QString& path, std::optional<std::uint64_t> lines,
                               std::uint64_t bytes) {
   const QString counts =

@@ -18,6 +18,8 @@ class SummaryLine : public QWidget {
   void ShowError(const QString& text);
   // "Wrote PATH: 1 857 lines, 53 KB"; without the lines where they are not known.
   void ShowWritten(const QString& path, std::optional<std::uint64_t> lines, std::uint64_t bytes);
+  // "Cancelled: PATH was left as it was": a run cancelled after its path was given.
+  void ShowCancelled(const QString& path);
 
  private:
   void Show(const QString& text, bool error);

@@ -1,11 +1,17 @@
 #include "ui/WindowHost.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+#include <exception>
+#include <optional>
+#include <system_error>
 
 #include "generator/DocumentProcedures.h"
+#include "output/WorkerThread.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/System.h"
 #include "ui/RunProgress.h"
@@ -69,6 +75,37 @@ std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
 }
 
 MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
+
+void WindowHost::AwaitClose(const std::function<void()>& close) {
+  QEventLoop loop;
+  std::exception_ptr failure;
+  std::optional<WorkerThread> closing;
+  try {
+    closing.emplace([&] {
+      try {
+        close();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(
+          &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    close();  // no thread to be had: the window waits for the disk
+    return;
+  }
+  QTimer waiting;
+  if (progress_ != nullptr) {
+    QObject::connect(&waiting, &QTimer::timeout, progress_, [this] { progress_->Wait(); });
+    waiting.start(30);
+  }
+  // Input to the run's fields stays disabled; Cancel and closing the window reach the save.
+  loop.exec();
+  closing.reset();
+  if (failure != nullptr) {
+    std::rethrow_exception(failure);
+  }
+}
 
 bool WindowHost::Progress(std::uint64_t done, std::uint64_t total) {
   return progress_ == nullptr || progress_->Update(done, total);

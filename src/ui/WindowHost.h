@@ -42,6 +42,9 @@ class WindowHost : public RunHost {
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   MemoryLimit MemoryBudget() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
+  // Closes on a thread of its own while the window handles its events, so that Cancel, Escape
+  // and closing the window are taken and a slow disk does not freeze the window.
+  void AwaitClose(const std::function<void()>& close) override;
   bool WriteMesh() override { return writeMesh_; }
   bool Loop() override { return loop_; }
   bool GltfUpright() override { return gltfUpright_; }

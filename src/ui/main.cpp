@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+  wakegen::ShareOneHeap();
   wakegen::IgnoreFileSizeSignal();
   // Ctrl+C or SIGTERM during a save cancels it (the old file stays, no temporary file is left);
   // the window then ends as the signal asked.
-  wakegen::CancelSavesOnSignals();
+  wakegen::CancelSavesOnSignals("wakegen");
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("wakegen"));
   QApplication::setApplicationVersion(QStringLiteral(WAKEGEN_VERSION));

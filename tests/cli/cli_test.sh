@@ -212,7 +212,7 @@ if [ "$(id -u)" = 0 ] && mkdir small && mount -t tmpfs -o size=1m tmpfs small 2>
   "$cli" --spine-length 1000 --thread-divisions 50 --frames 500 --output - >small/big.an8 2>err.txt
   rc=$?
   check "stdout, small disk: exit 1" test "$rc" = 1
-  check "stdout, small disk: message" grep -q '^wakegen-cli: the document needs at least .* free for "-" (too large)$' err.txt
+  check "stdout, small disk: message" grep -q '^wakegen-cli: the document needs at least .* free for standard output (too large)$' err.txt
   check "stdout, small disk: nothing written" test ! -s small/big.an8
   umount small
 else

@@ -29,7 +29,8 @@ test::ScriptedHost HostFor(const Wake& wake) {
 std::string OneStepAtATime(const Wake& wake) {
   test::ScriptedHost host = HostFor(wake);
   SessionState session;
-  const WakePlan plan = PlanWake(host, session.BoneCounter, [&] { OpenDocument(host, session); });
+  const WakePlan plan =
+      PlanWake(host, session.BoneCounter, [&] { return OpenDocument(host, session); });
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
   std::vector<Thread> threads =

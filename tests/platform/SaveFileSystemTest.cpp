@@ -29,7 +29,7 @@ TEST(SaveCancel, SignalDuringASaveCancelsIt) {
   const std::filesystem::path target = folder / "keep.an8";
   std::ofstream(target, std::ios::binary) << "old\r\n";
 
-  CancelSavesOnSignals();
+  CancelSavesOnSignals("test");
   SaveFileSystem disk;
   {
     std::unique_ptr<TextStream> stream = disk.CreateTextFile(target.string(), true, false);

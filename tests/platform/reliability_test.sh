@@ -264,5 +264,101 @@ else
   skip "control group limit" "needs root"
 fi
 
+# A write that takes no byte and reports no error is a failure, not a reason to try forever:
+# to a file (the old file kept, no temporary file left) and to standard output alike.
+for tmpfile in "" 1; do
+  refused "write takes nothing${tmpfile:+ (named temporary file)}" \
+    'cannot write "fail/keep.an8": Input/output error (file error)' fail keep.an8 \
+    WAKEGEN_SHIM_WRITE_ZERO=1 ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+    "$cli" "${small[@]}" --output fail/keep.an8
+done
+refused "write to standard output takes nothing" \
+  'cannot write standard output: Input/output error (file error)' fail keep.an8 \
+  WAKEGEN_SHIM_WRITE_ZERO=1 "$cli" "${small[@]}" --output -
+
+# Too little room where the document goes: the message names the place as the user gave it,
+# and standard output as standard output.
+refused "small disk" 'the document needs at least * KB, more than the 16 KB free for "fail/keep.an8" (too large)' \
+  fail keep.an8 WAKEGEN_SHIM_FREE_KB=16 "$cli" "${small[@]}" --output fail/keep.an8
+refused "small disk behind standard output" 'the document needs at least * KB, more than the 16 KB free for standard output (too large)' \
+  fail keep.an8 WAKEGEN_SHIM_FREE_KB=16 "$cli" "${small[@]}" --output -
+check "small disk behind standard output: nothing printed" test ! -s out.txt
+
+# A signal at each step of a save: before the rename the old file stays and the run says it
+# was interrupted, with the signal's status; after it (during the folder's flush) the document
+# is complete and the run says so, with status 0. At "create" and "link" the signal goes to
+# another thread just as the temporary file appears: it is removed all the same.
+# step:named temporary file?:outcome
+for step in file-sync::kept file-sync:1:kept create:1:kept link::kept \
+  folder-sync::written folder-sync:1:written; do
+  IFS=: read -r at tmpfile outcome <<<"$step"
+  for signal in INT TERM; do
+    name="SIG$signal at $at${tmpfile:+ (named temporary file)}"
+    run LD_PRELOAD="$shim" WAKEGEN_SHIM_SIGNAL="$signal@$at" ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+      "$cli" "${small[@]}" --output fail/keep.an8
+    if [ "$outcome" = kept ]; then
+      check "$name: status $((128 + $(kill -l "$signal")))" test "$rc" = $((128 + $(kill -l "$signal")))
+      check "$name: message" test "$err" = 'wakegen-cli: interrupted: "fail/keep.an8" was left as it was'
+      check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
+    else
+      check "$name: exit 0" test "$rc" = 0
+      check "$name: message" test "$err" = 'wakegen-cli: interrupted after "fail/keep.an8" was written; the document is complete'
+      check "$name: written" cmp -s fail/keep.an8 "$golden/default.an8"
+      printf 'old\r\n' >fail/keep.an8
+    fi
+    check "$name: nothing left" only_target_left fail "keep.an8 "
+  done
+done
+
+# Under an address-space limit (ulimit -v) more room never turns a success into a failure: where
+# a thread, its stack, a heap of its own or another block cannot be had, the work goes on in the
+# run's thread. A run that does not fit fails with the memory message, never with a crash, and
+# one that fits writes the same bytes as a run without a limit.
+limited() { # MiB, then the command
+  local mib=$1
+  shift
+  bash -c 'ulimit -v "$0" && exec "$@"' $((mib * 1024)) "$@"
+}
+if limited 64 "$cli" --version >/dev/null 2>&1; then # the sanitizers' runtime needs far more
+  for ext in an8 glb; do
+    "$cli" "${large[@]}" --output "fail/unlimited.$ext" || check "large .$ext without a limit" false
+    succeeded=
+    for mib in 8 12 16 20 24 28 32 36 40 48 56 64 80 96 120 144 184 200; do
+      limited "$mib" "$cli" "${large[@]}" --output "fail/limited.$ext" >/dev/null 2>err.txt
+      rc=$?
+      name="large .$ext under $mib MiB"
+      if [ "$rc" = 0 ]; then
+        check "$name: the same bytes" cmp -s "fail/limited.$ext" "fail/unlimited.$ext"
+        succeeded=${succeeded:-$mib}
+      else
+        check "$name: the memory message" match "$rc $(cat err.txt)" "1 wakegen-cli: *memory* (too large)"
+        check "$name: fails after succeeding at ${succeeded:-none} MiB" test -z "$succeeded"
+      fi
+      rm -f "fail/limited.$ext"
+    done
+    check "large .$ext: succeeds under a limit" test -n "$succeeded"
+    rm -f "fail/unlimited.$ext"
+  done
+else
+  skip "address-space limits" "the sanitizers need more address space than any limit tried"
+fi
+
+# The memory check counts what each format takes: under a limit the 4 M-bone wake fits as .an8,
+# while as glTF (which holds its scene, skins and keys besides the skeleton) it is refused
+# before a byte is written, instead of running out of memory part way.
+if limited 64 "$cli" --version >/dev/null 2>&1; then
+  four_million=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --speed 1 --frames 5000)
+  limited 72 "$cli" "${four_million[@]}" --output fail/four.an8 >/dev/null 2>err.txt
+  check "4 M bones as .an8 under 72 MiB: written" test "$?" = 0 -a ! -s err.txt -a -s fail/four.an8
+  rm -f fail/four.an8
+  for ext in glb gltf; do
+    refused "4 M bones as .$ext under 72 MiB" \
+      "the run needs about * MB of memory for 2001 threads of 2001 bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
+      fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${four_million[@]}" --output "fail/four.$ext"
+  done
+else
+  skip "memory of each format" "the sanitizers need more address space than the limit tried"
+fi
+
 echo "reliability: $passed passed, $failed failed"
 [ "$failed" = 0 ]

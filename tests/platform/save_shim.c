@@ -1,16 +1,64 @@
 /* Simulates what a test cannot make happen on demand: a failing disk flush, a file system
-   without unnamed temporary files, and a slow disk; and counts the bytes written to files.
+   without unnamed temporary files, a slow disk, a write that takes nothing, a nearly full
+   disk, and a signal at a chosen step of a save; and counts the bytes written to files.
    Preloaded into wakegen-cli; each case is switched on by an environment variable. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
+
+/* A thread that does nothing but take signals: the one a signal goes to while the thread that
+   makes a save's files holds them blocked. */
+static void* TakeSignals(void* unused) {
+  (void)unused;
+  sigset_t wanted;
+  sigemptyset(&wanted);
+  sigaddset(&wanted, SIGINT);
+  sigaddset(&wanted, SIGTERM);
+  pthread_sigmask(SIG_UNBLOCK, &wanted, NULL);
+  for (;;) {
+    pause();
+  }
+  return NULL;
+}
+
+/* WAKEGEN_SHIM_SIGNAL=SIGNAL@STEP: the process is sent SIGNAL (INT or TERM) once, when the save
+   reaches STEP: "file-sync" (the new file's flush), "folder-sync" (the folder's flush, after
+   the rename), "create" (the named temporary file has just been made) or "link" (the unnamed
+   file has just been given a name). At the last two the calling thread holds the signals
+   blocked, so the signal goes to another thread, which is then given time to take it before
+   the save goes on. */
+static void SignalAt(const char* step) {
+  static int sent;
+  const char* wanted = getenv("WAKEGEN_SHIM_SIGNAL");
+  const char* at = wanted != NULL ? strchr(wanted, '@') : NULL;
+  if (sent || at == NULL || strcmp(at + 1, step) != 0) {
+    return;
+  }
+  sent = 1;
+  const int signal = strncmp(wanted, "INT@", 4) == 0 ? SIGINT : SIGTERM;
+  const int elsewhere = strcmp(step, "create") == 0 || strcmp(step, "link") == 0;
+  pthread_t other;
+  if (elsewhere && pthread_create(&other, NULL, TakeSignals, NULL) != 0) {
+    abort();
+  }
+  kill(getpid(), signal);
+  if (elsewhere) {
+    struct timespec pause = {0, 300000000L};
+    nanosleep(&pause, NULL);
+  }
+}
 
 /* WAKEGEN_SHIM_SYNC=EIO: every flush fails as a failing disk's does. */
 static int Sync(const char* name, int fd) {
@@ -22,9 +70,45 @@ static int Sync(const char* name, int fd) {
   return real(fd);
 }
 
-int fdatasync(int fd) { return Sync("fdatasync", fd); }
+int fdatasync(int fd) {
+  SignalAt("file-sync");
+  return Sync("fdatasync", fd);
+}
 
-int fsync(int fd) { return Sync("fsync", fd); }
+int fsync(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    SignalAt("folder-sync");
+  }
+  return Sync("fsync", fd);
+}
+
+/* WAKEGEN_SHIM_FREE_KB=N: every file system has N KB free. */
+int fstatvfs(int fd, struct statvfs* disk) {
+  static int (*real)(int, struct statvfs*);
+  if (real == NULL) {
+    real = (int (*)(int, struct statvfs*))dlsym(RTLD_NEXT, "fstatvfs");
+  }
+  const int result = real(fd, disk);
+  const char* free = getenv("WAKEGEN_SHIM_FREE_KB");
+  if (result == 0 && free != NULL) {
+    disk->f_frsize = 1024;
+    disk->f_bavail = (fsblkcnt_t)atol(free);
+  }
+  return result;
+}
+
+int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  static int (*real)(int, const char*, int, const char*, int);
+  if (real == NULL) {
+    real = (int (*)(int, const char*, int, const char*, int))dlsym(RTLD_NEXT, "linkat");
+  }
+  const int result = real(fromFolder, from, toFolder, to, flags);
+  if (result == 0) {
+    SignalAt("link");
+  }
+  return result;
+}
 
 /* WAKEGEN_SHIM_NO_TMPFILE=1: the file system has no unnamed files (FUSE, some network ones). */
 int openat(int folder, const char* path, int flags, ...) {
@@ -43,7 +127,11 @@ int openat(int folder, const char* path, int flags, ...) {
   if (real == NULL) {
     real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
   }
-  return real(folder, path, flags, mode);
+  const int fd = real(folder, path, flags, mode);
+  if (fd >= 0 && (flags & O_EXCL) != 0) {
+    SignalAt("create");
+  }
+  return fd;
 }
 
 /* WAKEGEN_SHIM_WRITTEN=FILE: FILE holds the bytes written so far to anything but the standard
@@ -75,7 +163,8 @@ static void CountWritten(int fd, ssize_t done) {
 }
 
 /* WAKEGEN_SHIM_SLOW=MS: every large write takes MS milliseconds more, so that a test can
-   signal a run in the middle of its document. */
+   signal a run in the middle of its document. WAKEGEN_SHIM_WRITE_ZERO=1: every write but to
+   standard error takes no byte and reports no error. */
 ssize_t write(int fd, const void* bytes, size_t size) {
   static ssize_t (*real)(int, const void*, size_t);
   const char* slow = getenv("WAKEGEN_SHIM_SLOW");
@@ -86,6 +175,9 @@ ssize_t write(int fd, const void* bytes, size_t size) {
   }
   if (real == NULL) {
     real = (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+  }
+  if (fd != STDERR_FILENO && size > 0 && getenv("WAKEGEN_SHIM_WRITE_ZERO") != NULL) {
+    return 0;
   }
   const ssize_t done = real(fd, bytes, size);
   CountWritten(fd, done);

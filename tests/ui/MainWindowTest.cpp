@@ -1,5 +1,7 @@
 // The window driven as a user drives it, on the offscreen platform: keys typed into the
 // fields, a click on Generate, the prompts answered by typing, error boxes read and closed.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -15,18 +17,25 @@
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "generator/Fields.h"
+#include "output/TextStream.h"
+#include "platform/SaveFileSystem.h"
+#include "platform/SaveSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/WakeView.h"
 
@@ -160,6 +169,92 @@ double Contrast(const QColor& a, const QColor& b) {
   const double lb = Luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
+
+// Where a save waits for the disk: before the new document takes the target's name (a slow
+// flush of the file) or after (a slow flush of the folder).
+enum class SaveGate { BeforeRename, AfterRename };
+
+// Saves as the window does, but the commit stops at its gate until `Act` has run in the
+// window's thread: the test's Cancel, key, close or signal arrives while the save waits. Act
+// can only run while the window handles its events.
+class GatedFileSystem : public wakegen::FileSystemObject {
+ public:
+  GatedFileSystem(SaveGate gate, std::function<void()> act) : gate_(gate), act_(std::move(act)) {}
+  std::unique_ptr<wakegen::TextStream> CreateTextFile(const std::string& path, bool,
+                                                      bool) override {
+    return std::make_unique<wakegen::TextStream>(
+        std::make_unique<Sink>(wakegen::SaveSink(path), *this));
+  }
+  // Whether Act ran while the save waited.
+  bool Acted() const { return acted_; }
+
+ private:
+  class Sink : public wakegen::FileSink {
+   public:
+    Sink(std::unique_ptr<wakegen::FileSink> inner, GatedFileSystem& gates)
+        : inner_(std::move(inner)), gates_(gates) {}
+    void Append(std::string_view bytes) override { inner_->Append(bytes); }
+    void EnsureRoom(std::uint64_t bytes) override { inner_->EnsureRoom(bytes); }
+    void Commit() override {
+      gates_.Wait(SaveGate::BeforeRename);
+      inner_->Commit();
+      gates_.Wait(SaveGate::AfterRename);
+    }
+
+   private:
+    std::unique_ptr<wakegen::FileSink> inner_;
+    GatedFileSystem& gates_;
+  };
+
+  void Wait(SaveGate at) {
+    if (at != gate_) {
+      return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> ran = done->get_future();
+    QMetaObject::invokeMethod(
+        qApp,
+        [this, done] {
+          act_();
+          done->set_value();
+        },
+        Qt::QueuedConnection);
+    // Only a guard against a window that never handles its events: the test then fails on
+    // Acted(), it does not hang.
+    acted_ = ran.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  }
+
+  SaveGate gate_;
+  std::function<void()> act_;
+  bool acted_ = false;
+};
+
+// What the program writes to standard error (fd 2) while it lives.
+class StandardErrorCapture {
+ public:
+  StandardErrorCapture() : file_(QDir::temp().filePath(QStringLiteral("wakegen-stderr-XXXXXX"))) {
+    file_.open();
+    saved_ = ::dup(2);
+    ::dup2(file_.handle(), 2);
+  }
+  ~StandardErrorCapture() { Restore(); }
+  QString Text() {
+    Restore();
+    file_.seek(0);
+    return QString::fromUtf8(file_.readAll());
+  }
+
+ private:
+  void Restore() {
+    if (saved_ >= 0) {
+      ::dup2(saved_, 2);
+      ::close(saved_);
+      saved_ = -1;
+    }
+  }
+  QTemporaryFile file_;
+  int saved_ = -1;
+};
 
 }  // namespace
 
@@ -740,6 +835,98 @@ class MainWindowTest : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"large.an8"});
     QCOMPARE(form_->Session().BoneCounter, 0);
+  }
+
+  // While the save waits for the disk the window goes on handling its events. Cancel, Escape,
+  // closing the window and SIGTERM before the rename keep the old file and say so; after it
+  // the document is written, and the window (or its standard error) says that.
+  void waitingForTheDiskTakesEvents_data() {
+    QTest::addColumn<int>("action");  // 0 Cancel, 1 Escape, 2 close, 3 SIGTERM
+    QTest::addColumn<bool>("afterRename");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Cancel before the rename") << 0 << false << false;
+    QTest::newRow("Escape before the rename") << 1 << false << false;
+    QTest::newRow("close before the rename") << 2 << false << false;
+    QTest::newRow("SIGTERM before the rename") << 3 << false << false;
+    QTest::newRow("Cancel after the rename") << 0 << true << true;
+    QTest::newRow("close after the rename") << 2 << true << true;
+    QTest::newRow("SIGTERM after the rename") << 3 << true << true;
+  }
+  void waitingForTheDiskTakesEvents() {
+    QFETCH(int, action);
+    QFETCH(bool, afterRename);
+    const SaveGate gate = afterRename ? SaveGate::AfterRename : SaveGate::BeforeRename;
+    QFETCH(bool, written);
+    QApplication::setQuitOnLastWindowClosed(false);  // the test goes on without the window
+    const QString path = Path("wake.an8");
+    WriteFile(path, "old\r\n");
+    form_->SetProgressDelay(0);
+    wakegen::CancelSavesOnSignals("wakegen");
+    int ended = 0;
+    form_->SetSignalEnd([&](int signal) { ended = signal; });
+    auto* cancel = Find<QPushButton>("cmdCancel");
+    QString captionWhileWaiting;
+    auto disk = std::make_unique<GatedFileSystem>(gate, [&] {
+      captionWhileWaiting = Find<QPushButton>("cmdGenerate")->text();
+      switch (action) {
+        case 0:
+          QTest::mouseClick(cancel, Qt::LeftButton);
+          break;
+        case 1:
+          // The prompts have gone; the window is the active one again, as on a desktop.
+          form_->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+          {
+            // The shortcut clicks the button a moment later, as a key press shows it.
+            bool clicked = false;
+            const QMetaObject::Connection seen =
+                connect(cancel, &QPushButton::clicked, [&] { clicked = true; });
+            QTest::keyClick(form_->windowHandle(), Qt::Key_Escape);
+            QTRY_VERIFY(clicked);
+            disconnect(seen);
+          }
+          break;
+        case 2:
+          form_->close();
+          break;
+        default:
+          std::raise(SIGTERM);
+      }
+    });
+    const GatedFileSystem& gated = *disk;
+    form_->Session().FileSystem = std::move(disk);
+    std::optional<StandardErrorCapture> errors(std::in_place);
+    const Seen seen = Press({path, QStringLiteral("100")});
+    const QString said = errors->Text();
+    errors.reset();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    QVERIFY(gated.Acted());
+    QCOMPARE(captionWhileWaiting, QStringLiteral("Closing File..."));
+    QVERIFY(seen.Errors.isEmpty());
+    QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"wake.an8"});
+    QCOMPARE(ended, action == 3 ? SIGTERM : 0);
+    const QString quoted = '"' + path + '"';
+    if (written) {
+      QVERIFY(ReadAll(path) == Golden("default.an8"));
+      QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Done!"));
+      QVERIFY(Find<QLabel>("Summary")->text().startsWith("Wrote " + path + ": "));
+      QCOMPARE(form_->Session().BoneCounter, 262);
+      QCOMPARE(said, action == 3 ? "wakegen: interrupted after " + quoted +
+                                       " was written; the document is complete\n"
+                                 : QString());
+    } else {
+      QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
+      QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
+      QCOMPARE(form_->Session().BoneCounter, 0);
+      if (action == 3) {
+        QCOMPARE(said, "wakegen: interrupted: " + quoted + " was left as it was\n");
+      } else {
+        QCOMPARE(said, QString());
+        QCOMPARE(Find<QLabel>("Summary")->text(), "Cancelled: " + path + " was left as it was");
+      }
+    }
   }
 
   // The default run takes no time worth a progress bar.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace wakegen {
+
+// A thread of the run's own work (the frames, the writing, glTF pieces), joined when it goes,
+// as std::jthread is. Its stack is sized to what that work needs (kWorkerStackBytes) instead of
+// the system's default of several megabytes, so that threads take little of a limited address
+// space. Throws std::system_error when no thread can be had; callers then do the work on the
+// run's thread.
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  explicit WorkerThread(std::function<void()> work);
+  WorkerThread(WorkerThread&& other) noexcept;
+  WorkerThread& operator=(WorkerThread&& other) noexcept;
+  WorkerThread(const WorkerThread&) = delete;
+  WorkerThread& operator=(const WorkerThread&) = delete;
+  ~WorkerThread();
+
+  // Waits for the work to end; nothing when there is no thread.
+  void Join();
+
+ private:
+  struct Handle;
+  Handle* handle_ = nullptr;  // owned; none once joined
+};
+
+// The stack of a worker thread: the run's threads call no deep recursion and keep their
+// buffers on the heap. Sanitizers make every frame larger, so they keep the default.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kWorkerStackBytes = 0;  // the system's default
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+inline constexpr std::size_t kWorkerStackBytes = 0;
+#else
+inline constexpr std::size_t kWorkerStackBytes = std::size_t{512} << 10;
+#endif
+#else
+inline constexpr std::size_t kWorkerStackBytes = std::size_t{512} << 10;
+#endif
+
+}  // namespace wakegen

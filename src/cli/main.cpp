@@ -7,6 +7,7 @@
 #include "cli/SummaryReport.h"
 #include "generator/GenerationRun.h"
 #include "output/RunError.h"
+#include "platform/Console.h"
 #include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/SaveSignals.h"
@@ -78,10 +79,11 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  PrepareStandardStreams();
   IgnoreFileSizeSignal();
   IgnoreBrokenPipeSignal();
   EndOnSignalsAfterCleanup();
-  const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CliOptions options = ParseCommandLine(ProgramArguments(argc, argv));
   if (!options.Error.empty()) {
     std::fprintf(stderr, "wakegen-cli: %s\nTry 'wakegen-cli --help'.\n", options.Error.c_str());
     return 2;

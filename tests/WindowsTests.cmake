@@ -6,7 +6,7 @@ find_program(WINE_PROGRAM wine REQUIRED)
 set(cli_exe ${PROJECT_BINARY_DIR}/src/wakegen-cli.exe)
 set(cli_wrapper ${CMAKE_CURRENT_BINARY_DIR}/wakegen-cli)
 file(CONFIGURE OUTPUT ${cli_wrapper} @ONLY
-  CONTENT "#!/bin/sh\nexec \"@WINE_PROGRAM@\" \"@cli_exe@\" \"$@\"\n")
+  CONTENT "#!/bin/sh\nexec bash \"@CMAKE_CURRENT_SOURCE_DIR@/support/wine_program.sh\" \"@cli_exe@\" \"$@\"\n")
 file(CHMOD ${cli_wrapper} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
   GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "output/RunError.h"
@@ -17,6 +19,38 @@ HANDLE StandardOutput() {
     FailStandardOutput(WindowsErrorText(ERROR_INVALID_HANDLE));
   }
   return output;
+}
+
+// The bytes free to this user on the volume of an open file. Asked of the handle itself
+// (NtQueryVolumeInformationFile, FileFsFullSizeInformation): a standard handle need not tell
+// its path.
+std::optional<std::uint64_t> FreeBytesBehind(HANDLE file) {
+  struct FullSize {
+    LARGE_INTEGER TotalUnits, CallerAvailableUnits, ActualAvailableUnits;
+    ULONG SectorsPerUnit, BytesPerSector;
+  };
+  struct IoStatus {
+    void* Status;
+    ULONG_PTR Information;
+  };
+  using Query = LONG(WINAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kFullSizeInformation = 7;  // FileFsFullSizeInformation
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  const FARPROC found =
+      ntdll != nullptr ? ::GetProcAddress(ntdll, "NtQueryVolumeInformationFile") : nullptr;
+  if (found == nullptr) {
+    return std::nullopt;
+  }
+  Query query = nullptr;
+  static_assert(sizeof query == sizeof found);
+  std::memcpy(&query, &found, sizeof query);
+  IoStatus status{};
+  FullSize size{};
+  if (query(file, &status, &size, sizeof size, kFullSizeInformation) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(size.CallerAvailableUnits.QuadPart) * size.SectorsPerUnit *
+         size.BytesPerSector;
 }
 
 class StandardOutputSink : public FileSink {
@@ -46,22 +80,9 @@ class StandardOutputSink : public FileSink {
         ::GetFileType(output) != FILE_TYPE_DISK) {
       return;
     }
-    std::wstring path(MAX_PATH, L'\0');
-    DWORD size = ::GetFinalPathNameByHandleW(output, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (size >= path.size()) {
-      path.resize(size);
-      size = ::GetFinalPathNameByHandleW(output, path.data(), static_cast<DWORD>(path.size()),
-                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    }
-    if (size == 0 || size >= path.size()) {
-      return;
-    }
-    path.resize(path.find_last_of(L'\\', size) + 1);
-    ULARGE_INTEGER free{};
-    if (::GetDiskFreeSpaceExW(path.c_str(), &free, nullptr, nullptr) != 0 &&
-        bytes > free.QuadPart) {
-      FailNoRoom("-", static_cast<double>(bytes), static_cast<double>(free.QuadPart));
+    const std::optional<std::uint64_t> free = FreeBytesBehind(output);
+    if (free.has_value() && bytes > *free) {
+      FailNoRoom("-", static_cast<double>(bytes), static_cast<double>(*free));
     }
   }
 };

@@ -53,6 +53,7 @@ std::string WindowsErrorText(unsigned long code) {
       break;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       sameAs = EPIPE;
       break;
     case ERROR_INVALID_HANDLE:

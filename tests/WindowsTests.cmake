@@ -14,6 +14,15 @@ add_test(NAME cli COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/cli/cli_test.sh ${cli
   ${CMAKE_CURRENT_SOURCE_DIR}/golden)
 set_tests_properties(cli PROPERTIES LABELS cli TIMEOUT 600 ENVIRONMENT "WAKEGEN_CLI_ON=windows")
 
+# The Linux build of the same sources, whose documents and answers the .exe's must equal.
+set(WAKEGEN_NATIVE_CLI ${PROJECT_SOURCE_DIR}/build/ci/src/wakegen-cli CACHE FILEPATH
+  "wakegen-cli built for this machine, to compare the .exe's output with")
 add_test(NAME windows COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows_test.sh
-  ${cli_wrapper} ${cli_exe} ${CMAKE_CURRENT_SOURCE_DIR}/golden)
+  ${cli_wrapper} ${cli_exe} $<TARGET_FILE:wakegen_console_interrupt>
+  ${CMAKE_CURRENT_SOURCE_DIR}/golden ${WAKEGEN_NATIVE_CLI})
 set_tests_properties(windows PROPERTIES LABELS cli TIMEOUT 600)
+
+# Ctrl+C pressed in the console of a run in progress.
+add_executable(wakegen_console_interrupt platform/ConsoleInterrupt.cpp)
+target_link_options(wakegen_console_interrupt PRIVATE -municode)
+target_link_libraries(wakegen_console_interrupt PRIVATE wakegen_options)

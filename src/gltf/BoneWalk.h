@@ -60,7 +60,8 @@ class BoneWalk {
       const Step& parent = path_[k - 1];
       Step& step = path_[k];
       step.Rotation = parent.Rotation * step.Rest;
-      step.Origin = parent.Origin + Rotate(parent.Rotation, Vec3{0, step.TranslationY, 0});
+      step.Origin = parent.Origin +
+                    Rotate(parent.Rotation, Vec3{0, static_cast<double>(step.TranslationY), 0});
       step.Placed = true;
     }
     return path_.back();

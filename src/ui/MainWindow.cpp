@@ -33,8 +33,8 @@ namespace {
 constexpr Twips kIntensityLabelPlace = {2040, 2400, 615, 255};
 constexpr Twips kIntensityFieldPlace = {2760, 2400, 1695, 285};
 constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
-// Below the fields and the Generate button: the mesh check box under the button, then the summary line (where
-// a long run shows its progress) and the preview.
+// Below the fields and the Generate button: the mesh check box under the button, then the summary
+// line (where a long run shows its progress) and the preview.
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};

@@ -96,7 +96,6 @@ constexpr Outcome W = Outcome::Written;
 constexpr Outcome TM = Outcome::TypeMismatch;
 constexpr Outcome OF = Outcome::Overflow;
 constexpr Outcome TL = Outcome::TooLarge;
-constexpr Outcome FE = Outcome::FileError;
 
 const BadText kBadTexts[] = {
     {"Empty", "", {TM, TM, W, W, W, TM}},

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # One glTF case: wakegen-cli writes the wake as .glb and as .gltf from the options given, the
 # Khronos validator must find neither errors nor warnings in either, and three.js must play the
-# .glb with every chosen joint where the model puts it. With --joint-limit N first, the .glb is
-# written by wakegen_gltf_expect with skins of at most N joints instead.
-# usage: gltf_test.sh WAKEGEN_CLI EXPECT_TOOL [--joint-limit N] WAKEGEN-CLI-OPTIONS...
+# .glb with every chosen joint where the model puts it. With --glb-only first, only the .glb is
+# written and checked (for the large wakes: the .gltf form is the same document in other
+# packaging, which the small cases check). With --joint-limit N first, the .glb is written by
+# wakegen_gltf_expect with skins of at most N joints instead.
+# usage: gltf_test.sh WAKEGEN_CLI EXPECT_TOOL [--glb-only | --joint-limit N] WAKEGEN-CLI-OPTIONS...
 set -euo pipefail
 cli=$1
 expect=$2
@@ -22,10 +24,17 @@ if [ "${1:-}" = --joint-limit ]; then
   "$expect" --write "$work/wake.glb" --joint-limit "$limit" "$@" --output unused >"$work/expected.json"
   documents=("$work/wake.glb")
 else
-  "$cli" "$@" --output "$work/wake.glb"
-  "$cli" "$@" --output "$work/wake.gltf"
+  forms=(glb gltf)
+  if [ "${1:-}" = --glb-only ]; then
+    forms=(glb)
+    shift
+  fi
+  documents=()
+  for form in "${forms[@]}"; do
+    "$cli" "$@" --output "$work/wake.$form"
+    documents+=("$work/wake.$form")
+  done
   "$expect" "$@" --output unused >"$work/expected.json"
-  documents=("$work/wake.glb" "$work/wake.gltf")
 fi
 node "$here/validate.mjs" "${documents[@]}"
 node "$here/play.mjs" "$work/wake.glb" "$work/expected.json"

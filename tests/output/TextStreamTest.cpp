@@ -209,10 +209,13 @@ TEST(StreamAbandoned, MidDocumentStopsTheWriterAndCommitsNothing) {
   int handedOn = 0;  // blocks given to the writer, one report each
   out->SetProgress([&](std::uint64_t) { ++handedOn; });
   // Two blocks, which the stream hands on without waiting: the first is still being written
-  // when the stream goes, the second is waiting.
-  for (int i = 0; handedOn < 2; ++i) {
+  // when the stream goes, the second is waiting. Four blocks' worth of lines at most, so that a
+  // stream that never reports ends the loop as well.
+  constexpr int kLineCap = 3 * (1 << 20) / 40;
+  for (int i = 0; i < kLineCap && handedOn < 2; ++i) {
     out->WriteLine("bone { \" bone ", i, "\" } dof { \"X\"  0  0  0 unlimited { } }");
   }
+  ASSERT_EQ(handedOn, 2);
   out.reset();
   EXPECT_TRUE(log->Destroyed);
   EXPECT_FALSE(log->Committed);

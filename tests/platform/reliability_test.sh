@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # wakegen-cli saving under unusual paths, file systems and limits: each case checks the exit
 # status, the message, that an old file is byte-identical afterwards, that nothing is left
-# behind, and the time taken. Cases that need root say "skipped: needs root" otherwise.
+# behind, and what was written. Cases that need root say "skipped: needs root" otherwise.
 # usage: reliability_test.sh WAKEGEN_CLI GOLDEN_DIR SAVE_SHIM
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
@@ -26,20 +26,20 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 
 skip() { echo "skipped: $1: $2"; }
 
-# Runs a command, the environment given first (NAME=VALUE ...); leaves $rc, $err, $micros.
+# Runs a command, the environment given first (NAME=VALUE ...); leaves $rc, $err.
 run() {
-  local start=${EPOCHREALTIME/./}
   env "$@" >out.txt 2>err.txt
   rc=$?
   err=$(cat err.txt)
-  micros=$((${EPOCHREALTIME/./} - start))
 }
-quick() { [ "$micros" -lt 5000000 ]; }
+# The bytes the last run counted by the shim wrote to files (WAKEGEN_SHIM_WRITTEN=written.txt).
+written_bytes() { if [ -f written.txt ]; then echo $(($(cat written.txt))); else echo 0; fi; }
 
 match() { [[ $1 == $2 ]]; } # a text and a pattern (* for any text)
 
 # A failure that keeps the old file: name, expected message (a pattern), folder, file in it,
-# then the environment and the command.
+# then the environment and the command. Refused before a byte is written, unless expect_written
+# says how many bytes were.
 refused() {
   local name=$1 expected=$2 folder=$3 file=$4
   shift 4
@@ -47,12 +47,13 @@ refused() {
   [ -f "$folder/$file" ] && cp "$folder/$file" before.bin
   local listing
   listing=$(ls -A "$folder" | sort | tr '\n' ' ')
-  run "$@"
+  rm -f written.txt
+  run LD_PRELOAD="$shim" WAKEGEN_SHIM_WRITTEN=written.txt "$@"
   check "$name: exit 1" test "$rc" = 1
   check "$name: message" match "$err" "wakegen-cli: $expected"
   [ -f before.bin ] && check "$name: old file kept" cmp -s "$folder/$file" before.bin
   check "$name: nothing left" only_target_left "$folder" "$listing"
-  check "$name: quick" quick
+  check "$name: ${expect_written:-0} bytes written" test "$(written_bytes)" = "${expect_written:-0}"
   rm -f before.bin
 }
 
@@ -131,21 +132,23 @@ check "/proc/self/fd of a deleted file: nothing made" only_target_left "$deep" "
 
 # A failed flush is a file error and the old file stays, with and without unnamed files.
 for tmpfile in "" 1; do
-  refused "flush fails${tmpfile:+ (named temporary file)}" \
+  expect_written=$(stat -c %s "$golden/default.an8") \
+    refused "flush fails${tmpfile:+ (named temporary file)}" \
     'cannot write "fail/keep.an8": Input/output error (file error)' fail keep.an8 \
     LD_PRELOAD="$shim" WAKEGEN_SHIM_SYNC=EIO ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
     "$cli" "${small[@]}" --output fail/keep.an8
 done
 
 # SIGINT and SIGTERM half way through a 99 MB document: the old file stays, no temporary file
-# is left, and the status is the signal's (128 + its number). Each write is slowed down so that
-# the signal finds the run in the middle of the document.
+# is left, the status is the signal's (128 + its number), and the run stops without writing the
+# rest of the document. Each write is slowed down so that the signal finds the run in the middle
+# of the document.
 set -m # background jobs that can be interrupted
 for tmpfile in "" 1; do
   for signal in INT TERM; do
     name="SIG$signal${tmpfile:+ (named temporary file)}"
-    start=${EPOCHREALTIME/./}
-    env LD_PRELOAD="$shim" WAKEGEN_SHIM_SLOW=20 ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+    rm -f written.txt
+    env LD_PRELOAD="$shim" WAKEGEN_SHIM_SLOW=20 WAKEGEN_SHIM_WRITTEN=written.txt ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
       "$cli" "${large[@]}" --output fail/keep.an8 2>err.txt &
     pid=$!
     written=0
@@ -159,13 +162,12 @@ for tmpfile in "" 1; do
     kill -s "$signal" "$pid"
     wait "$pid"
     rc=$?
-    micros=$((${EPOCHREALTIME/./} - start))
     expected=$((128 + $(kill -l "$signal")))
     check "$name: half way" test "$written" -ge 40000000 -a "$written" -lt 90000000
     check "$name: status $expected" test "$rc" = "$expected"
     check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
     check "$name: nothing left" only_target_left fail "keep.an8 "
-    check "$name: quick" quick
+    check "$name: stopped short of the end" test "$(written_bytes)" -lt 90000000
   done
 done
 set +m
@@ -212,7 +214,15 @@ refused "frame count abc, huge wake" 'the frame count: "abc" is not a number (ty
 refused "frame count 2147483648, huge wake" \
   'the frame count: "2147483648" is out of range (overflow)' \
   fail keep.an8 "$cli" "${huge[@]}" --frames 2147483648 --output fail/keep.an8
-check "bad frame count: well under a second" test "$micros" -lt 1000000
+# The wake is not even planned: the run stays as small as a run of a small wake does.
+peak_kb() { # the peak memory of a command, in KB
+  /usr/bin/time -f %M -o peak.txt "$@" >/dev/null 2>&1
+  tail -n 1 peak.txt # after the line that tells of a failed command
+}
+small_peak=$(peak_kb "$cli" --frames abc --output fail/keep.an8)
+huge_peak=$(peak_kb "$cli" "${huge[@]}" --frames abc --output fail/keep.an8)
+check "bad frame count: no more memory than for a small wake" \
+  test "$huge_peak" -lt $((small_peak + 10000))
 
 # A replaced file keeps its mode, owner and group, read-only ones too.
 mkdir modes

@@ -36,7 +36,6 @@ namespace {
 // on the start text as it is, or Escape.
 struct Reply {
   Reply(const QString& text) : Text(text) {}
-  Reply(const char* text) : Text(QString::fromUtf8(text)) {}
   Reply(std::nullopt_t) : Cancel(true) {}
   static Reply Keep() {
     Reply reply{QString()};
@@ -152,8 +151,9 @@ double Luminance(const QColor& colour) {
   const auto linear = [](double c) {
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
   };
-  return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-         0.0722 * linear(colour.blueF());
+  return 0.2126 * linear(static_cast<double>(colour.redF())) +
+         0.7152 * linear(static_cast<double>(colour.greenF())) +
+         0.0722 * linear(static_cast<double>(colour.blueF()));
 }
 double Contrast(const QColor& a, const QColor& b) {
   const double la = Luminance(a);
@@ -782,7 +782,7 @@ class MainWindowTest : public QObject {
     }
     const QPalette before = QApplication::palette();
     QApplication::setPalette(dark);  // after the window opened
-    auto check = [this](wakegen::MainWindow& form) {
+    auto check = [](wakegen::MainWindow& form) {
       const QColor background = form.palette().color(QPalette::Window);
       QCOMPARE(background, QColor(Qt::white));
       for (QLabel* label : form.findChildren<QLabel*>()) {
@@ -968,7 +968,8 @@ class MainWindowTest : public QObject {
              qPrintable(QStringLiteral("%1 x %2").arg(bounds.width()).arg(bounds.height())));
   }
 
-  // The check box writes the mesh object01 ahead of the figure; off, the document is the plain figure and sequence.
+  // The check box writes the mesh object01 ahead of the figure; off, the document is the plain
+  // figure and sequence.
   void meshBoxWritesTheMesh() {
     const QString path = Path("mesh.an8");
     Find<QCheckBox>("chkWriteMesh")->click();

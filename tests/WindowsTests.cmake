@@ -20,7 +20,8 @@ set(WAKEGEN_NATIVE_CLI ${PROJECT_SOURCE_DIR}/build/ci/src/wakegen-cli CACHE FILE
 add_test(NAME windows COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/platform/windows_test.sh
   ${cli_wrapper} ${cli_exe} $<TARGET_FILE:wakegen_console_interrupt>
   ${CMAKE_CURRENT_SOURCE_DIR}/golden ${WAKEGEN_NATIVE_CLI})
-set_tests_properties(windows PROPERTIES LABELS cli TIMEOUT 600)
+# Alone: its Ctrl+C goes to every program on the console it opens.
+set_tests_properties(windows PROPERTIES LABELS cli TIMEOUT 600 RUN_SERIAL TRUE)
 
 # Ctrl+C pressed in the console of a run in progress.
 add_executable(wakegen_console_interrupt platform/ConsoleInterrupt.cpp)

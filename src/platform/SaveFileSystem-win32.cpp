@@ -213,6 +213,10 @@ class SaveFileSink : public FileSink {
       if (::WriteFile(temporary_.File, bytes.data(), size, &written, nullptr) == 0) {
         FailSystem(path_, ::GetLastError());
       }
+      // A write that takes nothing and reports no error would be tried forever.
+      if (written == 0) {
+        FailSystem(path_, ERROR_WRITE_FAULT);
+      }
       bytes.remove_prefix(written);
     }
   }

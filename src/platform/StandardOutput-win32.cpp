@@ -63,8 +63,9 @@ class StandardOutputSink : public FileSink {
       if (::WriteFile(output, bytes.data(), size, &written, nullptr) == 0) {
         FailStandardOutput(WindowsErrorText(::GetLastError()));
       }
+      // A write that takes nothing and reports no error would be tried forever.
       if (written == 0) {
-        FailStandardOutput(WindowsErrorText(ERROR_HANDLE_DISK_FULL));
+        FailStandardOutput(WindowsErrorText(ERROR_WRITE_FAULT));
       }
       bytes.remove_prefix(written);
     }

@@ -66,6 +66,9 @@ std::string WindowsErrorText(unsigned long code) {
     case ERROR_FILENAME_EXCED_RANGE:
       sameAs = ENAMETOOLONG;
       break;
+    case ERROR_WRITE_FAULT:
+      sameAs = EIO;
+      break;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
       sameAs = ENOMEM;

@@ -64,6 +64,7 @@ failure() { # expected stderr, then the options
   run "$@" --output "fail/$keep"
   check "exit 1 ($keep): $expected" test "$rc" = 1
   check "message ($keep): $expected" test "$err" = "wakegen-cli: $expected"
+  [ "$err" = "wakegen-cli: $expected" ] || printf 'got: %s\n' "$err"
   check "kept ($keep): $expected" cmp -s "fail/$keep" "original.${keep#keep.}"
   check "no leftovers ($keep): $expected" only_target_left fail "keep.an8 keep.glb "
 }

@@ -126,6 +126,20 @@ for row in "${refusals[@]}"; do
 done
 cd .. || exit 1
 
+# The free room on the target's drive (GetDiskFreeSpaceExW): a document too large for it is
+# refused before a byte is written (a 1 MB file system needs root to mount).
+if [ "$(id -u)" = 0 ] && mkdir small && mount -t tmpfs -o size=1m tmpfs small 2>/dev/null; then
+  printf 'old\r\n' >small/keep.an8
+  run --spine-length 1000 --thread-divisions 50 --frames 500 --output 'small\keep.an8'
+  check "small disk: exit 1" test "$rc" = 1
+  check "small disk: message" grep -q '^wakegen-cli: the document needs at least .* free for "small\\\\keep.an8" (too large)$' err.txt
+  check "small disk: old file kept" test "$(cat small/keep.an8)" = $'old\r'
+  check "small disk: nothing left" only_target_left small "keep.an8 "
+  umount small
+else
+  echo "skipped: a save on a small disk: needs root"
+fi
+
 # Standard output is binary: the document's bytes exactly, no CR put before an LF.
 "$cli" --frames 100 --output - >piped.an8
 check "stdout: the default document" cmp -s piped.an8 "$golden/default.an8"

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     return PrintAndFinish("wakegen-cli", UsageText());
   }
   if (options.Version) {
-    return PrintAndFinish("wakegen-cli", "wakegen-cli " WAKEGEN_VERSION "\n");
+    return PrintAndFinish("wakegen-cli", VersionText("wakegen-cli"));
   }
   CliHost host(options);
   if (options.Summary) {

@@ -131,26 +131,6 @@ class GltfOutput {
       Flush();
     }
   }
-  // The length of a number's decimal text, sign included.
-  template <std::integral Number>
-  static std::size_t DigitsOf(Number number) {
-    std::size_t digits = 1;
-    if constexpr (std::is_signed_v<Number>) {
-      if (number < 0) {
-        ++digits;
-        // Counting on the negative side keeps the smallest number in range.
-        for (; number <= -10; number /= 10) {
-          ++digits;
-        }
-        return digits;
-      }
-    }
-    for (; number >= 10; number /= 10) {
-      ++digits;
-    }
-    return digits;
-  }
-
   // The texts of recently written floats: the documents repeat a few values (key times,
   // lengths, rest rotations) very often, and a float's shortest text is dear to find.
   struct FloatText {

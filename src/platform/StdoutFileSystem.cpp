@@ -14,6 +14,15 @@ std::unique_ptr<TextStream> StdoutFileSystem::CreateTextFile(const std::string& 
   return std::make_unique<TextStream>(StdoutSink());
 }
 
+std::string VersionText(std::string_view program) {
+  std::string text(program);
+  text += " " WAKEGEN_VERSION
+          "\n"
+          "Copyright (c) 2026 the wakegen developers\n"
+          "MIT License: free to use, copy, change and share, without warranty; see LICENSE.\n";
+  return text;
+}
+
 int PrintAndFinish(std::string_view program, std::string_view text) {
   try {
     StdoutSink()->Append(text);

@@ -31,4 +31,8 @@ std::unique_ptr<FileSink> StdoutSink();
 // of it got there (a full disk, a closed pipe).
 int PrintAndFinish(std::string_view program, std::string_view text);
 
+// The answer to --version of either program: its name and version, then the copyright and the
+// licence it is shared under.
+std::string VersionText(std::string_view program);
+
 }  // namespace wakegen

@@ -135,12 +135,6 @@ void Pose(const SceneData& data, const AngleOf& angleOf, std::vector<BonePose>& 
 
 }  // namespace
 
-WakeScene::WakeScene() {
-  auto data = std::make_shared<SceneData>();
-  data->Threads = std::make_shared<const std::vector<Thread>>();
-  data_ = std::move(data);
-}
-
 WakeScene::WakeScene(std::shared_ptr<const SceneData> data) : data_(std::move(data)) {}
 
 std::size_t WakeScene::BoneCount() const { return data_->Bones.size(); }
@@ -266,7 +260,6 @@ WakeSurface WakeScene::Surface() const { return WakeSurface(data_); }
 std::int32_t WakeScene::FrameCount() const { return data_->FrameCount; }
 std::optional<std::int32_t> WakeScene::LastKeyFrame() const { return data_->LastKeyFrame; }
 std::int32_t WakeScene::SpineDivisions() const { return data_->SpineDivisions; }
-std::int32_t WakeScene::SpineLength() const { return data_->SpineLength; }
 
 WakeScene BuildScene(std::shared_ptr<const std::vector<Thread>> threads,
                      std::int32_t SpineDivisions, std::int32_t SpineLength,

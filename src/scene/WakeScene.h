@@ -35,8 +35,6 @@ inline constexpr double kDefaultFrameRate = 24;
 // The model is immutable; copies share it.
 class WakeScene {
  public:
-  WakeScene();
-
   // The figure's bones in document order.
   std::size_t BoneCount() const;
   SceneBone Bone(std::size_t i) const;
@@ -85,7 +83,6 @@ class WakeScene {
   // The largest frame of any key of any thread; none when no track holds a key.
   std::optional<std::int32_t> LastKeyFrame() const;
   std::int32_t SpineDivisions() const;
-  std::int32_t SpineLength() const;
 
  private:
   friend WakeScene BuildScene(std::shared_ptr<const std::vector<Thread>> threads,

@@ -44,7 +44,6 @@ void SummaryLine::ShowWritten(const QString& path, std::optional<std::uint64_t> 
 }
 
 void SummaryLine::Show(const QString& text, bool error) {
-  error_ = error;
   icon_->setVisible(error);
   const int indent = error ? kIconSize + 4 : 0;
   text_->setGeometry(indent, 0, width() - indent, height());

@@ -18,14 +18,12 @@ class SummaryLine : public QWidget {
   void ShowError(const QString& text);
   // "Wrote PATH: 1 857 lines, 53 KB"; without the lines where they are not known.
   void ShowWritten(const QString& path, std::optional<std::uint64_t> lines, std::uint64_t bytes);
-  bool ShowsError() const { return error_; }
 
  private:
   void Show(const QString& text, bool error);
 
   QLabel* icon_;
   QLabel* text_;
-  bool error_ = false;
 };
 
 // "1 857" (the groups of three apart, not broken between lines), "52 KB": as the line shows them.

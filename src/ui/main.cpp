@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     return wakegen::PrintAndFinish("wakegen", kHelp);
   }
   if (Given(argc, argv, "--version")) {
-    return wakegen::PrintAndFinish("wakegen", "wakegen " WAKEGEN_VERSION "\n");
+    return wakegen::PrintAndFinish("wakegen", wakegen::VersionText("wakegen"));
   }
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("QT_QPA_PLATFORM") &&
       !Given(argc, argv, "-platform") && !Given(argc, argv, "--platform")) {

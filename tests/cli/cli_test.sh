@@ -297,6 +297,7 @@ run --help
 check "help" test "$rc" = 0 -a -s out.txt
 run --version
 check "version" grep -q '^wakegen-cli [0-9]' out.txt
+check "version: the licence" grep -qx 'MIT License: .*; see LICENSE.' out.txt
 
 echo "cli: $passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -29,6 +29,7 @@ grep -q '^Usage: wakegen' "$work/out" || fail "--help text: $(cat "$work/out")"
 headless "$wakegen" --version
 [ "$status" -eq 0 ] || fail "--version exit $status"
 grep -qx 'wakegen [0-9.]*' "$work/out" || fail "--version text: $(cat "$work/out")"
+grep -qx 'MIT License: .*; see LICENSE.' "$work/out" || fail "--version licence: $(cat "$work/out")"
 
 # An answer that cannot be written is a failure, not a success.
 for option in --help --version; do

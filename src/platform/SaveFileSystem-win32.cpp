@@ -243,7 +243,9 @@ class SaveFileSink : public FileSink {
           ::SetFileAttributesW(temporary_.Path.c_str(), attributes & kKeptAttributes);
         }
       }
-      if (::ReplaceFileW(target_.c_str(), temporary_.Path.c_str(), nullptr,
+      error = ReplaceableTarget();
+      if (error == ERROR_SUCCESS &&
+          ::ReplaceFileW(target_.c_str(), temporary_.Path.c_str(), nullptr,
                          REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                          nullptr) == 0) {
         error = ::GetLastError();
@@ -284,6 +286,20 @@ class SaveFileSink : public FileSink {
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
       FailPath(path_, "it is not a regular file");
     }
+  }
+
+  // Whether the target may be replaced now: ERROR_SUCCESS, or why not (another program holds
+  // it open without sharing it, the user may not remove it). Asked before ReplaceFileW, which
+  // on some systems leaves a backup file of its own beside the target when it fails.
+  DWORD ReplaceableTarget() const {
+    const HANDLE target = ::CreateFileW(target_.c_str(), DELETE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+      return ::GetLastError();
+    }
+    ::CloseHandle(target);
+    return ERROR_SUCCESS;
   }
 
   void CreateFile() {

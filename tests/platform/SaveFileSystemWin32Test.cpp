@@ -110,6 +110,21 @@ TEST_F(SaveFolder, ReadOnlyTargetIsRefused) {
   EXPECT_EQ(FilesLeft(), 1u);
 }
 
+// A target another program holds open without sharing it: the replace fails with a message of
+// its own, the old bytes stay and the new file is removed.
+TEST_F(SaveFolder, TargetOpenElsewhereKeepsTheOldFile) {
+  const std::filesystem::path target = folder_ / "open.an8";
+  std::ofstream(target, std::ios::binary) << "old\r\n";
+  const HANDLE held = ::CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(Save(Utf8(target), "new\r\n"), "cannot write " + Quoted(Utf8(target), kWholePath) +
+                                               ": it is open in another program (file error)");
+  ::CloseHandle(held);
+  EXPECT_EQ(Contents(target), "old\r\n");
+  EXPECT_EQ(FilesLeft(), 1u);
+}
+
 // Names Windows does not take as a new file's, each with its own message, and nothing made.
 struct Refusal {
   const char* Name;

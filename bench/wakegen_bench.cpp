@@ -10,25 +10,15 @@
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "output/CountingSink.h"
 
 namespace {
 
 using namespace wakegen;
 
-class CountingSink : public FileSink {
- public:
-  explicit CountingSink(std::size_t& bytes) : bytes_(bytes) {}
-  void Append(std::string_view bytes) override { bytes_ += bytes.size(); }
-  void Commit() override {}
-  void EnsureRoom(std::uint64_t) override {}
-
- private:
-  std::size_t& bytes_;
-};
-
 class NowhereFileSystem : public FileSystemObject {
  public:
-  std::size_t Bytes = 0;
+  std::shared_ptr<std::uint64_t> Bytes = std::make_shared<std::uint64_t>(0);
   std::unique_ptr<TextStream> CreateTextFile(const std::string&, bool, bool) override {
     return std::make_unique<TextStream>(std::make_unique<CountingSink>(Bytes));
   }
@@ -84,7 +74,7 @@ void WholeRun(benchmark::State& state, const Texts& texts, bool mesh = false) {
     session.BoneCounter = 0;
     RunGeneration(host, session);
   }
-  const auto bytes = static_cast<NowhereFileSystem&>(*session.FileSystem).Bytes;
+  const auto bytes = *static_cast<NowhereFileSystem&>(*session.FileSystem).Bytes;
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK_CAPTURE(WholeRun, large_wake, kLarge)->Unit(benchmark::kMillisecond);

@@ -15,24 +15,16 @@ import mathutils  # noqa: E402
 glb, picture, frame = sys.argv[sys.argv.index("--") + 1:][:3]
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
-bpy.ops.import_scene.gltf(filepath=glb)
+# Smooth shading: Blender's own guess (from the normals at rest) takes the sheet, flat at rest, for
+# flat faces.
+bpy.ops.import_scene.gltf(filepath=glb, import_shading="SMOOTH")
 scene = bpy.context.scene
 
-# The wake stands up in glTF (+Y up, the spine along it); laid down, it is a wake on water: the
-# spine along Blender's +Y, the threads across it, the ripples rising out of the plane.
-for obj in list(scene.objects):
-    if obj.parent is None:
-        obj.rotation_mode = "XYZ"
-        obj.rotation_euler.rotate(mathutils.Euler((-math.pi / 2, 0, 0)))
-
+# The document lies on the ground plane of its Y-up scene, which Blender turns into its own Z-up
+# one: the spine along +Y, the threads across it, the ripples rising along +Z. The surface wears
+# the document's own material "wake".
 scene.frame_set(int(frame))
 bpy.context.view_layer.update()
-
-water = bpy.data.materials.new("wake")
-water.use_nodes = True
-shader = water.node_tree.nodes["Principled BSDF"]
-shader.inputs["Base Color"].default_value = (0.1, 0.35, 0.65, 1)
-shader.inputs["Roughness"].default_value = 0.35
 
 # Where the posed surface lies.
 depsgraph = bpy.context.evaluated_depsgraph_get()
@@ -41,8 +33,6 @@ high = mathutils.Vector((-math.inf,) * 3)
 for obj in scene.objects:
     if obj.type != "MESH":
         continue
-    obj.data.materials.clear()
-    obj.data.materials.append(water)
     evaluated = obj.evaluated_get(depsgraph)
     for vertex in evaluated.to_mesh().vertices:
         point = evaluated.matrix_world @ vertex.co

@@ -100,14 +100,18 @@ constexpr OptionInfo kOtherOptions[] = {
      "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
      "bound to exactly\nthe figure's thread bones",
      &CliOptions::Mesh},
+    {"--upright", "",
+     "a glTF document keeps the rig's own frame (spine\nalong +Y, ripples along Z) instead of "
+     "lying on\nthe ground plane of a Y-up scene (spine along -Z,\nripples along +Y)",
+     &CliOptions::Upright},
     {"--strict", "",
      "Thread Divisions, the threads' length and Speed\nfail on a text that is not wholly a "
      "number, like\nthe other fields, instead of taking the number the\ntext begins with",
      &CliOptions::Strict},
     {"--summary", "",
      "print what the run would make (threads, pairs,\nplaced chains, bones, the frame of the "
-     "last key)\nand write nothing; with --frames also the keys that\nframe count cuts off "
-     "and the exact document size",
+     "last key;\nfor a glTF its joints, skins and clip) and write\nnothing; with --frames also "
+     "the keys that frame\ncount cuts off and the exact document size",
      &CliOptions::Summary},
     {"--json", "", "print the summary as one JSON object", &CliOptions::Json},
     {"--help", "", "show this text (also -h)", &CliOptions::Help},

@@ -1,6 +1,11 @@
 #include "cli/SummaryReport.h"
 
+#include <array>
+#include <charconv>
+#include <new>
+
 #include "generator/GenerationRun.h"
+#include "generator/WakeModel.h"
 #include "output/RunError.h"
 
 namespace wakegen {
@@ -20,10 +25,36 @@ std::string JsonNumber(const std::optional<Number>& value) {
   return value.has_value() ? std::to_string(*value) : "null";
 }
 
+// The shortest text that reads back as the same float, as the document writes its times.
+std::string JsonSeconds(const std::optional<double>& seconds) {
+  if (!seconds.has_value()) {
+    return "null";
+  }
+  std::array<char, 32> text{};
+  char* end =
+      std::to_chars(text.data(), text.data() + text.size(), static_cast<float>(*seconds)).ptr;
+  return {text.data(), end};
+}
+
+// The glTF a run with `frames` writes, from the wake's model; a failure as the run reports it.
+std::optional<GltfSummary> SummarizeGltfRun(RunHost& host, std::int32_t FirstBone,
+                                            std::optional<std::int32_t> frames) {
+  try {
+    return SummarizeGltf(BuildWakeModel(host, FirstBone, frames), host.FramesPerSecond(),
+                         frames.has_value());
+  } catch (const RunError& error) {
+    host.ReportFailure(error.what());
+  } catch (const std::bad_alloc&) {
+    host.ReportFailure(RunError(ErrorKind::TooLarge, "not enough memory for this run").what());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t FirstBone,
-                                               const std::shared_ptr<std::uint64_t>& counted) {
+                                               const std::shared_ptr<std::uint64_t>& counted,
+                                               DocumentFormat format) {
   SummaryReport report;
   report.FirstBone = FirstBone;
   try {
@@ -33,7 +64,11 @@ std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t First
     return std::nullopt;
   }
   report.AllKeys = AllKeys(report.Wake);
+  const bool gltf = format != DocumentFormat::An8;
   if (counted == nullptr) {
+    if (gltf && !(report.Gltf = SummarizeGltfRun(host, FirstBone, std::nullopt))) {
+      return std::nullopt;
+    }
     return report;
   }
   SessionState session;
@@ -44,11 +79,17 @@ std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t First
   report.Frames = session.FrameCount;
   report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, session.FrameCount);
   report.DocumentBytes = *counted;
+  if (gltf && !(report.Gltf = SummarizeGltfRun(host, FirstBone, session.FrameCount))) {
+    return std::nullopt;
+  }
   return report;
 }
 
 std::string ReportText(const SummaryReport& report) {
   std::string text = SummaryText(report.Wake);
+  if (report.Gltf.has_value()) {
+    text += "; " + GltfText(report.Wake, *report.Gltf);
+  }
   if (report.Frames.has_value()) {
     text += "; frame count " + std::to_string(*report.Frames) + " cuts off ";
     text += *report.KeysCutOff == 0 ? "none" : std::to_string(*report.KeysCutOff);
@@ -76,6 +117,13 @@ std::string ReportJson(const SummaryReport& report) {
   AppendMember(json, "keys", number(report.AllKeys));
   AppendMember(json, "frames", JsonNumber(report.Frames));
   AppendMember(json, "keys_cut_off", JsonNumber(report.KeysCutOff));
+  if (const std::optional<GltfSummary>& gltf = report.Gltf) {
+    AppendMember(json, "joints", number(gltf->Joints));
+    AppendMember(json, "skins", number(gltf->Skins));
+    AppendMember(json, "clip_seconds", JsonSeconds(gltf->ClipSeconds));
+    AppendMember(json, "last_document_key_frame", JsonNumber(gltf->LastDocumentKeyFrame));
+    AppendMember(json, "slow_import", ImportsSlowly(*gltf) ? "true" : "false");
+  }
   AppendMember(json, "document_bytes", JsonNumber(report.DocumentBytes));
   json += '}';
   return json;

@@ -58,6 +58,7 @@ class CliHost : public RunHost {
   std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
   std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
   bool Strict() override { return options_.Strict; }
+  bool GltfUpright() override { return options_.Upright; }
   // Where a counted run leaves the size of its document; null when the run writes it.
   const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }
 
@@ -68,7 +69,8 @@ class CliHost : public RunHost {
 
 int PrintSummary(CliHost& host, const CliOptions& options) {
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(host, options.FirstBone, host.Counted());
+      MakeSummaryReport(host, options.FirstBone, host.Counted(),
+                        options.Format.value_or(FormatFromPath(options.Output.value_or(""))));
   if (!report.has_value()) {
     return 1;
   }

@@ -90,7 +90,11 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
                const WakePlan& plan, DocumentFormat format) {
   const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
                                       session.BoneCounter, session.FrameCount);
-  const GltfDocument document(scene, {format, host.FramesPerSecond()});
+  GltfSettings settings;
+  settings.Format = format;
+  settings.FramesPerSecond = host.FramesPerSecond();
+  settings.Upright = host.GltfUpright();
+  const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.
   session.OutputStream->EnsureRoom(document.FileBytes());
   WatchProgress(host, *session.OutputStream, document.FileBytes());

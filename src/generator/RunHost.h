@@ -43,6 +43,9 @@ class RunHost {
   virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
   // Frames per second of a glTF document's animation (at least 1).
   virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
+  // Whether a glTF document keeps the rig's own frame (spine along +Y, ripples along Z) instead
+  // of lying on the ground plane of a Y-up scene.
+  virtual bool GltfUpright() { return false; }
   // Whether the thread divisions, thread length and speed must be wholly numbers, like the
   // other fields, instead of giving the number they begin with (0 when none).
   virtual bool Strict() { return false; }

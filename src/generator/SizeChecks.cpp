@@ -7,7 +7,7 @@
 #include "an8/Figure.h"
 #include "an8/Sequence.h"
 #include "output/BoneNumbers.h"
-#include "output/FileSink.h"
+#include "output/CountingSink.h"
 #include "output/RunError.h"
 #include "output/TextStream.h"
 #include "skeleton/Spine.h"
@@ -22,26 +22,14 @@ namespace {
 constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
 constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
 
-// Counts the bytes of a document instead of keeping them.
-class CountingSink : public FileSink {
- public:
-  explicit CountingSink(std::uint64_t& bytes) : bytes_(bytes) {}
-  void Append(std::string_view bytes) override { bytes_ += bytes.size(); }
-  void Commit() override {}
-  void EnsureRoom(std::uint64_t bytes) override { (void)bytes; }
-
- private:
-  std::uint64_t& bytes_;
-};
-
 // The bytes that `write` puts into a document.
 template <typename Write>
 double BytesWritten(Write write) {
-  std::uint64_t bytes = 0;
+  auto bytes = std::make_shared<std::uint64_t>(0);
   TextStream out(std::make_unique<CountingSink>(bytes));
   write(out);
   out.Close();
-  return static_cast<double>(bytes);
+  return static_cast<double>(*bytes);
 }
 
 // The shortest each part of the figure body and of the tracks can be: what the writers write

@@ -1,10 +1,14 @@
 #include "generator/WakeSummary.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
+#include "gltf/GltfContents.h"
+#include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -122,6 +126,47 @@ std::string SummaryText(const WakeSummary& s) {
       std::to_string(s.Threads - s.Placed) + " not placed; " + std::to_string(s.Bones) + " bones; ";
   text += s.LastKeyFrame.has_value() ? "last key at frame " + std::to_string(*s.LastKeyFrame)
                                      : "no wave sets a key";
+  return text;
+}
+
+GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown) {
+  const GltfContents contents = DescribeGltf(scene, GltfSettings{}.JointLimit, FramesPerSecond);
+  GltfSummary gltf;
+  gltf.Joints = contents.Joints;
+  gltf.Skins = contents.Skins;
+  if (framesKnown) {
+    gltf.ClipSeconds = contents.ClipSeconds;
+    gltf.LastDocumentKeyFrame = contents.LastKeyFrame;
+  }
+  return gltf;
+}
+
+bool ImportsSlowly(const GltfSummary& gltf) { return gltf.Joints > kSlowImportJoints; }
+
+std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf) {
+  std::string text = std::to_string(gltf.Joints) + (gltf.Joints == 1 ? " joint" : " joints");
+  text += gltf.Skins == 0   ? " and no skin (no surface)"
+          : gltf.Skins == 1 ? " in 1 skin"
+                            : " in " + std::to_string(gltf.Skins) + " skins";
+  if (gltf.ClipSeconds.has_value()) {
+    std::array<char, 32> seconds{};
+    char* end = std::to_chars(seconds.data(), seconds.data() + seconds.size(), *gltf.ClipSeconds,
+                              std::chars_format::fixed, 2)
+                    .ptr;
+    text += "; clip " + std::string(seconds.data(), end) + " s";
+  }
+  const std::int64_t unplaced = wake.Threads - wake.Placed;
+  if (unplaced > 0) {
+    text += unplaced == 1
+                ? "; the thread not placed is left out"
+                : "; the " + std::to_string(unplaced) + " threads not placed are left out";
+    text += ": a glTF scene has no place for them";
+  }
+  if (ImportsSlowly(gltf)) {
+    text +=
+        "; engines import a glTF of more than 10 000 joints slowly: fewer thread divisions "
+        "or spine divisions make fewer";
+  }
   return text;
 }
 

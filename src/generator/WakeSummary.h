@@ -8,6 +8,7 @@
 namespace wakegen {
 
 class RunHost;
+class WakeScene;
 struct ThreadValues;
 
 // The wake that a run with the host's current field texts would make, found without a prompt,
@@ -45,6 +46,31 @@ std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount);
 // The keys of the wake when no frame count cuts any off: every key that lies within the
 // largest frame count.
 std::int64_t AllKeys(const WakeSummary& summary);
+
+// What the glTF document of a wake holds, as DescribeGltf finds it from the wake's model. The
+// clip and the last key depend on the frame count: none when it is not known.
+struct GltfSummary {
+  std::int64_t Joints = 0;
+  std::int64_t Skins = 0;
+  std::optional<double> ClipSeconds;
+  std::optional<std::int32_t> LastDocumentKeyFrame;
+};
+
+// Engines import a glTF of more joints than this slowly: Godot's and Blender's importers take
+// about the square of the joints (seconds for 2 172, a minute for 8 342).
+inline constexpr std::int64_t kSlowImportJoints = 10000;
+
+// The glTF that a run writing `scene` at `FramesPerSecond` makes; `framesKnown` says whether
+// the scene was built with the run's frame count.
+GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown);
+
+// Whether engines import the document slowly (more than kSlowImportJoints joints).
+bool ImportsSlowly(const GltfSummary& gltf);
+
+// What a glTF holds, for people, to follow SummaryText: e.g. "202 joints in 1 skin; clip
+// 2.08 s; the 10 threads not placed are left out: a glTF scene has no place for them", and the
+// warning of a slow import.
+std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf);
 
 // One line for people, e.g.
 // "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
 #include "output/RunError.h"
 
 namespace wakegen {
@@ -33,7 +33,7 @@ GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes) {
           static_cast<std::uint32_t>(file)};
 }
 
-void WriteGlbStart(GltfOutput& out, const GlbLayout& layout) {
+void WriteGlbStart(GltfStream& out, const GlbLayout& layout) {
   out.PutU32(kMagic);
   out.PutU32(kVersion);
   out.PutU32(layout.FileLength);
@@ -41,7 +41,7 @@ void WriteGlbStart(GltfOutput& out, const GlbLayout& layout) {
   out.PutU32(kJsonChunk);
 }
 
-void WriteGlbBinStart(GltfOutput& out, const GlbLayout& layout) {
+void WriteGlbBinStart(GltfStream& out, const GlbLayout& layout) {
   out.PadTo4(' ');
   if (layout.BinChunkLength != 0) {
     out.PutU32(layout.BinChunkLength);
@@ -49,6 +49,6 @@ void WriteGlbBinStart(GltfOutput& out, const GlbLayout& layout) {
   }
 }
 
-void WriteGlbEnd(GltfOutput& out) { out.PadTo4('\0'); }
+void WriteGlbEnd(GltfStream& out) { out.PadTo4('\0'); }
 
 }  // namespace wakegen

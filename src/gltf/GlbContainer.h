@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace wakegen {
 
-class GltfOutput;
+class GltfStream;
 
 // The frame of a binary glTF file: a 12-byte header, then the JSON chunk and the BIN chunk,
 // each behind an 8-byte chunk header and padded to 4 bytes (JSON with spaces, BIN with zeros).
@@ -19,11 +20,23 @@ struct GlbLayout {
 GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes);
 
 // The 12-byte file header and the JSON chunk's header.
-void WriteGlbStart(GltfOutput& out, const GlbLayout& layout);
+void WriteGlbStart(GltfStream& out, const GlbLayout& layout);
 // Pads the JSON and writes the BIN chunk's header (when there is a BIN chunk).
-void WriteGlbBinStart(GltfOutput& out, const GlbLayout& layout);
+void WriteGlbBinStart(GltfStream& out, const GlbLayout& layout);
 // Pads the binary data to the chunk's length.
-void WriteGlbEnd(GltfOutput& out);
+void WriteGlbEnd(GltfStream& out);
+
+// The frame of a .gltf file: the JSON text, whose one buffer is embedded as a data URI. The
+// JSON ends with kDataUriStart (inside the buffer's entry), then come the binary data's base64
+// text and kDataUriEnd.
+inline constexpr std::string_view kDataUriStart =
+    ",\"uri\":\"data:application/octet-stream;base64,";
+inline constexpr std::string_view kDataUriEnd = "\"}]}\n";
+// The length of a .gltf file with `jsonBytes` of JSON (up to its data URI's start) and
+// `binBytes` of binary data (none: no buffer, and nothing after the JSON).
+constexpr std::uint64_t LayoutGltf(std::uint64_t jsonBytes, std::uint64_t binBytes) {
+  return binBytes == 0 ? jsonBytes : jsonBytes + (binBytes + 2) / 3 * 4 + kDataUriEnd.size();
+}
 
 // `bytes` rounded up to a whole number of 4-byte words.
 constexpr std::uint64_t PaddedTo4(std::uint64_t bytes) { return (bytes + 3) / 4 * 4; }

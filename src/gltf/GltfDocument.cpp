@@ -4,14 +4,17 @@
 #include <array>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 
 #include "gltf/BoneWalk.h"
 #include "gltf/GlbContainer.h"
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfContents.h"
+#include "gltf/GltfStream.h"
 #include "gltf/PiecesInOrder.h"
+#include "output/CountingSink.h"
 #include "output/TextStream.h"
 #include "skeleton/Thread.h"
 
@@ -19,31 +22,28 @@ namespace wakegen {
 
 namespace {
 
-constexpr std::uint32_t kFloat = 5126;
-constexpr std::uint32_t kUnsignedShort = 5123;
-constexpr std::uint32_t kUnsignedInt = 5125;
-constexpr std::uint32_t kArrayBuffer = 34962;
-constexpr std::uint32_t kElementArrayBuffer = 34963;
-constexpr std::uint64_t kSkinStride = 24;  // four 16-bit joints, then four float weights
-
-constexpr char kDataUri[] = "data:application/octet-stream;base64,";
-
-// A part's accessors: inverse bind matrices, positions, joints, weights and, when it has
-// quads, indices. Its buffer views: matrices, positions, joints with weights, indices.
 bool HasQuads(const SkinPart& part) { return part.QuadEnd > part.QuadBegin; }
-std::uint64_t AccessorsOf(const SkinPart& part) { return HasQuads(part) ? 5 : 4; }
-std::uint64_t ViewsOf(const SkinPart& part) { return HasQuads(part) ? 4 : 3; }
+
+// The bytes `write` puts, counted and dropped.
+template <typename Write>
+std::uint64_t Measured(const Write& write) {
+  CountingSink counter;
+  GltfStream out(counter);
+  write(out);
+  out.Finish();
+  return counter.Bytes();
+}
 
 // Writes `count` items separated by commas, each on its own line.
 template <typename Item>
-void PutList(GltfOutput& out, std::uint64_t count, Item item) {
+void PutList(GltfStream& out, std::uint64_t count, Item item) {
   for (std::uint64_t k = 0; k < count; ++k) {
     out.Put(k == 0 ? "\n" : ",\n");
     item(k);
   }
 }
 
-void PutFloats(GltfOutput& out, std::initializer_list<float> values) {
+void PutFloats(GltfStream& out, std::initializer_list<float> values) {
   out.Put("[");
   bool first = true;
   for (float value : values) {
@@ -56,42 +56,70 @@ void PutFloats(GltfOutput& out, std::initializer_list<float> values) {
   out.Put("]");
 }
 
-void PutView(GltfOutput& out, std::uint64_t offset, std::uint64_t length, std::uint64_t stride,
-             std::uint32_t target) {
+void PutView(GltfStream& out, const BufferView& view) {
   out.Put("{\"buffer\":0,\"byteOffset\":");
-  out.PutNumber(offset);
+  out.PutNumber(view.Offset);
   out.Put(",\"byteLength\":");
-  out.PutNumber(length);
-  if (stride != 0) {
+  out.PutNumber(view.Length);
+  if (view.Stride != 0) {
     out.Put(",\"byteStride\":");
-    out.PutNumber(stride);
+    out.PutNumber(view.Stride);
   }
-  if (target != 0) {
+  if (view.Target != 0) {
     out.Put(",\"target\":");
-    out.PutNumber(target);
+    out.PutNumber(view.Target);
   }
   out.Put("}");
 }
 
-// The start of an accessor, up to its count.
-void PutAccessor(GltfOutput& out, std::uint64_t view, std::uint64_t offset,
-                 std::uint32_t componentType, std::uint64_t count) {
-  out.Put("{\"bufferView\":");
-  out.PutNumber(view);
-  if (offset != 0) {
-    out.Put(",\"byteOffset\":");
-    out.PutNumber(offset);
+void PutBounds(GltfStream& out, const std::array<float, 3>& values, std::uint32_t count) {
+  out.Put("[");
+  for (std::uint32_t k = 0; k < count; ++k) {
+    if (k != 0) {
+      out.Put(",");
+    }
+    out.PutNumber(values[k]);
   }
-  out.Put(",\"componentType\":");
-  out.PutNumber(componentType);
-  out.Put(",\"count\":");
-  out.PutNumber(count);
+  out.Put("]");
 }
 
-// The time of a key in seconds, as the document stores it.
-float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
-  return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
+void PutAccessor(GltfStream& out, const Accessor& accessor) {
+  out.Put("{\"bufferView\":");
+  out.PutNumber(accessor.View);
+  if (accessor.Offset != 0) {
+    out.Put(",\"byteOffset\":");
+    out.PutNumber(accessor.Offset);
+  }
+  out.Put(",\"componentType\":");
+  out.PutNumber(accessor.ComponentType);
+  out.Put(",\"count\":");
+  out.PutNumber(accessor.Count);
+  if (accessor.Bounds != 0) {
+    out.Put(",\"max\":");
+    PutBounds(out, accessor.Max, accessor.Bounds);
+    out.Put(",\"min\":");
+    PutBounds(out, accessor.Min, accessor.Bounds);
+  }
+  out.Put(",\"type\":\"");
+  out.Put(accessor.Type);
+  out.Put("\"}");
 }
+
+// The turn that lays the rig on the ground plane, -90 degrees about X: the spine (+Y) goes to
+// -Z, the ripples (+Z) to +Y. The wake's root node holds it as a matrix (columns first), which
+// is exact where a rotation of float components is not; the surface's bind pose is turned the
+// same way, so that the rest pose an importer finds from the skin lies as well.
+constexpr char kLyingMatrix[] = ",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1]";
+Vec3 Lying(const Vec3& p) { return {p.X, p.Z + 0.0, -p.Y + 0.0}; }
+// The inverse turn's images of the axes: the columns that follow an inverse bind matrix.
+constexpr std::array<Vec3, 3> kLyingAxes = {Vec3{1, 0, 0}, Vec3{0, 0, 1}, Vec3{0, -1, 0}};
+constexpr std::array<Vec3, 3> kUprightAxes = {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
+
+// The surface's material: water seen from either side, not metal, rough enough to show the
+// ripples' light.
+constexpr char kWakeMaterial[] =
+    "{\"name\":\"wake\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+    "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
 
 }  // namespace
 
@@ -102,6 +130,11 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     if (scene.Parent(i) < 0) {
       roots_.push_back(static_cast<std::uint32_t>(i));
     }
+  }
+  for (std::size_t r = 0; r < surface_.Rows().size(); ++r) {
+    const double height = surface_.Point(static_cast<std::int64_t>(r) * surface_.RowLength()).Y;
+    lowestRow_ = r == 0 ? height : std::min(lowestRow_, height);
+    highestRow_ = r == 0 ? height : std::max(highestRow_, height);
   }
   // A piece starts by walking down to its first bone, as deep as the longest chain: longer
   // pieces for longer chains keep that walk a small part of the work.
@@ -130,54 +163,114 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
       split();
     }
     ShareKeys();
-    GltfOutput boneNodes(nullptr, GltfOutput::Mode::Count);
-    PutBoneNodes(boneNodes);
-    GltfOutput channels(nullptr, GltfOutput::Mode::Count);
-    WriteChannels(channels);
-    boneNodeBytes_ = boneNodes.Size();
-    channelBytes_ = channels.Size();
+    boneNodeBytes_ = Measured([&](GltfStream& out) { PutBoneNodes(out); });
+    channelBytes_ = Measured([&](GltfStream& out) { WriteChannels(out); });
   }
   if (splitFailure != nullptr) {
     std::rethrow_exception(splitFailure);
   }
-  for (const SkinPart& part : parts_) {
-    const PartSizes sizes = SizesOf(part);
-    binBytes_ += sizes.Matrices + sizes.Positions + sizes.Skin + sizes.Indices;
-  }
-  binBytes_ += inputKeys_ * 4 + outputKeys_ * 16;
+  PlanBuffer();
 
-  GltfOutput counter(nullptr, GltfOutput::Mode::Count);
-  WriteJson(counter);
-  jsonBytes_ = counter.Size();
-  if (settings_.Format == DocumentFormat::Glb) {
-    fileBytes_ = LayoutGlb(jsonBytes_, binBytes_).FileLength;
-  } else {
-    fileBytes_ = jsonBytes_ + (binBytes_ + 2) / 3 * 4 + (binBytes_ == 0 ? 0 : 5);
+  jsonBytes_ = Measured([&](GltfStream& out) { WriteJson(out, JsonPass::Measure); }) +
+               boneNodeBytes_ + channelBytes_;
+  fileBytes_ = settings_.Format == DocumentFormat::Glb
+                   ? LayoutGlb(jsonBytes_, layout_.Bytes()).FileLength
+                   : LayoutGltf(jsonBytes_, layout_.Bytes());
+}
+
+void GltfDocument::PlanBuffer() {
+  // Each part: its joints' inverse bind matrices, its vertices' attributes, its triangles.
+  for (std::uint32_t p = 0; p < parts_.size(); ++p) {
+    const SkinPart& part = parts_[p];
+    const std::uint64_t vertices = part.Vertices.size();
+    PartAccessors accessors;
+    const std::uint32_t matrices =
+        layout_.AddView(ViewContent::Matrices, p, 0, part.Joints.size() * 64, 0, 0);
+    accessors.Matrices = layout_.AddAccessor({matrices, kFloat, 0, part.Joints.size(), "MAT4"});
+    for (std::size_t k = 0; k < kAttributeCount;) {
+      const std::uint32_t group = kVertexAttributes[k].Group;
+      std::size_t end = k;
+      std::uint32_t stride = 0;
+      for (; end < kAttributeCount && kVertexAttributes[end].Group == group; ++end) {
+        stride += kVertexAttributes[end].Bytes;
+      }
+      const std::uint32_t view = layout_.AddView(ViewContent::Vertices, p, group, vertices * stride,
+                                                 end - k > 1 ? stride : 0, kArrayBuffer);
+      for (std::uint32_t offset = 0; k < end; ++k) {
+        const VertexAttribute& attribute = kVertexAttributes[k];
+        Accessor accessor{view, attribute.ComponentType, offset, vertices, attribute.Type};
+        if (attribute.Bounded) {
+          // The rest bounds, turned as the positions are.
+          accessor.Bounds = 3;
+          accessor.Min = part.Min;
+          accessor.Max = part.Max;
+          if (!settings_.Upright) {
+            accessor.Min = {part.Min[0], part.Min[2] + 0.0F, -part.Max[1] + 0.0F};
+            accessor.Max = {part.Max[0], part.Max[2] + 0.0F, -part.Min[1] + 0.0F};
+          }
+        }
+        accessors.Attributes[k] = layout_.AddAccessor(accessor);
+        offset += attribute.Bytes;
+      }
+    }
+    if (HasQuads(part)) {
+      const std::uint64_t indices = static_cast<std::uint64_t>(part.QuadEnd - part.QuadBegin) * 6;
+      const std::uint32_t view =
+          layout_.AddView(ViewContent::Indices, p, 0, indices * 4, 0, kElementArrayBuffer);
+      accessors.Indices = layout_.AddAccessor({view, kUnsignedInt, 0, indices, "SCALAR"});
+    }
+    partAccessors_.push_back(accessors);
+  }
+  // The animation: every shared list of key times, then every shared list of rotations.
+  firstKeyTimes_ = static_cast<std::uint32_t>(layout_.Accessors().size());
+  firstKeyRotations_ = firstKeyTimes_ + static_cast<std::uint32_t>(inputBones_.size());
+  if (channels_ == 0) {
+    return;
+  }
+  const std::uint32_t times = layout_.AddView(ViewContent::KeyTimes, 0, 0, inputKeys_ * 4, 0, 0);
+  std::uint64_t key = 0;
+  for (std::uint32_t bone : inputBones_) {
+    const BoneKeys keys = scene_.Keys(bone);
+    const std::size_t count = KeysInDocument(keys);
+    Accessor accessor{times, kFloat, key * 4, count, "SCALAR", 1};
+    accessor.Min[0] = KeyTime(keys[0].Frame, settings_.FramesPerSecond);
+    accessor.Max[0] =
+        KeyTime(ChannelEndFrame(keys, scene_.FrameCount()), settings_.FramesPerSecond);
+    layout_.AddAccessor(accessor);
+    key += count;
+  }
+  const std::uint32_t rotations =
+      layout_.AddView(ViewContent::KeyRotations, 0, 0, outputKeys_ * 16, 0, 0);
+  key = 0;
+  for (std::uint32_t bone : outputBones_) {
+    const std::size_t count = KeysInDocument(scene_.Keys(bone));
+    layout_.AddAccessor({rotations, kFloat, key * 16, count, "VEC4"});
+    key += count;
   }
 }
 
 namespace {
 
 // A bone's key frames, or its rest turn with its angles, as one comparable word list.
-struct KeyText {
+struct KeySignature {
   std::array<std::int32_t, Track::kMaxKeys + 1> Words{};
-  bool operator==(const KeyText&) const = default;
+  bool operator==(const KeySignature&) const = default;
 };
-struct KeyTextHash {
-  std::size_t operator()(const KeyText& text) const {
+struct KeySignatureHash {
+  std::size_t operator()(const KeySignature& signature) const {
     std::uint64_t hash = 14695981039346656037ULL;
-    for (std::int32_t word : text.Words) {
+    for (std::int32_t word : signature.Words) {
       hash = (hash ^ static_cast<std::uint32_t>(word)) * 1099511628211ULL;
     }
     return static_cast<std::size_t>(hash);
   }
 };
 
-// The index `text` has in `known`, added with `bone` as its example when it is new.
-std::uint32_t Share(std::unordered_map<KeyText, std::uint32_t, KeyTextHash>& known,
-                    const KeyText& text, std::size_t bone, std::vector<std::uint32_t>& bones,
-                    std::uint64_t keys, std::uint64_t& total) {
-  const auto [at, added] = known.try_emplace(text, static_cast<std::uint32_t>(bones.size()));
+// The index `signature` has in `known`, added with `bone` as its example when it is new.
+std::uint32_t Share(std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>& known,
+                    const KeySignature& signature, std::size_t bone,
+                    std::vector<std::uint32_t>& bones, std::uint64_t keys, std::uint64_t& total) {
+  const auto [at, added] = known.try_emplace(signature, static_cast<std::uint32_t>(bones.size()));
   if (added) {
     bones.push_back(static_cast<std::uint32_t>(bone));
     total += keys;
@@ -190,14 +283,14 @@ std::uint32_t Share(std::unordered_map<KeyText, std::uint32_t, KeyTextHash>& kno
 void GltfDocument::ShareKeys() {
   const std::size_t bones = scene_.BoneCount();
   samplerOf_ = BoneSamplers(bones);
-  std::unordered_map<KeyText, std::uint32_t, KeyTextHash> inputs;
-  std::unordered_map<KeyText, std::uint32_t, KeyTextHash> outputs;
+  std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash> inputs;
+  std::unordered_map<KeySignature, std::uint32_t, KeySignatureHash> outputs;
   std::unordered_map<std::uint64_t, std::uint32_t> samplers;
   // Most bones repeat a bone seen shortly before (the other thread of the pair, the chains
   // hung further along the spine), so the samplers last found are looked up first.
   struct Recent {
-    KeyText Frames;
-    KeyText Angles;
+    KeySignature Frames;
+    KeySignature Angles;
     std::uint32_t Sampler = BoneSamplers::kNone;
   };
   constexpr std::size_t kRecent = 1024;
@@ -211,8 +304,8 @@ void GltfDocument::ShareKeys() {
     if (keys.empty()) {
       continue;
     }
-    KeyText frames;
-    KeyText angles;
+    KeySignature frames;
+    KeySignature angles;
     frames.Words[0] = static_cast<std::int32_t>(keys.size());
     angles.Words[0] =
         static_cast<std::int32_t>(keys.size()) << 8 | static_cast<std::int32_t>(scene_.RestTurn(i));
@@ -220,11 +313,14 @@ void GltfDocument::ShareKeys() {
       frames.Words[k + 1] = keys[k].Frame;
       angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
     }
-    Recent& slot = recent[(KeyTextHash()(frames) ^ KeyTextHash()(angles) * 31) % kRecent];
+    Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
-      const Sampler sampler{Share(inputs, frames, i, inputBones_, keys.size(), inputKeys_),
-                            Share(outputs, angles, i, outputBones_, keys.size(), outputKeys_)};
+      // The key at the end follows from the last key and the frame count, which every bone
+      // shares: bones with the same keys still share the same accessors.
+      const std::size_t count = KeysInDocument(keys);
+      const Sampler sampler{Share(inputs, frames, i, inputBones_, count, inputKeys_),
+                            Share(outputs, angles, i, outputBones_, count, outputKeys_)};
       const auto [at, added] =
           samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
                                static_cast<std::uint32_t>(samplers_.size()));
@@ -238,45 +334,37 @@ void GltfDocument::ShareKeys() {
   }
 }
 
-GltfDocument::PartSizes GltfDocument::SizesOf(const SkinPart& part) const {
-  const std::uint64_t vertices = part.Vertices.size();
-  return {part.Joints.size() * 64, vertices * 12, vertices * kSkinStride,
-          static_cast<std::uint64_t>(part.QuadEnd - part.QuadBegin) * 6 * 4};
-}
-
 void GltfDocument::Write(TextStream& out) const {
-  GltfOutput raw(&out, GltfOutput::Mode::Raw);
+  GltfStream raw(out, GltfStream::Encoding::Raw);
   if (settings_.Format == DocumentFormat::Glb) {
-    const GlbLayout layout = LayoutGlb(jsonBytes_, binBytes_);
+    const GlbLayout layout = LayoutGlb(jsonBytes_, layout_.Bytes());
     WriteGlbStart(raw, layout);
-    WriteJson(raw);
+    WriteJson(raw, JsonPass::Write);
     WriteGlbBinStart(raw, layout);
     WriteBinary(raw);
     WriteGlbEnd(raw);
     raw.Finish();
     return;
   }
-  WriteJson(raw);
+  WriteJson(raw, JsonPass::Write);
   raw.Finish();
-  if (binBytes_ != 0) {
-    GltfOutput base64(&out, GltfOutput::Mode::Base64);
+  if (layout_.Bytes() != 0) {
+    GltfStream base64(out, GltfStream::Encoding::Base64);
     WriteBinary(base64);
     base64.Finish();
-    raw.Put("\"}]}\n");
+    raw.Put(kDataUriEnd);
     raw.Finish();
   }
 }
 
-void GltfDocument::WriteJson(GltfOutput& out) const {
+void GltfDocument::WriteJson(GltfStream& out, JsonPass pass) const {
   out.Put("{\"asset\":{\"generator\":\"wakegen\",\"version\":\"2.0\"},\n\"scene\":0,\"scenes\":[{");
   const std::size_t bones = scene_.BoneCount();
   if (bones != 0) {
-    // The root bones, then the meshes' nodes: a skinned mesh's node is a root of its own.
+    // The wake's root node, then the meshes' nodes: a skinned mesh's node is a root of its own
+    // (its joints place it).
     out.Put("\"nodes\":[");
-    for (std::size_t r = 0; r < roots_.size(); ++r) {
-      out.Put(r == 0 ? "" : ",");
-      out.PutNumber(roots_[r]);
-    }
+    out.PutNumber(bones + parts_.size());
     for (std::size_t p = 0; p < parts_.size(); ++p) {
       out.Put(",");
       out.PutNumber(bones + p);
@@ -285,22 +373,22 @@ void GltfDocument::WriteJson(GltfOutput& out) const {
   }
   out.Put("}]");
   if (bones != 0) {
-    WriteNodes(out);
+    WriteNodes(out, pass);
   }
   if (!parts_.empty()) {
     WriteSkinsAndMeshes(out);
   }
   if (channels_ != 0) {
-    WriteAnimation(out);
+    WriteAnimation(out, pass);
   }
-  if (binBytes_ != 0) {
+  if (layout_.Bytes() != 0) {
     WriteAccessors(out);
     WriteBufferViews(out);
     out.Put(",\n\"buffers\":[{\"byteLength\":");
-    out.PutNumber(binBytes_);
+    out.PutNumber(layout_.Bytes());
     if (settings_.Format == DocumentFormat::Gltf) {
-      out.Put(",\"uri\":\"");
-      out.Put(kDataUri);
+      // The base64 text and the end of the JSON follow the binary data's writing.
+      out.Put(kDataUriStart);
       return;
     }
     out.Put("}]");
@@ -308,11 +396,9 @@ void GltfDocument::WriteJson(GltfOutput& out) const {
   out.Put("}\n");
 }
 
-void GltfDocument::WriteNodes(GltfOutput& out) const {
+void GltfDocument::WriteNodes(GltfStream& out, JsonPass pass) const {
   out.Put(",\n\"nodes\":[");
-  if (out.Counting() && boneNodeBytes_ != 0) {
-    out.AddCount(boneNodeBytes_);
-  } else {
+  if (pass == JsonPass::Write) {
     PutBoneNodes(out);
   }
   // The meshes' nodes follow the bones'.
@@ -323,22 +409,32 @@ void GltfDocument::WriteNodes(GltfOutput& out) const {
     out.PutNumber(p);
     out.Put("}");
   }
-  out.Put("]");
+  // Last, the root node "wake" holding the root bones.
+  out.Put(",\n{\"name\":\"wake\"");
+  if (!settings_.Upright) {
+    out.Put(kLyingMatrix);
+  }
+  out.Put(",\"children\":[");
+  for (std::size_t r = 0; r < roots_.size(); ++r) {
+    out.Put(r == 0 ? "" : ",");
+    out.PutNumber(roots_[r]);
+  }
+  out.Put("]}]");
 }
 
-void GltfDocument::PutBoneNodes(GltfOutput& out) const {
+void GltfDocument::PutBoneNodes(GltfStream& out) const {
   const std::size_t bones = scene_.BoneCount();
-  PutInOrder(out, settings_.Threads, PiecesOf(bones), [&](std::size_t piece, GltfOutput& to) {
+  PutInOrder(out, settings_.Threads, PiecesOf(bones), [&](std::size_t piece, GltfStream& to) {
     WriteBoneNodes(to, piece * piece_, std::min(bones, (piece + 1) * piece_));
   });
 }
 
-void GltfDocument::WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_t end) const {
+void GltfDocument::WriteBoneNodes(GltfStream& out, std::size_t first, std::size_t end) const {
   BoneWalk walk = WalkTo(first);
   for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene_.Bone(i);
     out.Put(i == 0 ? "\n{\"name\":\"" : ",\n{\"name\":\"");
-    out.Put(BoneName(bone.Kind, bone.Number).View());
+    out.Put(JointName(bone.Kind, bone.Number).View());
     out.Put("\"");
     const float translation = walk.Enter(i, bone).TranslationY;
     if (translation != 0) {
@@ -371,7 +467,7 @@ BoneWalk GltfDocument::WalkTo(std::size_t bone) const {
   return walk;
 }
 
-void GltfDocument::PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const {
+void GltfDocument::PutChildren(GltfStream& out, std::size_t i, const SceneBone& bone) const {
   // A chain's bones follow each other, each the child of the one before; a spine bone's
   // children are the chains hung under it, one after the other, then the next spine bone.
   const std::size_t bones = scene_.BoneCount();
@@ -408,13 +504,12 @@ void GltfDocument::PutChildren(GltfOutput& out, std::size_t i, const SceneBone& 
   }
 }
 
-void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
+void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
   out.Put(",\n\"skins\":[");
-  std::uint64_t accessor = 0;
   PutList(out, parts_.size(), [&](std::uint64_t p) {
     const SkinPart& part = parts_[p];
     out.Put("{\"inverseBindMatrices\":");
-    out.PutNumber(accessor);
+    out.PutNumber(partAccessors_[p].Matrices);
     out.Put(",\"joints\":[");
     bool first = true;
     for (std::uint32_t joint : part.Joints) {
@@ -423,48 +518,42 @@ void GltfDocument::WriteSkinsAndMeshes(GltfOutput& out) const {
       first = false;
     }
     out.Put("]}");
-    accessor += AccessorsOf(part);
   });
   out.Put("],\n\"meshes\":[");
-  accessor = 0;
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const SkinPart& part = parts_[p];
-    out.Put("{\"name\":\"object01\",\"primitives\":[{\"attributes\":{\"JOINTS_0\":");
-    out.PutNumber(accessor + 2);
-    out.Put(",\"POSITION\":");
-    out.PutNumber(accessor + 1);
-    out.Put(",\"WEIGHTS_0\":");
-    out.PutNumber(accessor + 3);
-    if (HasQuads(part)) {
+    const PartAccessors& accessors = partAccessors_[p];
+    out.Put("{\"name\":\"object01\",\"primitives\":[{\"attributes\":{");
+    for (std::size_t k : kAttributesByName) {
+      out.Put(k == kAttributesByName[0] ? "\"" : ",\"");
+      out.Put(kVertexAttributes[k].Name);
+      out.Put("\":");
+      out.PutNumber(accessors.Attributes[k]);
+    }
+    if (accessors.Indices != PartAccessors::kNone) {
       out.Put("},\"indices\":");
-      out.PutNumber(accessor + 4);
-      out.Put(",\"mode\":4}]}");
+      out.PutNumber(accessors.Indices);
+      out.Put(",\"material\":0,\"mode\":4}]}");
     } else {
       // Rows that no quad joins are points.
-      out.Put("},\"mode\":0}]}");
+      out.Put("},\"material\":0,\"mode\":0}]}");
     }
-    accessor += AccessorsOf(part);
   });
+  out.Put("],\n\"materials\":[");
+  out.Put(kWakeMaterial);
   out.Put("]");
 }
 
-void GltfDocument::WriteAnimation(GltfOutput& out) const {
-  std::uint64_t firstAccessor = 0;
-  for (const SkinPart& part : parts_) {
-    firstAccessor += AccessorsOf(part);
-  }
+void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
   out.Put(",\n\"animations\":[{\"name\":\"WaveIHope\",\"channels\":[");
-  if (out.Counting() && channelBytes_ != 0) {
-    out.AddCount(channelBytes_);
-  } else {
+  if (pass == JsonPass::Write) {
     WriteChannels(out);
   }
   out.Put("],\n\"samplers\":[");
   PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
-    out.PutNumber(firstAccessor + samplers_[c].Input);
+    out.PutNumber(firstKeyTimes_ + samplers_[c].Input);
     out.Put(",\"interpolation\":\"LINEAR\",\"output\":");
-    out.PutNumber(firstAccessor + inputBones_.size() + samplers_[c].Output);
+    out.PutNumber(firstKeyRotations_ + samplers_[c].Output);
     out.Put("}");
   });
   out.Put("],\n\"extras\":{\"frames\":");
@@ -474,7 +563,7 @@ void GltfDocument::WriteAnimation(GltfOutput& out) const {
   out.Put("}}]");
 }
 
-void GltfDocument::WriteChannels(GltfOutput& out) const {
+void GltfDocument::WriteChannels(GltfStream& out) const {
   std::size_t bone = 0;
   PutList(out, channels_, [&](std::uint64_t) {
     while (!Keyed(bone)) {
@@ -488,97 +577,61 @@ void GltfDocument::WriteChannels(GltfOutput& out) const {
   });
 }
 
-void GltfDocument::WriteAccessors(GltfOutput& out) const {
+void GltfDocument::WriteAccessors(GltfStream& out) const {
   out.Put(",\n\"accessors\":[");
-  std::uint64_t view = 0;
-  std::uint64_t written = 0;
-  const auto next = [&] { out.Put(written++ == 0 ? "\n" : ",\n"); };
-  for (const SkinPart& part : parts_) {
-    const std::uint64_t vertices = part.Vertices.size();
-    next();
-    PutAccessor(out, view, 0, kFloat, part.Joints.size());
-    out.Put(",\"type\":\"MAT4\"}");
-    next();
-    PutAccessor(out, view + 1, 0, kFloat, vertices);
-    out.Put(",\"max\":");
-    PutFloats(out, {part.Max[0], part.Max[1], part.Max[2]});
-    out.Put(",\"min\":");
-    PutFloats(out, {part.Min[0], part.Min[1], part.Min[2]});
-    out.Put(",\"type\":\"VEC3\"}");
-    next();
-    PutAccessor(out, view + 2, 0, kUnsignedShort, vertices);
-    out.Put(",\"type\":\"VEC4\"}");
-    next();
-    PutAccessor(out, view + 2, 8, kFloat, vertices);
-    out.Put(",\"type\":\"VEC4\"}");
-    if (HasQuads(part)) {
-      next();
-      PutAccessor(out, view + 3, 0, kUnsignedInt,
-                  static_cast<std::uint64_t>(part.QuadEnd - part.QuadBegin) * 6);
-      out.Put(",\"type\":\"SCALAR\"}");
-    }
-    view += ViewsOf(part);
-  }
-  std::uint64_t key = 0;
-  for (std::uint32_t bone : inputBones_) {
-    const BoneKeys keys = scene_.Keys(bone);
-    next();
-    PutAccessor(out, view, key * 4, kFloat, keys.size());
-    out.Put(",\"max\":");
-    PutFloats(out, {KeyTime(keys[keys.size() - 1].Frame, settings_.FramesPerSecond)});
-    out.Put(",\"min\":");
-    PutFloats(out, {KeyTime(keys[0].Frame, settings_.FramesPerSecond)});
-    out.Put(",\"type\":\"SCALAR\"}");
-    key += keys.size();
-  }
-  key = 0;
-  for (std::uint32_t bone : outputBones_) {
-    const std::size_t count = scene_.Keys(bone).size();
-    next();
-    PutAccessor(out, view + 1, key * 16, kFloat, count);
-    out.Put(",\"type\":\"VEC4\"}");
-    key += count;
-  }
+  const std::vector<Accessor>& accessors = layout_.Accessors();
+  PutList(out, accessors.size(), [&](std::uint64_t a) { PutAccessor(out, accessors[a]); });
   out.Put("]");
 }
 
-void GltfDocument::WriteBufferViews(GltfOutput& out) const {
+void GltfDocument::WriteBufferViews(GltfStream& out) const {
   out.Put(",\n\"bufferViews\":[");
-  std::uint64_t offset = 0;
-  std::uint64_t written = 0;
-  const auto view = [&](std::uint64_t length, std::uint64_t stride, std::uint32_t target) {
-    out.Put(written++ == 0 ? "\n" : ",\n");
-    PutView(out, offset, length, stride, target);
-    offset += length;
-  };
-  for (const SkinPart& part : parts_) {
-    const PartSizes sizes = SizesOf(part);
-    view(sizes.Matrices, 0, 0);
-    view(sizes.Positions, 0, kArrayBuffer);
-    view(sizes.Skin, kSkinStride, kArrayBuffer);
-    if (HasQuads(part)) {
-      view(sizes.Indices, 0, kElementArrayBuffer);
-    }
-  }
-  if (channels_ != 0) {
-    view(inputKeys_ * 4, 0, 0);
-    view(outputKeys_ * 16, 0, 0);
-  }
+  const std::vector<BufferView>& views = layout_.Views();
+  PutList(out, views.size(), [&](std::uint64_t v) { PutView(out, views[v]); });
   out.Put("]");
 }
 
-void GltfDocument::WriteBinary(GltfOutput& out) const {
-  for (const SkinPart& part : parts_) {
-    PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
-               [&](std::size_t piece, GltfOutput& to) {
-                 WriteMatrices(to, part, piece * piece_, (piece + 1) * piece_);
-               });
-    WriteVertices(out, part);
+void GltfDocument::WriteBinary(GltfStream& out) const {
+  for (const BufferView& view : layout_.Views()) {
+    const std::uint64_t start = out.Size();
+    WriteView(out, view);
+    if (out.Size() - start != view.Length) {
+      throw std::logic_error("a buffer view's bytes differ from its planned length");
+    }
   }
-  WriteKeys(out);
 }
 
-void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part, std::size_t first,
+void GltfDocument::WriteView(GltfStream& out, const BufferView& view) const {
+  switch (view.Content) {
+    case ViewContent::Matrices: {
+      const SkinPart& part = parts_[view.Part];
+      PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
+                 [&](std::size_t piece, GltfStream& to) {
+                   WriteMatrices(to, part, piece * piece_, (piece + 1) * piece_);
+                 });
+      break;
+    }
+    case ViewContent::Vertices: {
+      const SkinPart& part = parts_[view.Part];
+      PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
+                 [&](std::size_t piece, GltfStream& to) {
+                   WriteVertexGroup(to, part, view.Group, piece * piece_, (piece + 1) * piece_);
+                 });
+      break;
+    }
+    case ViewContent::Indices:
+      WriteTriangles(out, parts_[view.Part]);
+      break;
+    case ViewContent::KeyTimes:
+      WriteKeyTimes(out);
+      break;
+    case ViewContent::KeyRotations:
+      WriteKeyRotations(out);
+      break;
+  }
+}
+
+void GltfDocument::WriteMatrices(GltfStream& out, const SkinPart& part, std::size_t first,
                                  std::size_t end) const {
   // The walk starts with the ancestors of the first joint and runs to the last.
   auto joint = part.Joints.At(first);
@@ -603,10 +656,11 @@ void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part, std::siz
     }
     ++joint;
     const BoneWalk::Step& place = walk.Place();
-    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back.
+    // The inverse of the bone's rest place: the inverse rotation, then the origin taken back;
+    // lying, the place is turned, which turns the columns and leaves the origin's way back.
     const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
     PackedBytes<64> matrix;
-    for (const Vec3& axis : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}) {
+    for (const Vec3& axis : settings_.Upright ? kUprightAxes : kLyingAxes) {
       const Vec3 column = Rotate(inverse, axis);
       matrix.F32(static_cast<float>(column.X));
       matrix.F32(static_cast<float>(column.Y));
@@ -622,66 +676,151 @@ void GltfDocument::WriteMatrices(GltfOutput& out, const SkinPart& part, std::siz
   }
 }
 
-void GltfDocument::WriteVertices(GltfOutput& out, const SkinPart& part) const {
-  for (std::uint32_t v : part.Vertices) {
-    const Vec3 point = surface_.Point(v);
-    PackedBytes<12> position;
-    position.F32(static_cast<float>(point.X));
-    position.F32(static_cast<float>(point.Y));
-    position.F32(static_cast<float>(point.Z));
-    out.Put(position);
+// One vertex's values, each found once however many attributes use it.
+class VertexSource {
+ public:
+  VertexSource(const WakeSurface& surface, std::uint32_t vertex)
+      : surface_(surface), vertex_(vertex) {}
+  std::uint32_t Index() const { return vertex_; }
+  const Vec3& Point() {
+    if (!point_.has_value()) {
+      point_ = surface_.Point(vertex_);
+    }
+    return *point_;
   }
-  PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
-             [&](std::size_t piece, GltfOutput& to) {
-               WriteSkin(to, part, piece * piece_, (piece + 1) * piece_);
-             });
+  const VertexWeights& Weights() {
+    if (!weights_.has_value()) {
+      weights_ = surface_.Weights(vertex_);
+    }
+    return *weights_;
+  }
+
+ private:
+  const WakeSurface& surface_;
+  std::uint32_t vertex_;
+  std::optional<Vec3> point_;
+  std::optional<VertexWeights> weights_;
+};
+
+void GltfDocument::WriteVertexGroup(GltfStream& out, const SkinPart& part, std::uint32_t group,
+                                    std::size_t first, std::size_t end) const {
+  const auto stop = part.Vertices.At(end);
+  for (auto v = part.Vertices.At(first); v != stop; ++v) {
+    VertexSource vertex(surface_, *v);
+    for (const VertexAttribute& attribute : kVertexAttributes) {
+      if (attribute.Group == group) {
+        PutVertexValue(out, attribute.Value, part, vertex);
+      }
+    }
+  }
+}
+
+void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const SkinPart& part,
+                                  VertexSource& vertex) const {
+  switch (value) {
+    case VertexValue::Position: {
+      const Vec3 point = settings_.Upright ? vertex.Point() : Lying(vertex.Point());
+      PackedBytes<12> position;
+      position.F32(static_cast<float>(point.X));
+      position.F32(static_cast<float>(point.Y));
+      position.F32(static_cast<float>(point.Z));
+      out.Put(position);
+      break;
+    }
+    case VertexValue::Normal: {
+      // The sheet lies flat at rest, its top towards the rig's +Z (the way the ripples rise),
+      // turned to +Y when lying, and every triangle is wound to face it.
+      PackedBytes<12> normal;
+      normal.F32(0);
+      normal.F32(settings_.Upright ? 0 : 1);
+      normal.F32(settings_.Upright ? 1 : 0);
+      out.Put(normal);
+      break;
+    }
+    case VertexValue::TexCoord: {
+      // Along the thread from the spine (0) to the tip (1); along the spine from the lowest
+      // row (0) to the highest (1).
+      const std::int64_t along = static_cast<std::int64_t>(vertex.Index()) % surface_.RowLength();
+      const double span = highestRow_ - lowestRow_;
+      PackedBytes<8> texCoord;
+      texCoord.F32(surface_.RowLength() > 1
+                       ? static_cast<float>(static_cast<double>(along) /
+                                            static_cast<double>(surface_.RowLength() - 1))
+                       : 0.0F);
+      texCoord.F32(span > 0 ? static_cast<float>((vertex.Point().Y - lowestRow_) / span) : 0.0F);
+      out.Put(texCoord);
+      break;
+    }
+    case VertexValue::Joints: {
+      // Unused slots name joint 0 with weight 0.
+      const VertexWeights& weights = vertex.Weights();
+      PackedBytes<VertexWeights::kMax * 2> joints;
+      for (std::size_t k = 0; k < VertexWeights::kMax; ++k) {
+        joints.U16(static_cast<std::uint16_t>(
+            k < weights.Count ? part.JointIndex(weights.Bones[k].Bone) : 0));
+      }
+      out.Put(joints);
+      break;
+    }
+    case VertexValue::Weights: {
+      PackedBytes<VertexWeights::kMax * 4> weights;
+      for (float weight : FloatWeights(vertex.Weights())) {
+        weights.F32(weight);
+      }
+      out.Put(weights);
+      break;
+    }
+  }
+}
+
+void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part) const {
   for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
     const std::array<std::int64_t, 4> quad = surface_.Quad(q);
     const std::array<std::uint32_t, 4> index = {
         part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),
         part.VertexIndex(quad[3])};
-    // Two triangles that keep the quad's winding.
+    // Two triangles facing +Z, the top of the sheet: the quad's winding, turned round where
+    // the quad runs clockwise seen from there (a thread or spine of negative length).
+    const Vec3 diagonalA = surface_.Point(quad[2]) - surface_.Point(quad[0]);
+    const Vec3 diagonalB = surface_.Point(quad[3]) - surface_.Point(quad[1]);
+    const bool clockwise = diagonalA.X * diagonalB.Y - diagonalA.Y * diagonalB.X < 0;
     PackedBytes<24> triangles;
-    for (const std::size_t corner : {0UL, 1UL, 2UL, 0UL, 2UL, 3UL}) {
+    for (const std::size_t corner : clockwise ? std::array<std::size_t, 6>{0, 2, 1, 0, 3, 2}
+                                              : std::array<std::size_t, 6>{0, 1, 2, 0, 2, 3}) {
       triangles.U32(index[corner]);
     }
     out.Put(triangles);
   }
 }
 
-void GltfDocument::WriteSkin(GltfOutput& out, const SkinPart& part, std::size_t first,
-                             std::size_t end) const {
-  const auto stop = part.Vertices.At(end);
-  for (auto v = part.Vertices.At(first); v != stop; ++v) {
-    const VertexWeights weights = surface_.Weights(*v);
-    // Unused slots name joint 0 with weight 0.
-    PackedBytes<VertexWeights::kMax * 6> skin;
-    for (std::size_t k = 0; k < VertexWeights::kMax; ++k) {
-      skin.U16(static_cast<std::uint16_t>(k < weights.Count ? part.JointIndex(weights.Bones[k].Bone)
-                                                            : 0));
-    }
-    for (float weight : FloatWeights(weights)) {
-      skin.F32(weight);
-    }
-    out.Put(skin);
-  }
-}
-
-void GltfDocument::WriteKeys(GltfOutput& out) const {
+void GltfDocument::WriteKeyTimes(GltfStream& out) const {
   for (std::uint32_t bone : inputBones_) {
     const BoneKeys keys = scene_.Keys(bone);
     for (std::size_t k = 0; k < keys.size(); ++k) {
       out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
     }
+    if (HeldToTheEnd(keys)) {
+      out.PutF32(KeyTime(scene_.FrameCount(), settings_.FramesPerSecond));
+    }
   }
+}
+
+void GltfDocument::WriteKeyRotations(GltfStream& out) const {
   for (std::uint32_t bone : outputBones_) {
     const Quat rest = scene_.Bone(bone).Rest;
     const BoneKeys keys = scene_.Keys(bone);
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
+    const auto put = [&](double degrees) {
+      const Quat q = Normalized(rest * AboutX(degrees));
       for (double value : {q.X, q.Y, q.Z, q.W}) {
         out.PutF32(static_cast<float>(value) + 0.0F);
       }
+    };
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      put(keys[k].Degrees);
+    }
+    if (HeldToTheEnd(keys)) {
+      // The angle the bone has at the end: the last key's, held.
+      put(keys.AngleAt(scene_.FrameCount()));
     }
   }
 }

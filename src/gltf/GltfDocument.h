@@ -6,14 +6,17 @@
 
 #include "gltf/BoneSamplers.h"
 #include "gltf/BoneWalk.h"
+#include "gltf/BufferLayout.h"
+#include "gltf/GltfContents.h"
 #include "gltf/SkinParts.h"
 #include "output/DocumentFormat.h"
 #include "scene/WakeScene.h"
 
 namespace wakegen {
 
-class GltfOutput;
+class GltfStream;
 class TextStream;
+class VertexSource;
 
 // How a glTF document is written.
 struct GltfSettings {
@@ -21,12 +24,17 @@ struct GltfSettings {
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;
   std::uint32_t JointLimit = 65536;  // joints a skin may hold: JOINTS_0 numbers them in 16 bits
   std::size_t Threads = 4;           // threads making pieces of the document beside the writing one
+  // The wake as the rig holds it (spine along +Y, ripples along Z) instead of lying on the
+  // ground plane of a Y-up scene (spine along -Z, ripples along +Y).
+  bool Upright = false;
 };
 
 // The wake as a glTF 2.0 document: a node per bone of the figure (the document's names, rest
-// translations and rotations), the surface as the skinned mesh "object01" (split into several
-// skins and meshes where one skin would need too many joints), and the animation "WaveIHope"
-// with a rotation channel per keyed bone.
+// translations and rotations) under the root node "wake", which lays the rig on the ground
+// plane; the surface as the skinned mesh "object01" (split into several skins and meshes where
+// one skin would need too many joints) with normals, texture coordinates and the material
+// "wake"; and the animation "WaveIHope" with a rotation channel per keyed bone, lasting the
+// frame count.
 //
 // Everything is planned first, so that every length is known before the first byte; then the
 // JSON and the binary data are written front to back in one pass without being held in memory.
@@ -42,38 +50,54 @@ class GltfDocument {
   const std::vector<SkinPart>& Parts() const { return parts_; }
 
  private:
-  // Byte lengths of the buffer views, in the order the binary data holds them.
-  struct PartSizes {
-    std::uint64_t Matrices, Positions, Skin, Indices;
-  };
-  PartSizes SizesOf(const SkinPart& part) const;
+  // Whether the JSON is written or measured: measuring leaves out the bone nodes and the
+  // channels, whose lengths are measured beside the surface's split.
+  enum class JsonPass { Measure, Write };
   std::size_t PiecesOf(std::size_t items) const { return (items + piece_ - 1) / piece_; }
   bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
+  // Whether a channel with `keys` gets one more key at the clip's end (the frame count), holding
+  // its value there, so that the clip lasts the frames asked for; and its keys with that one.
+  bool HeldToTheEnd(const BoneKeys& keys) const {
+    return wakegen::HeldToTheEnd(keys, scene_.FrameCount());
+  }
+  std::size_t KeysInDocument(const BoneKeys& keys) const {
+    return keys.size() + (HeldToTheEnd(keys) ? 1 : 0);
+  }
   void ShareKeys();
+  void PlanBuffer();
 
-  void WriteJson(GltfOutput& out) const;
-  void WriteNodes(GltfOutput& out) const;
-  void PutBoneNodes(GltfOutput& out) const;
-  void WriteBoneNodes(GltfOutput& out, std::size_t first, std::size_t end) const;
+  void WriteJson(GltfStream& out, JsonPass pass) const;
+  void WriteNodes(GltfStream& out, JsonPass pass) const;
+  void PutBoneNodes(GltfStream& out) const;
+  void WriteBoneNodes(GltfStream& out, std::size_t first, std::size_t end) const;
   BoneWalk WalkTo(std::size_t bone) const;
-  void WriteChannels(GltfOutput& out) const;
-  void PutChildren(GltfOutput& out, std::size_t i, const SceneBone& bone) const;
-  void WriteSkinsAndMeshes(GltfOutput& out) const;
-  void WriteAnimation(GltfOutput& out) const;
-  void WriteAccessors(GltfOutput& out) const;
-  void WriteBufferViews(GltfOutput& out) const;
-  void WriteBinary(GltfOutput& out) const;
-  void WriteMatrices(GltfOutput& out, const SkinPart& part, std::size_t first,
+  void WriteChannels(GltfStream& out) const;
+  void PutChildren(GltfStream& out, std::size_t i, const SceneBone& bone) const;
+  void WriteSkinsAndMeshes(GltfStream& out) const;
+  void WriteAnimation(GltfStream& out, JsonPass pass) const;
+  void WriteAccessors(GltfStream& out) const;
+  void WriteBufferViews(GltfStream& out) const;
+  void WriteBinary(GltfStream& out) const;
+  void WriteView(GltfStream& out, const BufferView& view) const;
+  void WriteMatrices(GltfStream& out, const SkinPart& part, std::size_t first,
                      std::size_t end) const;
-  void WriteVertices(GltfOutput& out, const SkinPart& part) const;
-  void WriteSkin(GltfOutput& out, const SkinPart& part, std::size_t first, std::size_t end) const;
-  void WriteKeys(GltfOutput& out) const;
+  void WriteVertexGroup(GltfStream& out, const SkinPart& part, std::uint32_t group,
+                        std::size_t first, std::size_t end) const;
+  // Puts one vertex's bytes of one attribute.
+  void PutVertexValue(GltfStream& out, VertexValue value, const SkinPart& part,
+                      VertexSource& vertex) const;
+  void WriteTriangles(GltfStream& out, const SkinPart& part) const;
+  void WriteKeyTimes(GltfStream& out) const;
+  void WriteKeyRotations(GltfStream& out) const;
 
   const WakeScene& scene_;
   WakeSurface surface_;
   GltfSettings settings_;
   std::vector<SkinPart> parts_;
   std::vector<std::uint32_t> roots_;  // bones without a parent
+  // The rest heights of the surface's rows: the range the texture spans along the spine.
+  double lowestRow_ = 0;
+  double highestRow_ = 0;
   // Bones with the same key frames share one times accessor, bones with the same rest turn
   // and angles one rotations accessor, and channels with both the same one sampler: the two
   // threads of a pair, and every chain's bones after the first, repeat each other's keys.
@@ -87,11 +111,14 @@ class GltfDocument {
   std::uint64_t channels_ = 0;
   std::uint64_t inputKeys_ = 0;   // values in all times accessors
   std::uint64_t outputKeys_ = 0;  // values in all rotations accessors
-  std::uint64_t binBytes_ = 0;
+  BufferLayout layout_;
+  std::vector<PartAccessors> partAccessors_;
+  std::uint32_t firstKeyTimes_ = 0;      // the accessor of the first bone in inputBones_
+  std::uint32_t firstKeyRotations_ = 0;  // the accessor of the first bone in outputBones_
   std::uint64_t jsonBytes_ = 0;
   // Bones, joints or vertices in one piece of a section made beside the others.
   std::size_t piece_ = 1024;
-  // The texts that need no skin part, counted while the surface is split: 0 until they are.
+  // The texts that need no skin part, measured while the surface is split.
   std::uint64_t boneNodeBytes_ = 0;
   std::uint64_t channelBytes_ = 0;
   std::uint64_t fileBytes_ = 0;

@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
+#include "output/CountingSink.h"
 
 namespace wakegen {
 
@@ -25,7 +26,7 @@ namespace wakegen {
 constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
 template <typename Make>
-void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make& make) {
+void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make) {
   const std::size_t threads =
       std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
   if (threads <= 1) {
@@ -36,7 +37,8 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   }
   struct Slot {
     std::string Bytes;
-    std::unique_ptr<GltfOutput> Memory;
+    CountingSink Counter;
+    std::unique_ptr<GltfStream> Memory;
     std::uint64_t Counted = 0;
     bool Full = false;
     std::exception_ptr Failure;
@@ -46,10 +48,10 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   std::vector<Slot> slots(threads);
   for (Slot& slot : slots) {
     if (out.Counting()) {
-      slot.Memory = std::make_unique<GltfOutput>(nullptr, GltfOutput::Mode::Count);
+      slot.Memory = std::make_unique<GltfStream>(slot.Counter);
     } else {
       slot.Bytes.reserve(kPieceRoom);
-      slot.Memory = std::make_unique<GltfOutput>(slot.Bytes);
+      slot.Memory = std::make_unique<GltfStream>(slot.Bytes);
     }
   }
   std::mutex mutex;
@@ -57,7 +59,7 @@ void PutInOrder(GltfOutput& out, std::size_t most, std::size_t count, const Make
   bool stop = false;
   const auto work = [&](std::size_t first) {
     Slot& slot = slots[first];
-    GltfOutput& memory = *slot.Memory;
+    GltfStream& memory = *slot.Memory;
     for (std::size_t piece = first; piece < count; piece += threads) {
       {
         std::unique_lock lock(mutex);

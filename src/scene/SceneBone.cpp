@@ -28,4 +28,19 @@ BoneName::BoneName(BoneKind kind, std::int32_t number) {
   size_ = static_cast<std::size_t>(end - text_.data());
 }
 
+JointName::JointName(BoneKind kind, std::int32_t number) {
+  const char* prefix = kind == BoneKind::Spine ? "spine_" : "bone_";
+  const std::size_t length = std::strlen(prefix);
+  std::memcpy(text_.data(), prefix, length);
+  std::array<char, 12> digits{};
+  const char* digitsEnd = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  size_ = length;
+  for (const char* digit = digits.data(); digit != digitsEnd; ++digit) {
+    text_[size_++] = *digit;
+    if (*digit == '0' && digit + 1 != digitsEnd) {
+      text_[size_++] = '_';
+    }
+  }
+}
+
 }  // namespace wakegen

@@ -48,6 +48,22 @@ class BoneName {
   std::size_t size_ = 0;
 };
 
+// A bone's name as a glTF document writes it: "spine_246", "bone_240", "bone_10_5" (bone 105).
+// Letters, digits and underscores, starting with a letter, so that engines keep it as written.
+// An underscore follows each zero that another digit follows: Godot 3's importer drops such
+// zeros, which made bone 105 arrive as "bone_15" and two bones share a name. The digits read in
+// order are the bone's number.
+class JointName {
+ public:
+  JointName(BoneKind kind, std::int32_t number);
+  std::string_view View() const { return {text_.data(), size_}; }
+  operator std::string_view() const { return View(); }
+
+ private:
+  std::array<char, 32> text_{};
+  std::size_t size_ = 0;
+};
+
 // One bone of the figure, as the model hands it out (computed from a compact record).
 struct SceneBone {
   std::int32_t Number = 0;  // the bone number in the document

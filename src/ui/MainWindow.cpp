@@ -19,6 +19,7 @@
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
 #include "ui/RunProgress.h"
@@ -36,6 +37,7 @@ constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
 // Below the fields and the Generate button: the mesh check box under the button, then the summary
 // line (where a long run shows its progress) and the preview.
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
+constexpr Twips kGltfUprightPlace = {240, 3090, 2400, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
@@ -131,6 +133,12 @@ void MainWindow::AddBelowTheButton() {
   writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
+  gltfUpright_ = new QCheckBox(QStringLiteral("Upright (glTF)"), this);
+  gltfUpright_->setObjectName(QStringLiteral("chkGltfUpright"));
+  gltfUpright_->setToolTip(QStringLiteral(
+      "A glTF document keeps the rig's own frame (spine along +Y) instead of lying on the "
+      "ground plane of a Y-up scene"));
+  Place(gltfUpright_, kGltfUprightPlace);
   summary_ = new SummaryLine(this);
   Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
@@ -153,7 +161,19 @@ void MainWindow::UpdateSummary() {
   try {
     const WakeSummary summary = Summarize(host, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
+    // After a glTF, the line tells what the next glTF holds, with the warning of a slow import.
+    const bool gltf = FormatFromPath(lastWritten_.toStdString()) != DocumentFormat::An8;
+    const auto addGltf = [&](const WakeScene& scene) {
+      if (gltf) {
+        text += QStringLiteral("; ") +
+                QString::fromStdString(
+                    GltfText(summary, SummarizeGltf(scene, host.FramesPerSecond(), false)));
+      }
+    };
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      if (gltf) {
+        addGltf(BuildWakeModel(host, session_.BoneCounter));
+      }
       preview_->Show(std::nullopt,
                      QStringLiteral("Too large to draw: %1 bones (the preview draws "
                                     "wakes of up to %2).")
@@ -161,6 +181,7 @@ void MainWindow::UpdateSummary() {
                               GroupedNumber(kMaxModelBones)));
     } else {
       const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
+      addGltf(scene);
       text += UnplacedText(scene.UnplacedThreads());
       preview_->Show(scene);
     }
@@ -214,6 +235,7 @@ void MainWindow::RunGeneration() {
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
+  host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     EndWithSignal(signal);  // the save was cancelled cleanly; now end as asked
@@ -247,6 +269,7 @@ void MainWindow::TakeInput(bool take) {
     field->setEnabled(take);
   }
   writeMesh_->setEnabled(take);
+  gltfUpright_->setEnabled(take);
   generateButton_->setEnabled(take);
 }
 

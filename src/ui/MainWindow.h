@@ -65,6 +65,7 @@ class MainWindow : public QWidget {
   SaveDialog saveDialog_ = PlatformSaveDialog();
   QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
+  QCheckBox* gltfUpright_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;
   WakeView* preview_ = nullptr;

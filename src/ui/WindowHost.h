@@ -28,6 +28,8 @@ class WindowHost : public RunHost {
   void SetProgress(RunProgress* progress) { progress_ = progress; }
   // Whether the run writes the mesh object01: the window's check box.
   void SetWriteMesh(bool write) { writeMesh_ = write; }
+  // Whether a glTF document keeps the rig's frame: the window's check box.
+  void SetGltfUpright(bool upright) { gltfUpright_ = upright; }
   // The path the run was given: the answer to the path prompt as the window resolved it.
   const QString& Path() const { return path_; }
 
@@ -39,6 +41,7 @@ class WindowHost : public RunHost {
   MemoryLimit MemoryBudget() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
   bool WriteMesh() override { return writeMesh_; }
+  bool GltfUpright() override { return gltfUpright_; }
 
  private:
   QWidget& window_;
@@ -48,6 +51,7 @@ class WindowHost : public RunHost {
   SaveDialog saveDialog_;
   RunProgress* progress_ = nullptr;
   bool writeMesh_ = false;
+  bool gltfUpright_ = false;
   QString path_;
 };
 

@@ -95,6 +95,78 @@ TEST(SummaryReport, ForScriptsIsOneJsonObject) {
       std::string::npos);
 }
 
+// For a glTF, the report tells what the document holds: the joints (the unplaced threads have
+// no place in its scene), the skins, and with a frame count the clip and its last key.
+TEST(SummaryReport, OfAGltfTellsWhatTheDocumentHolds) {
+  CountingHost host;
+  host.Path = "wake.glb";
+  const std::optional<SummaryReport> plain =
+      MakeSummaryReport(host, 0, nullptr, DocumentFormat::Glb);
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(ReportText(*plain),
+            "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
+            "last key at frame 45; 202 joints in 1 skin; the 10 threads not placed are left out: "
+            "a glTF scene has no place for them");
+  EXPECT_NE(ReportJson(*plain).find(",\"joints\":202,\"skins\":1,\"clip_seconds\":null,"
+                                    "\"last_document_key_frame\":null,\"slow_import\":false,"),
+            std::string::npos)
+      << ReportJson(*plain);
+
+  host.Frames = "50";
+  const std::optional<SummaryReport> run =
+      MakeSummaryReport(host, 0, host.Counted, DocumentFormat::Gltf);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_NE(ReportText(*run).find("; 202 joints in 1 skin; clip 2.08 s; the 10 threads"),
+            std::string::npos)
+      << ReportText(*run);
+  // The clip lasts the 50 frames; the wake's last key stays what the frame prompt offers, and
+  // the document's is that of a placed thread.
+  EXPECT_NE(ReportJson(*run).find("\"last_key_frame\":45,"), std::string::npos);
+  EXPECT_NE(ReportJson(*run).find(",\"clip_seconds\":2.0833333,\"last_document_key_frame\":40,"),
+            std::string::npos)
+      << ReportJson(*run);
+}
+
+struct JointsCase {
+  const char* Name;
+  const char* SpineDivs;
+  const char* ThrDiv;
+  std::int64_t Joints;
+  bool Slow;
+};
+
+class SlowImport : public testing::TestWithParam<JointsCase> {};
+
+// Engines import a glTF of more than 10 000 joints slowly: the report says so before anything
+// is written, and only then.
+TEST_P(SlowImport, WarnedAboveTenThousandJoints) {
+  const JointsCase& c = GetParam();
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, c.SpineDivs);
+  host.Set(Field::ThrDiv, c.ThrDiv);
+  const std::optional<SummaryReport> report =
+      MakeSummaryReport(host, 0, nullptr, DocumentFormat::Glb);
+  ASSERT_TRUE(report.has_value() && report->Gltf.has_value());
+  EXPECT_EQ(report->Gltf->Joints, c.Joints);
+  const std::string text = ReportText(*report);
+  EXPECT_EQ(
+      text.find("engines import a glTF of more than 10 000 joints slowly") != std::string::npos,
+      c.Slow)
+      << text;
+  EXPECT_NE(ReportJson(*report).find(c.Slow ? "\"slow_import\":true" : "\"slow_import\":false"),
+            std::string::npos);
+  EXPECT_TRUE(host.Disk->Files.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, SlowImport,
+                         testing::Values(JointsCase{"Defaults", "15", "5", 202, false},
+                                         JointsCase{"TenThousand", "0", "9998", 10000, false},
+                                         JointsCase{"TenThousandAndOne", "0", "9999", 10001, true},
+                                         JointsCase{"ManyThreads", "15", "322", 10029, true}),
+                         [](const testing::TestParamInfo<JointsCase>& param) {
+                           return std::string(param.param.Name);
+                         });
+
 TEST(SummaryReport, WithoutKeysSaysNull) {
   ScriptedHost host;
   host.Set(Field::ThrDiv, "0");

@@ -269,6 +269,7 @@ check "summary size: no frames" sized --frames -5
 check "summary size: with the mesh" sized --mesh --spine-length 7 --frames 40
 check "summary size: strict" sized --strict --thread-length ' 30 ' --frames 40
 check "summary size: glTF by --format" sized --format glb --fps 30 --frames 40
+check "summary size: upright glTF" sized --format gltf --upright --frames 40
 size=$("$cli" --summary --json --frames 40 --output named.gltf | sed 's/.*"document_bytes":\([0-9]*\)}$/\1/')
 check "summary size: the output's name tells the format, and nothing is written" test ! -e named.gltf
 "$cli" --frames 40 --output named.gltf

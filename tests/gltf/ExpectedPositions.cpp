@@ -1,9 +1,12 @@
 // Prints, as JSON for play.mjs, where the model puts a few chosen bones at each of their key
 // frames: the joint (the bone's origin) and the tip, for the wake that wakegen-cli makes from the
-// same options. With --write PATH it also writes that wake's .glb itself, with --joint-limit N
-// joints a skin at most, so that splitting the mesh into several skins can be played small.
+// same options; and the surface's rest bounds. Positions are those of a Y-up scene, the rig
+// turned -90 degrees about X to lie on the ground plane, or the rig's own with --upright. With
+// --write PATH it also writes that wake's .glb itself, with --joint-limit N joints a skin at most,
+// so that splitting the mesh into several skins can be played small.
 //
 // usage: wakegen_gltf_expect [--write PATH] [--joint-limit N] WAKEGEN-CLI-OPTIONS...
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -46,6 +49,10 @@ std::vector<std::size_t> ChosenBones(const WakeScene& scene) {
   return {chosen.begin(), chosen.end()};
 }
 
+// The rig's point `p` in the document's scene: lying on the ground plane (the spine's +Y along
+// -Z, the ripples' +Z along +Y) unless upright.
+Vec3 Placed(const Vec3& p, bool upright) { return upright ? p : Vec3{p.X, p.Z, -p.Y}; }
+
 void PutPoint(const Vec3& p) { std::printf("[%.17g,%.17g,%.17g]", p.X, p.Y, p.Z); }
 
 }  // namespace
@@ -82,8 +89,11 @@ int main(int argc, char** argv) {
       auto disk = std::make_shared<MemoryDisk>();
       MemoryFileSystem files(disk);
       auto stream = files.CreateTextFile("out", true, false);
-      const GltfDocument document(scene,
-                                  {DocumentFormat::Glb, options.FramesPerSecond, jointLimit});
+      GltfSettings settings;
+      settings.FramesPerSecond = options.FramesPerSecond;
+      settings.JointLimit = jointLimit;
+      settings.Upright = options.Upright;
+      const GltfDocument document(scene, settings);
       document.Write(*stream);
       stream->Close();
       std::ofstream(writePath, std::ios::binary) << disk->Files.at("out");
@@ -94,8 +104,31 @@ int main(int argc, char** argv) {
     for (std::size_t bone = 0; bone < scene.BoneCount(); ++bone) {
       animated = animated || (scene.HasTrack(bone) && !scene.Keys(bone).empty());
     }
-    std::printf("{\"fps\":%d,\"animated\":%s,\"bones\":[", options.FramesPerSecond,
-                animated ? "true" : "false");
+    const WakeSurface surface = scene.Surface();
+    Vec3 restMin;
+    Vec3 restMax;
+    std::set<double> rowHeights;
+    for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
+      const Vec3 rig = surface.Point(v);
+      rowHeights.insert(rig.Y);
+      const Vec3 p = Placed(rig, options.Upright);
+      restMin = v == 0 ? p
+                       : Vec3{std::min(restMin.X, p.X), std::min(restMin.Y, p.Y),
+                              std::min(restMin.Z, p.Z)};
+      restMax = v == 0 ? p
+                       : Vec3{std::max(restMax.X, p.X), std::max(restMax.Y, p.Y),
+                              std::max(restMax.Z, p.Z)};
+    }
+    std::printf("{\"fps\":%d,\"frames\":%d,\"animated\":%s,\"upright\":%s,",
+                options.FramesPerSecond, scene.FrameCount(), animated ? "true" : "false",
+                options.Upright ? "true" : "false");
+    // The texture spans the spine only where the rows lie at more than one height.
+    std::printf("\"quads\":%lld,\"rowHeights\":%zu,\"restMin\":",
+                static_cast<long long>(surface.QuadCount()), rowHeights.size());
+    PutPoint(restMin);
+    std::printf(",\"restMax\":");
+    PutPoint(restMax);
+    std::printf(",\"bones\":[");
     const char* boneSeparator = "\n";
     for (std::size_t bone : ChosenBones(scene)) {
       std::set<std::int32_t> frames = {0, std::max(scene.FrameCount(), 0)};
@@ -103,7 +136,8 @@ int main(int argc, char** argv) {
       for (std::size_t k = 0; k < keys.size(); ++k) {
         frames.insert(keys[k].Frame);
       }
-      const std::string name(scene.Name(bone).View());
+      const SceneBone sceneBone = scene.Bone(bone);
+      const std::string name(JointName(sceneBone.Kind, sceneBone.Number).View());
       std::printf("%s{\"name\":\"%s\",\"length\":%.17g,\"frames\":[", boneSeparator, name.c_str(),
                   scene.Bone(bone).Length);
       boneSeparator = ",\n";
@@ -111,9 +145,9 @@ int main(int argc, char** argv) {
       for (std::int32_t frame : frames) {
         const BonePose pose = scene.WorldPose(frame)[bone];
         std::printf("%s{\"frame\":%d,\"joint\":", frameSeparator, frame);
-        PutPoint(pose.Origin);
+        PutPoint(Placed(pose.Origin, options.Upright));
         std::printf(",\"tip\":");
-        PutPoint(pose.Tip);
+        PutPoint(Placed(pose.Tip, options.Upright));
         std::printf("}");
         frameSeparator = ",";
       }

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "gltf/GlbContainer.h"
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
+#include "output/CountingSink.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
@@ -42,13 +43,13 @@ INSTANTIATE_TEST_SUITE_P(Table, FormatFromPathTest, testing::ValuesIn(kPaths),
                            return std::string(row.param.Name);
                          });
 
-// The bytes put through a GltfOutput in `mode`, as they reach the file.
+// The bytes put through a GltfStream in `encoding`, as they reach the file.
 template <typename Fill>
-std::string Written(GltfOutput::Mode mode, Fill fill) {
+std::string Written(GltfStream::Encoding encoding, Fill fill) {
   auto disk = std::make_shared<MemoryDisk>();
   MemoryFileSystem files(disk);
   auto stream = files.CreateTextFile("out", true, false);
-  GltfOutput out(stream.get(), mode);
+  GltfStream out(*stream, encoding);
   fill(out);
   out.Finish();
   stream->Close();
@@ -62,28 +63,28 @@ std::uint32_t U32At(const std::string& bytes, std::size_t at) {
          std::uint32_t{static_cast<unsigned char>(bytes[at + 3])} << 24;
 }
 
-TEST(GltfOutput, Base64OfEveryTailLength) {
-  EXPECT_EQ(Written(GltfOutput::Mode::Base64, [](GltfOutput& out) { out.Put("Man"); }), "TWFu");
-  EXPECT_EQ(Written(GltfOutput::Mode::Base64, [](GltfOutput& out) { out.Put("Ma"); }), "TWE=");
-  EXPECT_EQ(Written(GltfOutput::Mode::Base64, [](GltfOutput& out) { out.Put("M"); }), "TQ==");
-  EXPECT_EQ(Written(GltfOutput::Mode::Base64, [](GltfOutput&) {}), "");
-  EXPECT_EQ(Written(GltfOutput::Mode::Base64, [](GltfOutput& out) { out.PutU32(0xFFFEFDFC); }),
+TEST(GltfStream, Base64OfEveryTailLength) {
+  EXPECT_EQ(Written(GltfStream::Encoding::Base64, [](GltfStream& out) { out.Put("Man"); }), "TWFu");
+  EXPECT_EQ(Written(GltfStream::Encoding::Base64, [](GltfStream& out) { out.Put("Ma"); }), "TWE=");
+  EXPECT_EQ(Written(GltfStream::Encoding::Base64, [](GltfStream& out) { out.Put("M"); }), "TQ==");
+  EXPECT_EQ(Written(GltfStream::Encoding::Base64, [](GltfStream&) {}), "");
+  EXPECT_EQ(Written(GltfStream::Encoding::Base64, [](GltfStream& out) { out.PutU32(0xFFFEFDFC); }),
             "/P3+/w==");
 }
 
-TEST(GltfOutput, LongRunsStreamAcrossBlocksUnchanged) {
+TEST(GltfStream, LongRunsStreamAcrossBlocksUnchanged) {
   // 200 003 bytes pass several blocks; the base64 text must equal the encoding done in one go.
   std::string bytes;
   for (int i = 0; i < 200003; ++i) {
     bytes.push_back(static_cast<char>((i * 7919) & 0xFF));
   }
-  const auto putAll = [&](GltfOutput& out) {
+  const auto putAll = [&](GltfStream& out) {
     for (std::size_t at = 0; at < bytes.size(); at += 1000) {
       out.Put(std::string_view(bytes).substr(at, 1000));
     }
   };
-  EXPECT_EQ(Written(GltfOutput::Mode::Raw, putAll), bytes);
-  const std::string text = Written(GltfOutput::Mode::Base64, putAll);
+  EXPECT_EQ(Written(GltfStream::Encoding::Raw, putAll), bytes);
+  const std::string text = Written(GltfStream::Encoding::Base64, putAll);
   ASSERT_EQ(text.size(), (bytes.size() + 2) / 3 * 4);
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -95,15 +96,15 @@ TEST(GltfOutput, LongRunsStreamAcrossBlocksUnchanged) {
   }
 }
 
-// Puts each value straight into a GltfOutput, with the names PackedBytes uses.
+// Puts each value straight into a GltfStream, with the names PackedBytes uses.
 struct OneByOne {
-  GltfOutput& Out;
+  GltfStream& Out;
   void U16(std::uint16_t value) { Out.PutU16(value); }
   void U32(std::uint32_t value) { Out.PutU32(value); }
   void F32(float value) { Out.PutF32(value); }
 };
 
-TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
+TEST(GltfStream, PackedRecordsMatchValuesPutOneByOne) {
   // One byte first, so that the 24-byte records straddle the ends of blocks; the first record
   // holds a negative zero, a NaN's bits and the largest values of both widths.
   const auto record = [](int i, auto& to) {
@@ -117,7 +118,7 @@ TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
     to.U16(0x0102);
   };
   constexpr int kRecords = 9000;
-  const std::string packed = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+  const std::string packed = Written(GltfStream::Encoding::Raw, [&](GltfStream& out) {
     out.Put("x");
     for (int i = 0; i < kRecords; ++i) {
       PackedBytes<24> bytes;
@@ -125,7 +126,7 @@ TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
       out.Put(bytes);
     }
   });
-  const std::string single = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+  const std::string single = Written(GltfStream::Encoding::Raw, [&](GltfStream& out) {
     out.Put("x");
     OneByOne to{out};
     for (int i = 0; i < kRecords; ++i) {
@@ -138,8 +139,8 @@ TEST(GltfOutput, PackedRecordsMatchValuesPutOneByOne) {
   EXPECT_EQ(packed.substr(1 + 22, 2), std::string("\x02\x01"));
 }
 
-TEST(GltfOutput, NumbersReadBackAsTheSameFloat) {
-  const std::string text = Written(GltfOutput::Mode::Raw, [](GltfOutput& out) {
+TEST(GltfStream, NumbersReadBackAsTheSameFloat) {
+  const std::string text = Written(GltfStream::Encoding::Raw, [](GltfStream& out) {
     out.PutNumber(20.0F);
     out.Put(",");
     out.PutNumber(-0.0F);
@@ -151,13 +152,15 @@ TEST(GltfOutput, NumbersReadBackAsTheSameFloat) {
   EXPECT_EQ(text, "20,0,0.041666668,-65536");
 }
 
-TEST(GltfOutput, CountModeCountsAndWritesNothing) {
-  GltfOutput out(nullptr, GltfOutput::Mode::Count);
+TEST(GltfStream, CountingSinkCountsWhatWouldBeWritten) {
+  CountingSink counter;
+  GltfStream out(counter);
   out.Put("{\"asset\":");
   out.PutNumber(12345678);
   out.PadTo4(' ');
   EXPECT_EQ(out.Size(), 20U);
   out.Finish();
+  EXPECT_EQ(counter.Bytes(), 20U);
 }
 
 TEST(GlbContainer, HeaderChunksAndPadding) {
@@ -167,7 +170,7 @@ TEST(GlbContainer, HeaderChunksAndPadding) {
   EXPECT_EQ(layout.JsonChunkLength, 28U);
   EXPECT_EQ(layout.BinChunkLength, 8U);
   EXPECT_EQ(layout.FileLength, 12U + 8U + 28U + 8U + 8U);
-  const std::string file = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+  const std::string file = Written(GltfStream::Encoding::Raw, [&](GltfStream& out) {
     WriteGlbStart(out, layout);
     out.Put(json);
     WriteGlbBinStart(out, layout);
@@ -190,7 +193,7 @@ TEST(GlbContainer, NoBinaryDataNoBinChunk) {
   const GlbLayout layout = LayoutGlb(8, 0);
   EXPECT_EQ(layout.BinChunkLength, 0U);
   EXPECT_EQ(layout.FileLength, 28U);
-  const std::string file = Written(GltfOutput::Mode::Raw, [&](GltfOutput& out) {
+  const std::string file = Written(GltfStream::Encoding::Raw, [&](GltfStream& out) {
     WriteGlbStart(out, layout);
     out.Put("{\"a\":1}");
     WriteGlbBinStart(out, layout);

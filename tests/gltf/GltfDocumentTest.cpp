@@ -203,10 +203,60 @@ TEST(Gltf, KeyTimesAreFramesOverTheFrameRate) {
   host.Path = "wake.gltf";
   host.Fps = 30;
   const std::string document = Written(host);
-  // The example's keys are at frame 2: 2 / 30 s (2 / 24 s with the default rate).
-  EXPECT_NE(document.find("\"max\":[0.06666667],\"min\":[0.06666667]"), std::string::npos);
+  // The example's keys are at frame 2: 2 / 30 s (2 / 24 s with the default rate), held to the
+  // end of its 3 frames, 3 / 30 s.
+  EXPECT_NE(document.find("\"count\":2,\"max\":[0.1],\"min\":[0.06666667]"), std::string::npos);
   EXPECT_NE(document.find("\"extras\":{\"frames\":3,\"framesPerSecond\":30}"), std::string::npos);
 }
+
+// The clip lasts the frame count: every list of key times ends at frames / fps, with a key held
+// there where the wave's last key comes earlier; a key at the end is not repeated.
+struct ClipCase {
+  const char* Name;
+  test::WakeTexts Texts;
+  std::int32_t Fps;
+  const char* EndTime;  // the shortest text of the float frames / fps
+  std::size_t Keys;     // when not 0, the keys each list of times holds
+};
+class ClipLengthTest : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClipLengthTest, EveryChannelLastsTheFrameCount) {
+  const ClipCase& row = GetParam();
+  ScriptedHost host;
+  host.Set(row.Texts);
+  host.Path = "wake.gltf";
+  host.Fps = row.Fps;
+  const std::string document = Written(host);
+  const std::string maximum = std::string(",\"max\":[") + row.EndTime + "],";
+  std::size_t lists = 0;
+  for (std::size_t at = document.find("\"type\":\"SCALAR\"}"); at != std::string::npos;
+       at = document.find("\"type\":\"SCALAR\"}", at + 1)) {
+    const std::size_t start = document.rfind("{\"bufferView\"", at);
+    const std::string accessor = document.substr(start, at - start);
+    if (accessor.find("\"max\"") == std::string::npos) {
+      continue;  // triangle indices
+    }
+    ++lists;
+    EXPECT_NE(accessor.find(maximum), std::string::npos) << accessor;
+    if (row.Keys != 0) {
+      EXPECT_NE(accessor.find(",\"count\":" + std::to_string(row.Keys) + ","), std::string::npos)
+          << accessor;
+    }
+  }
+  EXPECT_GT(lists, 0U);
+}
+
+const ClipCase kClips[] = {
+    {"Defaults", {"d", "15", "20", "5", "20", "5", "100"}, 24, "4.1666665", 0},
+    {"ThirtyFps", {"d", "15", "20", "5", "20", "5", "100"}, 30, "3.3333333", 0},
+    {"FramesCutTheKeys", {"d", "15", "20", "5", "20", "5", "30"}, 24, "1.25", 0},
+    {"Example", {"e", "1", "1", "1", "20", "1", "3"}, 24, "0.125", 2},
+    {"LastKeyAtTheEnd", {"e", "1", "1", "1", "20", "1", "2"}, 24, "0.083333336", 1},
+};
+INSTANTIATE_TEST_SUITE_P(Table, ClipLengthTest, testing::ValuesIn(kClips),
+                         [](const testing::TestParamInfo<ClipCase>& row) {
+                           return std::string(row.param.Name);
+                         });
 
 TEST(Gltf, NoBoneNoNodes) {
   ScriptedHost host;
@@ -231,11 +281,13 @@ TEST(Gltf, NoTrackNoAnimation) {
 
 TEST(Gltf, PlannedSizeIsTheFileSize) {
   // The room check asks for exactly the bytes the document takes: one byte less fails.
-  for (const char* path : {"wake.glb", "wake.gltf"}) {
-    SCOPED_TRACE(path);
+  for (const auto& [path, upright] : {std::pair{"wake.glb", false}, std::pair{"wake.gltf", false},
+                                      std::pair{"wake.glb", true}, std::pair{"wake.gltf", true}}) {
+    SCOPED_TRACE(std::string(path) + (upright ? " upright" : ""));
     ScriptedHost host;
     host.Frames = "100";
     host.Path = path;
+    host.Upright = upright;
     const std::size_t size = Written(host).size();
     host.Disk->Files.clear();
     host.Disk->FreeBytes = size;
@@ -246,6 +298,34 @@ TEST(Gltf, PlannedSizeIsTheFileSize) {
     ASSERT_EQ(host.Failures.size(), 1U);
     EXPECT_NE(host.Failures[0].find("(too large)"), std::string::npos) << host.Failures[0];
   }
+}
+
+TEST(Gltf, LyingTurnsTheRootAndTheBindPoseUprightNeither) {
+  // By default the root node "wake" lays the rig on the ground plane with an exact matrix, and
+  // the surface's bind pose lies with it: the example's sheet, 80 wide and 1 along the spine
+  // (+Y) in the rig, runs along -Z. Upright, the root holds the bones unturned. The bones' own
+  // nodes are the same either way.
+  ScriptedHost host;
+  host.Set(test::kExampleTexts);
+  host.Path = "wake.gltf";
+  const std::string lying = Written(host);
+  host.Disk->Files.clear();
+  host.Upright = true;
+  const std::string upright = Written(host);
+  EXPECT_NE(lying.find("{\"name\":\"wake\",\"matrix\":[1,0,0,0,0,0,-1,0,0,1,0,0,0,0,0,1],"
+                       "\"children\":[0]}"),
+            std::string::npos);
+  EXPECT_NE(upright.find("{\"name\":\"wake\",\"children\":[0]}"), std::string::npos);
+  EXPECT_NE(lying.find("\"max\":[40,0,0],\"min\":[-40,0,-1],\"type\":\"VEC3\""), std::string::npos);
+  EXPECT_NE(upright.find("\"max\":[40,1,0],\"min\":[-40,0,0],\"type\":\"VEC3\""),
+            std::string::npos);
+  const auto boneNodes = [](const std::string& document) {
+    const std::size_t start = document.find("\"nodes\":[\n");
+    return document.substr(start, document.find("{\"name\":\"object01\"") - start);
+  };
+  EXPECT_EQ(boneNodes(lying), boneNodes(upright));
+  // The scene's roots: the node "wake", then the mesh's node.
+  EXPECT_NE(lying.find("\"scenes\":[{\"nodes\":[9,8]}]"), std::string::npos);
 }
 
 TEST(Gltf, FailedWriteKeepsTheOldFile) {

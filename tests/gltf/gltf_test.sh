@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # One glTF case: wakegen-cli writes the wake as .glb and as .gltf from the options given, the
 # Khronos validator must find neither errors nor warnings in either, and three.js must play the
-# .glb with every chosen joint where the model puts it. With --glb-only first, only the .glb is
-# written and checked (for the large wakes: the .gltf form is the same document in other
-# packaging, which the small cases check). With --joint-limit N first, the .glb is written by
-# wakegen_gltf_expect with skins of at most N joints instead.
+# .glb with every chosen joint where the model puts it; the --summary --json of the same run must
+# say what the documents hold, and their node names must be ones engines keep. With --glb-only
+# first, only the .glb is written and checked (for the large wakes: the .gltf form is the same
+# document in other packaging, which the small cases check). With --joint-limit N first, the .glb
+# is written by wakegen_gltf_expect with skins of at most N joints instead.
 # usage: gltf_test.sh WAKEGEN_CLI EXPECT_TOOL [--glb-only | --joint-limit N] WAKEGEN-CLI-OPTIONS...
 set -euo pipefail
 cli=$1
@@ -35,6 +36,9 @@ else
     documents+=("$work/wake.$form")
   done
   "$expect" "$@" --output unused >"$work/expected.json"
+  # The summary of the same run tells what the document holds.
+  "$cli" --summary --json "$@" --output "${documents[0]}" >"$work/summary.json"
+  node "$here/summary_check.mjs" "$work/summary.json" "${documents[@]}"
 fi
 node "$here/validate.mjs" "${documents[@]}"
 node "$here/play.mjs" "$work/wake.glb" "$work/expected.json"

@@ -46,6 +46,7 @@ class ScriptedHost : public RunHost {
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool StrictNumbers = false;                  // what Strict() answers
+  bool Upright = false;                        // a glTF document keeps the rig's frame
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
   std::vector<std::string> Captions;
@@ -77,6 +78,7 @@ class ScriptedHost : public RunHost {
   std::optional<DocumentFormat> FormatOverride() override { return Format; }
   std::int32_t FramesPerSecond() override { return Fps; }
   bool Strict() override { return StrictNumbers; }
+  bool GltfUpright() override { return Upright; }
 };
 
 // One run with the host's script in fresh session; the document it wrote, or "" when none.

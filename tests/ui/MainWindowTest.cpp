@@ -633,9 +633,34 @@ class MainWindowTest : public QObject {
     QVERIFY(summary->text().startsWith("Wrote " + binary + ": "));
     QVERIFY(summary->text().endsWith(" KB"));
 
-    // A cancelled run says nothing was written.
+    // A cancelled run says nothing was written: the line is the wake's, as a glTF holds it
+    // after the glTF written last.
     Press({path, std::nullopt});
-    QCOMPARE(summary->text(), normal);
+    QString afterGltf = normal;
+    afterGltf.insert(normal.indexOf(QStringLiteral(". Not placed")),
+                     QStringLiteral("; 202 joints in 1 skin; the 10 threads not placed are left "
+                                    "out: a glTF scene has no place for them"));
+    QCOMPARE(summary->text(), afterGltf);
+  }
+
+  // After a glTF the line tells what the next one holds, and warns of a slow import.
+  void summaryAfterAGltfTellsItsJoints() {
+    auto* summary = Find<QLabel>("Summary");
+    Press({Path("wake.gltf"), QStringLiteral("50")});
+    Type("txtIntensity", QStringLiteral("again"));
+    QTRY_VERIFY(summary->text().contains(
+        QStringLiteral("last key at frame 45; 202 joints in 1 skin; the 10 threads not placed are "
+                       "left out: a glTF scene has no place for them. Not placed")));
+    QVERIFY(!summary->text().contains(QStringLiteral("slowly")));
+    Type("txtThrDiv", QStringLiteral("322"));
+    QTRY_VERIFY(summary->text().contains(QStringLiteral(
+        "10029 joints in 1 skin; the 10 threads not placed are left out: a glTF scene has no "
+        "place for them; engines import a glTF of more than 10 000 joints slowly")));
+    // After an Anim8or project, the line is the wake's alone.
+    Press({Path("wake.an8"), QStringLiteral("50")});
+    Type("txtThrDiv", QStringLiteral("5"));
+    QTRY_VERIFY(summary->text().contains(QStringLiteral("262 bones; last key at frame 45. Not")));
+    QVERIFY(!summary->text().contains(QStringLiteral("joints")));
   }
 
   // A long run shows its progress and takes a Cancel: the old file stays byte for byte, and the
@@ -979,6 +1004,27 @@ class MainWindowTest : public QObject {
     form_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
+  }
+
+  // The check box keeps a glTF document in the rig's frame: the root node "wake" holds the bones
+  // unturned; off, it lays them on the ground plane. The box sits apart from the others, inside
+  // the window.
+  void uprightBoxKeepsTheRigsFrame() {
+    auto* upright = Find<QCheckBox>("chkGltfUpright");
+    QCOMPARE(upright->text(), QStringLiteral("Upright (glTF)"));
+    QVERIFY(!upright->isChecked());
+    QVERIFY(form_->rect().contains(upright->geometry()));
+    QVERIFY(!upright->geometry().intersects(Find("chkWriteMesh")->geometry()));
+    const QString path = Path("wake.gltf");
+    const QByteArray lyingRoot = "{\"name\":\"wake\",\"matrix\":";
+    const QByteArray uprightRoot = "{\"name\":\"wake\",\"children\":";
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(lyingRoot));
+    upright->click();
+    form_->Session().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path).contains(uprightRoot));
+    upright->click();
   }
 };
 

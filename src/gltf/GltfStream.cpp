@@ -1,5 +1,6 @@
-#include "gltf/GltfOutput.h"
+#include "gltf/GltfStream.h"
 
+#include "output/CountingSink.h"
 #include "output/TextStream.h"
 
 namespace wakegen {
@@ -33,18 +34,28 @@ char* Base64(const unsigned char* bytes, std::size_t size, char* text) {
 
 }  // namespace
 
-GltfOutput::GltfOutput(TextStream* out, Mode mode)
-    : out_(out),
-      mode_(mode),
+GltfStream::GltfStream(Target target, TextStream* out, std::string* memory, CountingSink* counter)
+    : target_(target),
+      out_(out),
+      memory_(memory),
+      counter_(counter),
       floats_(std::make_unique<FloatText[]>(kFloatSlots)),
-      block_(mode == Mode::Count ? nullptr : std::make_unique_for_overwrite<char[]>(kBlockSize)),
-      text_(mode == Mode::Base64 ? std::make_unique_for_overwrite<char[]>(kBase64Size) : nullptr) {}
+      block_(target == Target::Count ? nullptr
+                                     : std::make_unique_for_overwrite<char[]>(kBlockSize)),
+      text_(target == Target::Base64Text ? std::make_unique_for_overwrite<char[]>(kBase64Size)
+                                         : nullptr) {}
 
-GltfOutput::GltfOutput(std::string& memory) : GltfOutput(nullptr, Mode::Memory) {
-  memory_ = &memory;
-}
+GltfStream::GltfStream(TextStream& out, Encoding encoding)
+    : GltfStream(encoding == Encoding::Raw ? Target::Text : Target::Base64Text, &out, nullptr,
+                 nullptr) {}
 
-void GltfOutput::PutNumber(float number) {
+GltfStream::GltfStream(std::string& memory)
+    : GltfStream(Target::Memory, nullptr, &memory, nullptr) {}
+
+GltfStream::GltfStream(CountingSink& counter)
+    : GltfStream(Target::Count, nullptr, nullptr, &counter) {}
+
+void GltfStream::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
   const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
   FloatText& slot = floats_[(bits * 2654435761U) >> 22];
@@ -63,27 +74,31 @@ void GltfOutput::PutNumber(float number) {
   Put(std::string_view(slot.Text, slot.Size));
 }
 
-void GltfOutput::PadTo4(char fill) {
+void GltfStream::PadTo4(char fill) {
   while (size_ % 4 != 0) {
     Put(std::string_view(&fill, 1));
   }
 }
 
-void GltfOutput::Flush() {
-  if (mode_ == Mode::Base64) {
+void GltfStream::Flush() {
+  if (target_ == Target::Base64Text) {
     // A whole block is a multiple of 3 bytes, so no group is split between two flushes.
     const char* end =
         Base64(reinterpret_cast<const unsigned char*>(block_.get()), used_, text_.get());
     out_->WriteBytes(std::string_view(text_.get(), static_cast<std::size_t>(end - text_.get())));
-  } else if (mode_ == Mode::Raw) {
+  } else if (target_ == Target::Text) {
     out_->WriteBytes(std::string_view(block_.get(), used_));
-  } else if (mode_ == Mode::Memory) {
+  } else if (target_ == Target::Memory) {
     memory_->append(block_.get(), used_);
   }
   used_ = 0;
 }
 
-void GltfOutput::Finish() {
+void GltfStream::Finish() {
+  if (counter_ != nullptr) {
+    counter_->Count(size_ - counted_);
+    counted_ = size_;
+  }
   if (used_ != 0) {
     Flush();
   }

@@ -13,6 +13,7 @@
 
 namespace wakegen {
 
+class CountingSink;
 class TextStream;
 
 // Little-endian binary values gathered into N bytes, to be put with one copy.
@@ -37,21 +38,22 @@ class PackedBytes {
   std::size_t used_ = 0;
 };
 
-// Where the bytes of a glTF document go, in blocks: counted only (to learn a chunk's length
-// before writing it), written as they are, or written as base64 text (the buffer of a .gltf).
-class GltfOutput {
+// The bytes of a glTF document (JSON text and binary values) gathered into blocks, which go
+// to a text stream as they are or as base64 text (the buffer of a .gltf), or to memory (a piece
+// of a document made beside the one being written); or only counted into a CountingSink, without
+// being copied anywhere, to learn a part's length before writing it.
+class GltfStream {
  public:
-  enum class Mode { Count, Raw, Base64, Memory };
-  // `out` may be null in Count mode.
-  GltfOutput(TextStream* out, Mode mode);
-  // Appends the bytes to `memory` (a piece of a document made beside the one being written).
-  explicit GltfOutput(std::string& memory);
-  GltfOutput(const GltfOutput&) = delete;
-  GltfOutput& operator=(const GltfOutput&) = delete;
+  enum class Encoding { Raw, Base64 };
+  GltfStream(TextStream& out, Encoding encoding);
+  explicit GltfStream(std::string& memory);
+  explicit GltfStream(CountingSink& counter);
+  GltfStream(const GltfStream&) = delete;
+  GltfStream& operator=(const GltfStream&) = delete;
 
   template <std::size_t N>
   void Put(const char (&text)[N]) {
-    if (mode_ == Mode::Count) {
+    if (counter_ != nullptr) {
       size_ += N - 1;
     } else if (used_ + N - 1 <= kBlockSize) {
       std::memcpy(block_.get() + used_, text, N - 1);
@@ -63,7 +65,7 @@ class GltfOutput {
   // A few bytes whose count is known when compiling: copied without a call.
   template <std::size_t N>
   void PutFixed(const char (&bytes)[N]) {
-    if (mode_ != Mode::Count && used_ + N <= kBlockSize) {
+    if (counter_ == nullptr && used_ + N <= kBlockSize) {
       std::memcpy(block_.get() + used_, bytes, N);
       Advance(N);
       return;
@@ -72,7 +74,7 @@ class GltfOutput {
   }
   void Put(std::string_view bytes) {
     size_ += bytes.size();
-    if (mode_ == Mode::Count) {
+    if (counter_ != nullptr) {
       return;
     }
     while (!bytes.empty()) {
@@ -115,10 +117,11 @@ class GltfOutput {
 
   // Bytes put so far.
   std::uint64_t Size() const { return size_; }
-  bool Counting() const { return mode_ == Mode::Count; }
-  // Counts `bytes` counted by another output (Count mode only).
+  bool Counting() const { return counter_ != nullptr; }
+  // Counts `bytes` that another counting stream counted (counting only).
   void AddCount(std::uint64_t bytes) { size_ += bytes; }
-  // Sends what is buffered on; in Base64 mode also the last group with its '=' padding.
+  // Sends what is buffered on; in base64 also the last group with its '=' padding; when
+  // counting, the count so far to the counter.
   void Finish();
 
  private:
@@ -144,9 +147,14 @@ class GltfOutput {
   static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;
   void Flush();
 
-  TextStream* out_;
+  enum class Target { Text, Base64Text, Memory, Count };
+  GltfStream(Target target, TextStream* out, std::string* memory, CountingSink* counter);
+
+  Target target_;
+  TextStream* out_ = nullptr;
   std::string* memory_ = nullptr;
-  Mode mode_;
+  CountingSink* counter_ = nullptr;
+  std::uint64_t counted_ = 0;  // of size_, what the counter has been told
   std::uint64_t size_ = 0;
   std::size_t used_ = 0;
   // On the heap: together they are too large for a thread's stack to take lightly.

@@ -1,0 +1,23 @@
+# Prints the bone names of every Skeleton in the scenes Godot imported from the documents named
+# after "--", one per line: the names as a script's find_bone would see them.
+extends SceneTree
+
+func _init():
+	var out = File.new()
+	out.open(OS.get_environment("GODOT_BONES_OUT"), File.WRITE)
+	var documents = Array(OS.get_cmdline_args())
+	for path in documents.slice(documents.find("--") + 1, documents.size() - 1):
+		var scene = load("res://" + path)
+		if scene == null:
+			out.store_line("# " + path + " was not imported")
+			continue
+		_put_bones(scene.instance(), out)
+	out.close()
+	quit()
+
+func _put_bones(node, out):
+	if node is Skeleton:
+		for bone in node.get_bone_count():
+			out.store_line(node.get_bone_name(bone))
+	for child in node.get_children():
+		_put_bones(child, out)

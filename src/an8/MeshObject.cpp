@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "output/StandardCompat.h"
 #include "output/TextStream.h"
 #include "scene/WakeSurface.h"
 
@@ -16,7 +17,7 @@ class Coordinate {
  public:
   explicit Coordinate(double value) {
     size_ = static_cast<std::size_t>(
-        std::to_chars(text_, text_ + sizeof text_, value + 0.0, std::chars_format::fixed).ptr -
+        compat::to_chars(text_, text_ + sizeof text_, value + 0.0, std::chars_format::fixed).ptr -
         text_);
   }
   std::string_view View() const { return {text_, size_}; }

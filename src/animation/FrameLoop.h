@@ -16,6 +16,17 @@ class Thread;
 // not frames x threads. The document is the same as RunFramesPlain's.
 void RunFrames(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed);
 
+// The waves of a loop with a period of Period frames (at least LeastLoopPeriod of the chains):
+// every pair the array can start (as RunFrames would, given frames enough) starts a wave each
+// period, at the frame RunFrames starts it taken around the period, and steps as RunFrames
+// steps it; each wave runs down its whole chain. The threads' tracks then hold one period of the
+// endless train of waves.
+void RunLoopedFrames(std::vector<Thread>& Threads, std::int32_t Period, std::int32_t Speed);
+
+// How many thread pairs may start in an array of `threads` threads: pair p is threads 2p and
+// 2p + 1 and may start while 2p + 1 < threads - 1.
+std::int64_t PairsThatCanStart(std::int64_t threads);
+
 // The same frames run literally: every frame, every running thread, then the start test.
 // Kept as the reference the fast loop is checked and measured against.
 void RunFramesPlain(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed);

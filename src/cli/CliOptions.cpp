@@ -96,6 +96,11 @@ constexpr OptionInfo kOtherOptions[] = {
      "with its data\nembedded"},
     {"--fps", "N",
      "frames per second of a glTF document's animation\n(default 24, Anim8or's rate)"},
+    {"--loop", "",
+     "loop the wake: the frame count is the period, every\nthread pair starts a new wave each "
+     "period, and the\nlast frame's pose is the first one's, so a looping\nplayer shows no "
+     "seam; the period must hold one\nwave's run down a thread",
+     &CliOptions::Loop},
     {"--mesh", "",
      "also write the wake surface as the mesh \"object01\",\nahead of the figure, which is then "
      "bound to exactly\nthe figure's thread bones",

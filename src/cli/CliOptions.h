@@ -25,6 +25,7 @@ struct CliOptions {
   bool Mesh = false;     // write the wake surface as the mesh object01 too
   bool Json = false;     // the summary as one JSON object
   bool Strict = false;   // the thread fields must be wholly numbers, like the others
+  bool Loop = false;     // the frame count is the period of an endless, seamless wake
   bool Upright = false;  // a glTF document keeps the rig's frame instead of lying flat
   bool Help = false;
   bool Version = false;

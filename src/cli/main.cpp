@@ -58,6 +58,7 @@ class CliHost : public RunHost {
   std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
   std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
   bool Strict() override { return options_.Strict; }
+  bool Loop() override { return options_.Loop; }
   bool GltfUpright() override { return options_.Upright; }
   // Where a counted run leaves the size of its document; null when the run writes it.
   const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }

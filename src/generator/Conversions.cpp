@@ -9,6 +9,7 @@
 
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
+#include "output/StandardCompat.h"
 
 namespace wakegen {
 
@@ -96,7 +97,7 @@ double ValueOf(std::string_view number) {
       (number[0] == '+' || number[0] == '-') ? number.substr(1) : number;
   double value = 0.0;
   const auto result =
-      std::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), value);
+      compat::from_chars(unsigned_part.data(), unsigned_part.data() + unsigned_part.size(), value);
   if (result.ec == std::errc::result_out_of_range) {
     value = IsHuge(number) ? std::numeric_limits<double>::infinity() : 0.0;
   }

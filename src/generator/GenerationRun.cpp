@@ -17,6 +17,7 @@
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
+#include "output/StandardCompat.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Spine.h"
 
@@ -49,6 +50,16 @@ void FinishDocument(RunHost& host, SessionState& session, Close close) {
   host.SetCaption(kDoneCaption);
 }
 
+// Runs the frames of the document: once over FrameCount frames, or as one period of a loop.
+void RunWaves(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed,
+              bool loop) {
+  if (loop) {
+    RunLoopedFrames(Threads, FrameCount, Speed);
+  } else {
+    RunFrames(Threads, FrameCount, Speed);
+  }
+}
+
 // Below this many bytes of document, a thread for the frames costs more time than it saves.
 constexpr double kFramesBesideFrom = 4 << 20;
 
@@ -57,25 +68,25 @@ constexpr double kFramesBesideFrom = 4 << 20;
 // bones. The thread is joined before this returns, also when the figure fails; a failure of
 // the frames (no memory for the keys) is the run's.
 void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
-                     MeshWeights weights, SessionState& session, bool framesBeside) {
+                     bool loop, MeshWeights weights, SessionState& session, bool framesBeside) {
   if (!framesBeside) {
     WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
     return;
   }
   std::exception_ptr framesFailure;
   {
-    std::optional<std::jthread> frameLoop;
+    std::optional<compat::jthread> frameLoop;
     try {
       frameLoop.emplace([&] {
         try {
-          RunFrames(Threads, session.FrameCount, Speed);
+          RunWaves(Threads, session.FrameCount, Speed, loop);
         } catch (...) {
           framesFailure = std::current_exception();
         }
       });
     } catch (const std::system_error&) {
       // No thread to be had (the address space is used up): the frames run here.
-      RunFrames(Threads, session.FrameCount, Speed);
+      RunWaves(Threads, session.FrameCount, Speed, loop);
     }
     WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
   }
@@ -110,16 +121,19 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
 // Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
 // figure, whose frames may run beside it; then the sequence.
 void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads,
-              const WakePlan& plan, const Spine& spine, bool mesh) {
+              const WakePlan& plan, const Spine& spine, bool mesh, bool loop) {
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
-  const WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
-                                              session.FrameCount, plan.Values.Speed);
+  WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
+                                        session.FrameCount, plan.Values.Speed);
+  if (loop) {
+    schedule.Pairs = PairsThatCanStart(static_cast<std::int64_t>(Threads.size()));
+  }
   const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
                                                2 * schedule.Pairs, weights);
   // The mesh is made from the waves' keys, so with the mesh the frames run first.
   const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
   if (!framesBeside) {
-    RunFrames(Threads, session.FrameCount, plan.Values.Speed);
+    RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
   }
   std::optional<WakeSurface> surface;
   if (mesh) {
@@ -141,7 +155,7 @@ void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads
     WriteMeshObject(*surface, *session.OutputStream);
     WriteFigureOpen(session);
   }
-  WriteFigureBody(Threads, spine, plan.Values.Speed, weights, session, framesBeside);
+  WriteFigureBody(Threads, spine, plan.Values.Speed, loop, weights, session, framesBeside);
   WriteSequence(Threads, session);
   FinishDocument(host, session, [&] { CloseDocument(session); });
 }
@@ -161,6 +175,10 @@ void Generate(RunHost& host, SessionState& session) {
     throw RunCancelled{};
   }
   session.FrameCount = StrictInteger(*frames, kFrameCountName);
+  const bool loop = host.Loop();
+  if (loop) {
+    CheckLoopPeriod(plan, session.FrameCount, *frames);
+  }
   // The threads are built once the frame count is known good, so that a bad one fails at once
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads =
@@ -168,10 +186,10 @@ void Generate(RunHost& host, SessionState& session) {
 
   if (format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
-    RunFrames(Threads, session.FrameCount, plan.Values.Speed);
+    RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
     WriteGltf(host, session, Threads, plan, format);
   } else {
-    WriteAn8(host, session, Threads, plan, spine, mesh);
+    WriteAn8(host, session, Threads, plan, spine, mesh, loop);
   }
 }
 

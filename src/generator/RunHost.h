@@ -43,6 +43,9 @@ class RunHost {
   virtual std::optional<DocumentFormat> FormatOverride() { return std::nullopt; }
   // Frames per second of a glTF document's animation (at least 1).
   virtual std::int32_t FramesPerSecond() { return kDefaultFramesPerSecond; }
+  // Whether the frame count is the period of an endless wake: every pair starts a wave each
+  // period and the document holds one period, its last frame posed as its first.
+  virtual bool Loop() { return false; }
   // Whether a glTF document keeps the rig's own frame (spine along +Y, ripples along Z) instead
   // of lying on the ground plane of a Y-up scene.
   virtual bool GltfUpright() { return false; }

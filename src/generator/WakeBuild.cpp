@@ -1,5 +1,6 @@
 #include "generator/WakeBuild.h"
 
+#include "animation/FrameLoop.h"
 #include "generator/Conversions.h"
 #include "generator/Fields.h"
 #include "generator/RunHost.h"
@@ -57,6 +58,18 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<v
   plan.Values = ThreadValuesFrom(host);
   CheckWakeSize(plan, BoneCounter, host.MemoryBudget());
   return plan;
+}
+
+void CheckLoopPeriod(const WakePlan& plan, std::int32_t FrameCount, std::string_view frameText) {
+  const bool waves = PairsThatCanStart(plan.Threads()) > 0;
+  const std::int64_t least = waves ? LeastLoopPeriod(plan.Values.Divisions, plan.Values.Speed) : 1;
+  if (FrameCount < least) {
+    const std::string frames = std::to_string(least);
+    FailField(ErrorKind::SubscriptOutOfRange, kFrameCountName, frameText,
+              "is too short for a loop: one wave takes " + frames +
+                  " frames to run down the longest thread, so a loop needs at least " + frames +
+                  " frames");
+  }
 }
 
 std::vector<Thread> BuildThreads(std::int32_t lastThreadIndex, const ThreadValues& values,

@@ -50,6 +50,10 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
 // and whether the whole wake can be numbered from BoneCounter on and fits the memory.
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter, const std::function<void()>& askPath);
 
+// Fails the run when the frame count (given as frameText) is too short a period for a loop of
+// the plan's waves: shorter than one wave's run down the longest thread that starts one.
+void CheckLoopPeriod(const WakePlan& plan, std::int32_t FrameCount, std::string_view frameText);
+
 // The pair number of thread `index`: threads 0-1 are pair 1, 2-3 pair 2, and so on while both
 // threads of the pair exist; an unpaired last thread gets 0.
 std::int32_t PairNumberOf(std::int64_t index, std::int32_t lastThreadIndex);

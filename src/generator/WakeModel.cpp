@@ -1,6 +1,9 @@
 #include "generator/WakeModel.h"
 
+#include <string>
+
 #include "animation/FrameLoop.h"
+#include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeSummary.h"
 
@@ -11,6 +14,13 @@ WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
   const WakePlan plan = PlanWake(host, BoneCounter, [] {});
   std::int32_t counter = BoneCounter;
   std::vector<Thread> threads = BuildThreads(plan.LastThreadIndex, plan.Values, counter);
+  if (host.Loop()) {
+    const std::int32_t period = FrameCount.value_or(
+        static_cast<std::int32_t>(LeastLoopPeriod(plan.Values.Divisions, plan.Values.Speed)));
+    CheckLoopPeriod(plan, period, std::to_string(period));
+    RunLoopedFrames(threads, period, plan.Values.Speed);
+    return BuildScene(std::move(threads), plan.SpineDivisions, plan.SpineLength, counter, period);
+  }
   const std::int32_t frames = FrameCount.value_or(static_cast<std::int32_t>(
       LastKeyFrame(static_cast<std::int64_t>(threads.size()), plan.Values).value_or(0)));
   RunFrames(threads, frames, plan.Values.Speed);

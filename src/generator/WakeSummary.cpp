@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
@@ -149,11 +150,11 @@ std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf) {
           : gltf.Skins == 1 ? " in 1 skin"
                             : " in " + std::to_string(gltf.Skins) + " skins";
   if (gltf.ClipSeconds.has_value()) {
-    std::array<char, 32> seconds{};
-    char* end = std::to_chars(seconds.data(), seconds.data() + seconds.size(), *gltf.ClipSeconds,
-                              std::chars_format::fixed, 2)
-                    .ptr;
-    text += "; clip " + std::string(seconds.data(), end) + " s";
+    // Two decimals, from whole hundredths (every standard library formats those alike).
+    const auto hundredths = static_cast<std::int64_t>(std::llround(*gltf.ClipSeconds * 100));
+    const std::int64_t cents = hundredths % 100;
+    text += "; clip " + std::to_string(hundredths / 100) + (cents < 10 ? ".0" : ".") +
+            std::to_string(cents) + " s";
   }
   const std::int64_t unplaced = wake.Threads - wake.Placed;
   if (unplaced > 0) {
@@ -166,6 +167,32 @@ std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf) {
     text +=
         "; engines import a glTF of more than 10 000 joints slowly: fewer thread divisions "
         "or spine divisions make fewer";
+  }
+  return text;
+}
+
+std::string UnplacedText(std::span<const std::size_t> threads) {
+  if (threads.empty()) {
+    return {};
+  }
+  std::vector<std::string> ranges;
+  constexpr std::size_t kShown = 4;
+  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
+    std::size_t j = i;
+    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
+      ++j;
+    }
+    ranges.push_back(i == j ? std::to_string(threads[i])
+                            : std::to_string(threads[i]) + "\u2013" + std::to_string(threads[j]));
+    i = j + 1;
+  }
+  if (ranges.size() > kShown) {
+    ranges.back() = "\u2026";
+  }
+  std::string text = ". Not placed (tracks written, not drawn): ";
+  text += threads.size() == 1 ? "thread " : "threads ";
+  for (std::size_t r = 0; r < ranges.size(); ++r) {
+    text += (r == 0 ? "" : ", ") + ranges[r];
   }
   return text;
 }

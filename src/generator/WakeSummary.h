@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -76,5 +78,10 @@ std::string GltfText(const WakeSummary& wake, const GltfSummary& gltf);
 // "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key
 // at frame 45".
 std::string SummaryText(const WakeSummary& summary);
+
+// What the summary line adds about the threads the figure leaves out (their tracks are written,
+// their chains not drawn), as ranges of their indices, the first few:
+// ". Not placed (tracks written, not drawn): threads 30–39"; nothing when there are none.
+std::string UnplacedText(std::span<const std::size_t> threads);
 
 }  // namespace wakegen

@@ -34,6 +34,11 @@ class BoneWalk {
     Vec3 Origin;
   };
 
+  BoneWalk() = default;
+  // A walk that continues from a bone placed by another walk: only that bone is on the path,
+  // so the walk may enter its descendants and never leave it.
+  explicit BoneWalk(const Step& placed) : path_{placed} {}
+
   // Enters bone i, whose parent must be on the path (entered before, not left since).
   const Step& Enter(std::size_t i, const SceneBone& bone) {
     while (!path_.empty() && static_cast<std::int64_t>(path_.back().Bone) != bone.Parent) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -15,7 +16,9 @@
 #include "gltf/GltfStream.h"
 #include "gltf/PiecesInOrder.h"
 #include "output/CountingSink.h"
+#include "output/StandardCompat.h"
 #include "output/TextStream.h"
+#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -136,11 +139,13 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     lowestRow_ = r == 0 ? height : std::min(lowestRow_, height);
     highestRow_ = r == 0 ? height : std::max(highestRow_, height);
   }
-  // A piece starts by walking down to its first bone, as deep as the longest chain: longer
-  // pieces for longer chains keep that walk a small part of the work.
+  // A piece starts by walking down to its first bone, from the nearest marked spine bone
+  // (fewer than kSpineMark spine bones up) and then down its chain: longer pieces for longer
+  // chains keep that walk a small part of the work.
   for (const Thread& thread : scene.Threads()) {
     piece_ = std::max(piece_, 2 * thread.BoneCount());
   }
+  MarkSpine();
 
   // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
   // its own while the keys are shared and the texts that need no skin part are counted.
@@ -155,7 +160,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<std::jthread> beside;
+    std::optional<compat::jthread> beside;
     try {
       beside.emplace(split);
     } catch (const std::system_error&) {
@@ -311,7 +316,7 @@ void GltfDocument::ShareKeys() {
         static_cast<std::int32_t>(keys.size()) << 8 | static_cast<std::int32_t>(scene_.RestTurn(i));
     for (std::size_t k = 0; k < keys.size(); ++k) {
       frames.Words[k + 1] = keys[k].Frame;
-      angles.Words[k + 1] = static_cast<std::int32_t>(keys[k].Degrees);
+      angles.Words[k + 1] = static_cast<std::int32_t>(std::lround(keys[k].Degrees * kAngleSteps));
     }
     Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
@@ -451,16 +456,45 @@ void GltfDocument::WriteBoneNodes(GltfStream& out, std::size_t first, std::size_
   }
 }
 
-BoneWalk GltfDocument::WalkTo(std::size_t bone) const {
-  BoneWalk walk;
-  if (bone >= scene_.BoneCount()) {
-    return walk;
+void GltfDocument::MarkSpine() {
+  // Spine bone k + 1 is the child of spine bone k, so one walk down the spine places them all;
+  // it starts again from each mark, so that it holds at most kSpineMark bones.
+  const auto spineBones = static_cast<std::size_t>(SpineBoneCount(scene_.SpineDivisions()));
+  if (spineBones == 0 || scene_.BoneCount() == 0) {
+    return;
   }
+  const std::int32_t firstNumber = scene_.Bone(0).Number;
+  spineMarks_.reserve((spineBones + kSpineMark - 1) / kSpineMark);
+  BoneWalk walk;
+  for (std::size_t k = 0; k < spineBones; ++k) {
+    const std::size_t i = *scene_.FindBone(firstNumber + static_cast<std::int32_t>(k));
+    walk.Enter(i, scene_.Bone(i));
+    if (k % kSpineMark == 0) {
+      spineMarks_.push_back(walk.Place());
+      walk = BoneWalk(spineMarks_.back());
+    }
+  }
+}
+
+BoneWalk GltfDocument::WalkTo(std::size_t bone) const {
+  if (bone >= scene_.BoneCount()) {
+    return BoneWalk();
+  }
+  // Up the chain and the spine to the nearest marked spine bone, whose rest place is known;
+  // the walk starts there. Every path from the root passes the root, spine bone 0, a mark.
   std::vector<std::size_t> ancestors;
+  const BoneWalk::Step* start = nullptr;
   for (std::int64_t a = scene_.Parent(bone); a >= 0;
        a = scene_.Parent(static_cast<std::size_t>(a))) {
+    const SceneBone ancestor = scene_.Bone(static_cast<std::size_t>(a));
+    if (ancestor.Kind == BoneKind::Spine && ancestor.Link % kSpineMark == 0 &&
+        static_cast<std::size_t>(ancestor.Link / kSpineMark) < spineMarks_.size()) {
+      start = &spineMarks_[static_cast<std::size_t>(ancestor.Link / kSpineMark)];
+      break;
+    }
     ancestors.push_back(static_cast<std::size_t>(a));
   }
+  BoneWalk walk = start != nullptr ? BoneWalk(*start) : BoneWalk();
   for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
     walk.Enter(*a, scene_.Bone(*a));
   }
@@ -507,9 +541,9 @@ void GltfDocument::PutChildren(GltfStream& out, std::size_t i, const SceneBone& 
 void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
   out.Put(",\n\"skins\":[");
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const SkinPart& part = parts_[p];
+    const SkinPart& part = parts_[static_cast<std::size_t>(p)];
     out.Put("{\"inverseBindMatrices\":");
-    out.PutNumber(partAccessors_[p].Matrices);
+    out.PutNumber(partAccessors_[static_cast<std::size_t>(p)].Matrices);
     out.Put(",\"joints\":[");
     bool first = true;
     for (std::uint32_t joint : part.Joints) {
@@ -521,7 +555,7 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
   });
   out.Put("],\n\"meshes\":[");
   PutList(out, parts_.size(), [&](std::uint64_t p) {
-    const PartAccessors& accessors = partAccessors_[p];
+    const PartAccessors& accessors = partAccessors_[static_cast<std::size_t>(p)];
     out.Put("{\"name\":\"object01\",\"primitives\":[{\"attributes\":{");
     for (std::size_t k : kAttributesByName) {
       out.Put(k == kAttributesByName[0] ? "\"" : ",\"");
@@ -551,9 +585,9 @@ void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
   out.Put("],\n\"samplers\":[");
   PutList(out, samplers_.size(), [&](std::uint64_t c) {
     out.Put("{\"input\":");
-    out.PutNumber(firstKeyTimes_ + samplers_[c].Input);
+    out.PutNumber(firstKeyTimes_ + samplers_[static_cast<std::size_t>(c)].Input);
     out.Put(",\"interpolation\":\"LINEAR\",\"output\":");
-    out.PutNumber(firstKeyRotations_ + samplers_[c].Output);
+    out.PutNumber(firstKeyRotations_ + samplers_[static_cast<std::size_t>(c)].Output);
     out.Put("}");
   });
   out.Put("],\n\"extras\":{\"frames\":");
@@ -580,14 +614,16 @@ void GltfDocument::WriteChannels(GltfStream& out) const {
 void GltfDocument::WriteAccessors(GltfStream& out) const {
   out.Put(",\n\"accessors\":[");
   const std::vector<Accessor>& accessors = layout_.Accessors();
-  PutList(out, accessors.size(), [&](std::uint64_t a) { PutAccessor(out, accessors[a]); });
+  PutList(out, accessors.size(),
+          [&](std::uint64_t a) { PutAccessor(out, accessors[static_cast<std::size_t>(a)]); });
   out.Put("]");
 }
 
 void GltfDocument::WriteBufferViews(GltfStream& out) const {
   out.Put(",\n\"bufferViews\":[");
   const std::vector<BufferView>& views = layout_.Views();
-  PutList(out, views.size(), [&](std::uint64_t v) { PutView(out, views[v]); });
+  PutList(out, views.size(),
+          [&](std::uint64_t v) { PutView(out, views[static_cast<std::size_t>(v)]); });
   out.Put("]");
 }
 

@@ -71,6 +71,8 @@ class GltfDocument {
   void PutBoneNodes(GltfStream& out) const;
   void WriteBoneNodes(GltfStream& out, std::size_t first, std::size_t end) const;
   BoneWalk WalkTo(std::size_t bone) const;
+  // Places every kSpineMark'th spine bone, from which WalkTo starts.
+  void MarkSpine();
   void WriteChannels(GltfStream& out) const;
   void PutChildren(GltfStream& out, std::size_t i, const SceneBone& bone) const;
   void WriteSkinsAndMeshes(GltfStream& out) const;
@@ -118,6 +120,10 @@ class GltfDocument {
   std::uint64_t jsonBytes_ = 0;
   // Bones, joints or vertices in one piece of a section made beside the others.
   std::size_t piece_ = 1024;
+  // The rest places of spine bones 0, kSpineMark, 2 kSpineMark, ...: a walk to any bone starts
+  // at most kSpineMark - 1 spine bones above its chain, however long the spine.
+  static constexpr std::int64_t kSpineMark = 64;
+  std::vector<BoneWalk::Step> spineMarks_;
   // The texts that need no skin part, measured while the surface is split.
   std::uint64_t boneNodeBytes_ = 0;
   std::uint64_t channelBytes_ = 0;

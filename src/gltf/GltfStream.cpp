@@ -41,8 +41,8 @@ GltfStream::GltfStream(Target target, TextStream* out, std::string* memory, Coun
       counter_(counter),
       floats_(std::make_unique<FloatText[]>(kFloatSlots)),
       block_(target == Target::Count ? nullptr
-                                     : std::make_unique_for_overwrite<char[]>(kBlockSize)),
-      text_(target == Target::Base64Text ? std::make_unique_for_overwrite<char[]>(kBase64Size)
+                                     : compat::make_unique_for_overwrite<char[]>(kBlockSize)),
+      text_(target == Target::Base64Text ? compat::make_unique_for_overwrite<char[]>(kBase64Size)
                                          : nullptr) {}
 
 GltfStream::GltfStream(TextStream& out, Encoding encoding)
@@ -57,12 +57,12 @@ GltfStream::GltfStream(CountingSink& counter)
 
 void GltfStream::PutNumber(float number) {
   // Adding 0 turns -0 into 0.
-  const auto bits = std::bit_cast<std::uint32_t>(number + 0.0F);
+  const auto bits = compat::bit_cast<std::uint32_t>(number + 0.0F);
   FloatText& slot = floats_[(bits * 2654435761U) >> 22];
   if (slot.Size == 0 || slot.Bits != bits) {
     char text[24];
     const auto size = static_cast<std::size_t>(
-        std::to_chars(text, text + 24, std::bit_cast<float>(bits)).ptr - text);
+        compat::to_chars(text, text + 24, compat::bit_cast<float>(bits)).ptr - text);
     if (size > sizeof slot.Text) {
       Put(std::string_view(text, size));
       return;

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "output/StandardCompat.h"
+
 namespace wakegen {
 
 class CountingSink;
@@ -29,7 +31,7 @@ class PackedBytes {
       Byte((value >> shift) & 0xFF);
     }
   }
-  void F32(float value) { U32(std::bit_cast<std::uint32_t>(value)); }
+  void F32(float value) { U32(compat::bit_cast<std::uint32_t>(value)); }
   const char (&Bytes() const)[N] { return bytes_; }
 
  private:
@@ -107,7 +109,7 @@ class GltfStream {
                            static_cast<char>((value >> 16) & 0xFF), static_cast<char>(value >> 24)};
     PutFixed(bytes);
   }
-  void PutF32(float value) { PutU32(std::bit_cast<std::uint32_t>(value)); }
+  void PutF32(float value) { PutU32(compat::bit_cast<std::uint32_t>(value)); }
   template <std::size_t N>
   void Put(const PackedBytes<N>& packed) {
     PutFixed(packed.Bytes());

@@ -14,6 +14,7 @@
 
 #include "gltf/GltfStream.h"
 #include "output/CountingSink.h"
+#include "output/StandardCompat.h"
 
 namespace wakegen {
 
@@ -85,7 +86,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
     }
   };
-  std::vector<std::jthread> workers;
+  std::vector<compat::jthread> workers;
   std::exception_ptr failure;
   try {
     for (std::size_t t = 0; t < threads; ++t) {

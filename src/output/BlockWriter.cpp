@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "output/StandardCompat.h"
+
 namespace wakegen {
 
 BlockWriter::BlockWriter(FileSink& sink, std::size_t blockCapacity, int blocks)
@@ -32,7 +34,7 @@ void BlockWriter::Exchange(Block& block) {
   if (empty_.empty() && unallocated_ > 0) {
     --unallocated_;
     lock.unlock();
-    block = Block{std::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
+    block = Block{compat::make_unique_for_overwrite<char[]>(blockCapacity_), blockCapacity_, 0};
     return;
   }
   // A failed write still hands its blocks back, so this wait always ends.

@@ -3,11 +3,13 @@
 #include <system_error>
 #include <utility>
 
+#include "output/StandardCompat.h"
+
 namespace wakegen {
 
 TextStream::TextStream(std::unique_ptr<FileSink> sink)
-    : block_{std::make_unique_for_overwrite<char[]>(kFlushSize + kLineRoom), kFlushSize + kLineRoom,
-             0},
+    : block_{compat::make_unique_for_overwrite<char[]>(kFlushSize + kLineRoom),
+             kFlushSize + kLineRoom, 0},
       sink_(std::move(sink)) {
   StartBlock();
 }
@@ -54,7 +56,7 @@ void TextStream::Reserve(std::size_t size) {
     return;
   }
   const std::size_t capacity = used + size + kLineRoom;
-  auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+  auto larger = compat::make_unique_for_overwrite<char[]>(capacity);
   std::memcpy(larger.get(), block_.Bytes.get(), used);
   block_ = Block{std::move(larger), capacity, 0};
   StartBlock();

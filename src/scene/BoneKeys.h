@@ -13,8 +13,7 @@ struct AngleKey {
   double Degrees = 0;
 };
 
-// The keys of one bone, its thread's track (five keys at most, made from the wave's steps);
-// empty for a spine bone.
+// The keys of one bone, its thread's track (made from the wave's steps); empty for a spine bone.
 class BoneKeys {
  public:
   BoneKeys() = default;
@@ -23,7 +22,7 @@ class BoneKeys {
   std::size_t size() const { return track_.Count; }
   bool empty() const { return size() == 0; }
   AngleKey operator[](std::size_t k) const {
-    return {track_.Frames[k], static_cast<double>(track_.Angles[k])};
+    return {track_.Frames[k], static_cast<double>(track_.Angles[k]) / kAngleSteps};
   }
 
   // The angle at `frame`: a key's value at its frame, linear between two keys, the first key's

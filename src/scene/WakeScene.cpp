@@ -258,6 +258,15 @@ BoneKeys WakeScene::ThreadKeys(std::size_t thread, std::size_t link) const {
 WakeSurface WakeScene::Surface() const { return WakeSurface(data_); }
 
 std::int32_t WakeScene::FrameCount() const { return data_->FrameCount; }
+std::int32_t WakeScene::LoopPeriod() const {
+  // The started threads come first; all of them share one period.
+  for (const Thread& thread : *data_->Threads) {
+    if (thread.WaveRunning) {
+      return thread.LoopPeriod();
+    }
+  }
+  return 0;
+}
 std::optional<std::int32_t> WakeScene::LastKeyFrame() const { return data_->LastKeyFrame; }
 std::int32_t WakeScene::SpineDivisions() const { return data_->SpineDivisions; }
 

@@ -80,6 +80,9 @@ class WakeScene {
   WakeSurface Surface() const;
 
   std::int32_t FrameCount() const;
+  // The period of a looped wake (the frame count): frame FrameCount() is posed as frame 0; 0 when
+  // the waves run once.
+  std::int32_t LoopPeriod() const;
   // The largest frame of any key of any thread; none when no track holds a key.
   std::optional<std::int32_t> LastKeyFrame() const;
   std::int32_t SpineDivisions() const;

@@ -29,8 +29,12 @@ class Thread {
             std::int32_t& BoneCounter);
 
   // Starts the wave: opens every bone's track and puts the bump at the chain's first bone.
-  void StartWave();
-  // One frame of a running wave: a step when Speed frames have passed since the last one.
+  // With a Period (frames, at least the wave's run, see LeastLoopPeriod), the wave is one of an
+  // endless train, one each Period: its steps' frames are taken around the period, the first
+  // step comes at the next RunWave, and the tracks hold one period of the train.
+  void StartWave(std::int32_t Period = 0);
+  // One frame of a running wave: a step when Speed frames have passed since the last one
+  // (counted around the period of a looped wave).
   void RunWave(std::int32_t ThisFrame, std::int32_t Speed);
   // Kept for the record of the class; nothing calls it and it does nothing.
   void WriteWeights(std::int32_t WhoAmI) const;
@@ -41,8 +45,12 @@ class Thread {
   // Bones of the chain (Divisions() + 1 once Init ran).
   std::size_t BoneCount() const { return BoneNumbers.size(); }
   std::int32_t BoneNumber(std::size_t i) const { return BoneNumbers[i]; }
-  // The keys bone i has collected so far, made from the wave's steps.
+  // The keys bone i has collected so far, made from the wave's steps. A looped wave's keys lie
+  // in 0 to the period, in order, with keys at 0 and at the period of equal value where the
+  // bump crosses the period's end, so that the pose at the period equals the pose at 0.
   Track TrackOf(std::size_t i) const;
+  // The period of a looped wave; 0 when the wave runs once.
+  std::int32_t LoopPeriod() const { return WavePeriod; }
   std::int32_t FirstBone() const { return BoneNumbers.empty() ? 0 : BoneNumbers.front(); }
   // The bump has left the chain: further steps add no keys.
   bool WavePassed() const { return WaveFront >= ChainDivisions; }
@@ -56,6 +64,8 @@ class Thread {
   std::vector<std::int32_t> StepFrames;
   std::vector<std::int32_t> BoneNumbers;
   std::int32_t LastRunFrame = 0;
+  std::int32_t WavePeriod = 0;
+  bool Stepped = false;  // a looped wave has taken its first step
 
   // The steps that put keys on bone i, first to last; none when First > Last.
   struct StepRange {
@@ -63,6 +73,12 @@ class Thread {
     std::int64_t Last;
   };
   StepRange KeyStepsOf(std::size_t i) const;
+  Track LoopedTrackOf(std::size_t i) const;
 };
+
+// The shortest period a loop of waves down chains of Divisionz divisions, stepping every
+// max(Speed, 1) frames, may have: a wave's run from its start to its last step, so that a
+// chain never holds two waves.
+std::int64_t LeastLoopPeriod(std::int32_t Divisionz, std::int32_t Speed);
 
 }  // namespace wakegen

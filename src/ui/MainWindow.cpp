@@ -14,14 +14,15 @@
 #include <QTimer>
 #include <cmath>
 #include <new>
-#include <span>
 
 #include "generator/GenerationRun.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
+#include "skeleton/Thread.h"
 #include "ui/RunProgress.h"
 #include "ui/SummaryLine.h"
 #include "ui/WakeView.h"
@@ -34,61 +35,31 @@ namespace {
 constexpr Twips kIntensityLabelPlace = {2040, 2400, 615, 255};
 constexpr Twips kIntensityFieldPlace = {2760, 2400, 1695, 285};
 constexpr Twips kGenerateButtonPlace = {2760, 2760, 1695, 255};
-// Below the fields and the Generate button: the mesh check box under the button, then the summary
-// line (where a long run shows its progress) and the preview.
+// Below the fields: the loop check box left of the Generate button, the upright and mesh check
+// boxes under it, then the summary line (where a long run shows its progress) and the preview.
+// The controls above the preview keep their places; the summary line, the preview's controls and
+// the preview itself reach to the window's right edge, and the preview down to its bottom,
+// however large it is made.
+constexpr Twips kLoopPlace = {1440, 2760, 1215, 255};
 constexpr Twips kWriteMeshPlace = {2760, 3090, 1950, 255};
 constexpr Twips kGltfUprightPlace = {240, 3090, 2400, 255};
 constexpr Twips kPreviewControlsPlace = {4800, 3060, 5415, 315};
 constexpr Twips kSummaryPlace = {240, 3390, 9915, 480};
 constexpr Twips kProgressPlace = {240, 3390, 9915, 480};
-constexpr Twips kPreviewPlace = {240, 3900, 9915, 1995};
-
-// The preview builds the model of wakes up to this many bones.
-constexpr std::uint64_t kMaxModelBones = 1'000'000;
-
-// ". Not placed (tracks written, not drawn): threads 30-39": the threads the figure leaves out,
-// as ranges of their indices, the first few.
-QString UnplacedText(std::span<const std::size_t> threads) {
-  if (threads.empty()) {
-    return QString();
-  }
-  QStringList ranges;
-  constexpr qsizetype kShown = 4;
-  for (std::size_t i = 0; i < threads.size() && ranges.size() <= kShown;) {
-    std::size_t j = i;
-    while (j + 1 < threads.size() && threads[j + 1] == threads[j] + 1) {
-      ++j;
-    }
-    ranges << (i == j ? QString::number(threads[i])
-                      : QStringLiteral("%1–%2").arg(threads[i]).arg(threads[j]));
-    i = j + 1;
-  }
-  if (ranges.size() > kShown) {
-    ranges.back() = QStringLiteral("…");
-  }
-  return QStringLiteral(". Not placed (tracks written, not drawn): %1 %2")
-      .arg(threads.size() == 1 ? QStringLiteral("thread") : QStringLiteral("threads"),
-           ranges.join(QStringLiteral(", ")));
-}
+constexpr Twips kPreviewPlace = {240, 3900, 9915, 6075};
+constexpr int kMarginTwips = 240;                  // right of what reaches the right edge
+constexpr int kBottomTwips = 120;                  // below the preview
+constexpr Twips kLeastSize = {0, 0, 10395, 6015};  // the smallest the window gets
 
 QString FromView(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-const char kSpeedHelp[] =
-    "To have smoother looking wakes, set the speed higher.  Anim8or will keyframe the bones, "
-    "instead of my program doing it, but the result (maybe) will be the rest of the bones in a "
-    "chain going kinda wonky.";
-const char kSkinHelp[] =
-    "All the bones come pre-skinned to object01, so if you have an object01 in your file, change "
-    "it's name and create a mesh for the bones to be skinned onto.  The best solution is to "
-    "create a square n-gon and subdivide it repeatedly.";
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("mainWindow"));
-  setWindowTitle(QStringLiteral("Form1"));
+  setWindowTitle(FromView(kWindowTitle));
   setWindowIcon(QIcon(QStringLiteral(":/wakegen.svg")));
   // The background is system colour 9 of the standard scheme, white; on it the texts stay dark
   // whatever the colour scheme says, so that they can be read.
@@ -97,7 +68,9 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   colours.setColor(QPalette::WindowText, QColor::fromRgb(kTextRgb));
   setPalette(colours);
   setAutoFillBackground(true);
-  resize(Pixels(10395), Pixels(6015));
+  resize(Pixels(kPreviewPlace.Left + kPreviewPlace.Width + kMarginTwips),
+         Pixels(kPreviewPlace.Top + kPreviewPlace.Height + kBottomTwips));
+  setMinimumSize(Pixels(kLeastSize.Width), Pixels(kLeastSize.Height));
 
   // In tab order; the labels take no focus, so Tab goes from field to field to the button.
   // Each label is the buddy of its field, so that assistive tools name the field by it.
@@ -108,8 +81,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
     label->setBuddy(box);
     fields_[static_cast<std::size_t>(field.Id)] = box;
   }
-  AddLabel("lblIntensity", "Intesity", kIntensityLabelPlace)
-      ->setBuddy(AddField("txtIntensity", "Not Now", kIntensityFieldPlace));
+  AddLabel("lblIntensity", kIntensityCaption, kIntensityLabelPlace)
+      ->setBuddy(AddField("txtIntensity", kIntensityText, kIntensityFieldPlace));
 
   generateButton_ = new QPushButton(QStringLiteral("Generate"), this);
   generateButton_->setObjectName(QStringLiteral("cmdGenerate"));
@@ -130,7 +103,14 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 }
 
 void MainWindow::AddBelowTheButton() {
-  writeMesh_ = new QCheckBox(QStringLiteral("Write the mesh object01"), this);
+  loop_ = new QCheckBox(QStringLiteral("Loop"), this);
+  loop_->setObjectName(QStringLiteral("chkLoop"));
+  loop_->setToolTip(
+      QStringLiteral("The frame count is the period: every thread pair starts a new wave each "
+                     "period, and the last frame is posed as the first, so a looping player "
+                     "shows no seam."));
+  Place(loop_, kLoopPlace);
+  writeMesh_ = new QCheckBox(FromView(kWriteMeshCaption), this);
   writeMesh_->setObjectName(QStringLiteral("chkWriteMesh"));
   Place(writeMesh_, kWriteMeshPlace);
   gltfUpright_ = new QCheckBox(QStringLiteral("Upright (glTF)"), this);
@@ -140,12 +120,9 @@ void MainWindow::AddBelowTheButton() {
       "ground plane of a Y-up scene"));
   Place(gltfUpright_, kGltfUprightPlace);
   summary_ = new SummaryLine(this);
-  Place(summary_, kSummaryPlace);
   progress_ = new RunProgress(this);
-  Place(progress_, kProgressPlace);
   preview_ = new WakeView(this);
-  Place(preview_, kPreviewPlace);
-  Place(preview_->Controls(), kPreviewControlsPlace);
+  PlaceGrowing();
   summaryTimer_ = new QTimer(this);
   summaryTimer_->setSingleShot(true);
   summaryTimer_->setInterval(0);
@@ -153,11 +130,37 @@ void MainWindow::AddBelowTheButton() {
   for (QLineEdit* field : findChildren<QLineEdit*>()) {
     connect(field, &QLineEdit::textChanged, summaryTimer_, qOverload<>(&QTimer::start));
   }
+  connect(loop_, &QCheckBox::toggled, summaryTimer_, qOverload<>(&QTimer::start));
   UpdateSummary();
+}
+
+void MainWindow::PlaceGrowing() {
+  if (preview_ == nullptr) {
+    return;
+  }
+  const int right = width() - Pixels(kMarginTwips);
+  const auto toRight = [&](QWidget* control, const Twips& place) {
+    control->setGeometry(Pixels(place.Left), Pixels(place.Top),
+                         std::max(right - Pixels(place.Left), Pixels(place.Width) / 4),
+                         Pixels(place.Height));
+  };
+  toRight(summary_, kSummaryPlace);
+  toRight(progress_, kProgressPlace);
+  toRight(preview_->Controls(), kPreviewControlsPlace);
+  const int top = Pixels(kPreviewPlace.Top);
+  preview_->setGeometry(Pixels(kPreviewPlace.Left), top,
+                        std::max(right - Pixels(kPreviewPlace.Left), 1),
+                        std::max(height() - Pixels(kBottomTwips) - top, 1));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceGrowing();
 }
 
 void MainWindow::UpdateSummary() {
   WindowHost host(*this, fields_, *generateButton_);
+  host.SetLoop(loop_->isChecked());
   try {
     const WakeSummary summary = Summarize(host, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
@@ -182,7 +185,7 @@ void MainWindow::UpdateSummary() {
     } else {
       const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
       addGltf(scene);
-      text += UnplacedText(scene.UnplacedThreads());
+      text += QString::fromStdString(UnplacedText(scene.UnplacedThreads()));
       preview_->Show(scene);
     }
     summary_->ShowSummary(text);
@@ -190,7 +193,7 @@ void MainWindow::UpdateSummary() {
     summary_->ShowError(QString::fromUtf8(error.what()));
     preview_->Show(std::nullopt);
   } catch (const std::bad_alloc&) {
-    summary_->ShowError(QStringLiteral("not enough memory to sum up this wake"));
+    summary_->ShowError(FromView(kSummaryOutOfMemory));
     preview_->Show(std::nullopt);
   }
 }
@@ -235,6 +238,7 @@ void MainWindow::RunGeneration() {
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
   host.SetWriteMesh(writeMesh_->isChecked());
+  host.SetLoop(loop_->isChecked());
   host.SetGltfUpright(gltfUpright_->isChecked());
   const RunOutcome outcome = wakegen::RunGeneration(host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
@@ -269,6 +273,7 @@ void MainWindow::TakeInput(bool take) {
     field->setEnabled(take);
   }
   writeMesh_->setEnabled(take);
+  loop_->setEnabled(take);
   gltfUpright_->setEnabled(take);
   generateButton_->setEnabled(take);
 }
@@ -280,7 +285,11 @@ PromptStart MainWindow::NextPrompts() {
   WindowHost host(*this, fields_, *generateButton_);
   try {
     const WakeSummary summary = Summarize(host, session_.BoneCounter);
-    if (summary.LastKeyFrame.has_value()) {
+    if (loop_->isChecked()) {
+      // The shortest loop the waves allow.
+      start.Frames = QString::number(
+          LeastLoopPeriod(static_cast<std::int32_t>(summary.BonesPerThread - 1), summary.Speed));
+    } else if (summary.LastKeyFrame.has_value()) {
       start.Frames = QString::number(*summary.LastKeyFrame);
     }
   } catch (const RunError&) {

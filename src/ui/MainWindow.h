@@ -21,9 +21,10 @@ class SummaryLine;
 class WakeView;
 
 // The generator's window: five parameter fields, a sixth that nothing reads, two help texts and
-// the Generate button; below them the mesh check box, the summary line with the progress of a
-// long run, and the preview. Every press runs one generation with the window's SessionState, so the
-// bone numbering carries over from one run to the next while the window stays open.
+// the Generate button; below them the loop and mesh check boxes, the summary line with the
+// progress of a long run, and the preview, which takes the rest of the window as it grows. Every
+// press runs one generation with the window's SessionState, so the bone numbering carries over from
+// one run to the next while the window stays open.
 class MainWindow : public QWidget {
  public:
   explicit MainWindow(QWidget* parent = nullptr);
@@ -44,6 +45,7 @@ class MainWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QLabel* AddLabel(std::string_view name, std::string_view caption, const Twips& place);
@@ -53,6 +55,8 @@ class MainWindow : public QWidget {
   int Pixels(int twips) const;
   void FitFont();
   void AddBelowTheButton();
+  // Places what grows with the window: the summary line, the preview and its controls.
+  void PlaceGrowing();
   // Takes input from the fields, the check box and Generate, or takes it away during a run.
   void TakeInput(bool take);
   // What the prompts of the next run start with.
@@ -65,6 +69,7 @@ class MainWindow : public QWidget {
   SaveDialog saveDialog_ = PlatformSaveDialog();
   QPushButton* generateButton_ = nullptr;
   QCheckBox* writeMesh_ = nullptr;
+  QCheckBox* loop_ = nullptr;
   QCheckBox* gltfUpright_ = nullptr;
   SummaryLine* summary_ = nullptr;
   RunProgress* progress_ = nullptr;

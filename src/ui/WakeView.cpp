@@ -2,12 +2,16 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <numbers>
 
 #include "ui/SummaryLine.h"
 
@@ -18,7 +22,9 @@ namespace {
 const QColor kSpineColour(30, 60, 140);
 const QColor kMinusXColour(0, 130, 120);
 const QColor kPlusXColour(220, 110, 20);
-const QColor kSurfaceColour(70, 130, 200, 70);
+// The water: lit from above, darker where it turns away from the light.
+const QColor kWaterColour(60, 130, 190);
+const QColor kSkyColour(235, 242, 250);
 
 constexpr double kFramesPerSecond = kDefaultFrameRate;
 constexpr int kNoteHeight = 14;
@@ -26,58 +32,117 @@ constexpr int kNoteHeight = 14;
 constexpr std::size_t kMaxDrawnBones = 40'000;
 constexpr std::int64_t kMaxSurfaceVertices = 20'000;
 
-// An oblique (cabinet) view: the spine runs across the drawing from left to right, the threads'
-// rest plane (the water) goes into the depth, drawn upwards and slanted by 30 degrees and halved
-// in length, and ripples rise out of the plane along Z, straight up.
-const double kDepthSlant = 30.0 * M_PI / 180.0;
-constexpr double kDepthShortening = 0.5;
-constexpr double kHeightShortening = 0.8;
+constexpr double kDegree = std::numbers::pi / 180;
+// The camera stands this many times the wake box's half diagonal from its middle: far enough to
+// see all of it, near enough to see it in perspective.
+constexpr double kDistance = 2.6;
+// Degrees the camera turns for each pixel dragged, and the zoom of one step of the wheel.
+constexpr double kDegreesPerPixel = 0.4;
+constexpr double kZoomPerStep = 1.15;
+constexpr double kLeastZoom = 0.2;
+constexpr double kMostZoom = 50;
+constexpr double kMostPitch = 89;
+
+Vec3 Cross(const Vec3& a, const Vec3& b) {
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
+Vec3 Unit(const Vec3& v) {
+  const double length = Length(v);
+  return length > 0 ? (1 / length) * v : Vec3{0, 0, 1};
+}
+
+// A low light from the +X side, so that the slopes of a ripple differ in brightness.
+const Vec3 kLight = Unit({0.8, -0.3, 0.55});
+
+// The smallest rectangle holding all of `points` (which may all lie on a line).
+QRectF Enclosing(const std::vector<QPointF>& points) {
+  double left = points.front().x(), right = left;
+  double top = points.front().y(), bottom = top;
+  for (const QPointF& p : points) {
+    left = std::min(left, p.x());
+    right = std::max(right, p.x());
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+std::int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
-// World to screen: the world's axes scaled (so that no wake becomes a line), the oblique
-// projection, then the fit into the drawing area.
+// World to screen. The world's axes are first scaled (so that no wake becomes a line): the
+// spine's axis Y by ScaleAlong, the threads' X and the ripples' Z by ScaleAcross. Z is up: the
+// water is the XY plane. Then a perspective view from Eye towards Target, fitted to the drawing.
 struct WakeView::Camera {
-  double ScaleAlong = 1;   // the spine's axis, Y
-  double ScaleAcross = 1;  // the threads' axes, X and Z
-  double Zoom = 1;
-  QPointF Centre;
-  QPointF Middle;  // of the projected rest pose
+  double ScaleAlong = 1;
+  double ScaleAcross = 1;
+  Vec3 Low, High;  // the wake's box, scaled: its rest pose with room for the ripples
+  Vec3 Target;
+  Vec3 Eye;
+  Vec3 Right{0, 1, 0}, Up{0, 0, 1}, Forward{-1, 0, 0};
+  double Focal = 1;  // pixels per unit of x / depth
+  QPointF Centre;    // of the drawing area
+  QPointF Middle;    // of the box's projection, before Focal
 
-  QPointF Project(const Vec3& p) const {
-    const double x = p.X * ScaleAcross;
-    const double y = p.Y * ScaleAlong;
-    const double z = p.Z * ScaleAcross;
-    // The first thread of a spine bone points along -X: into the depth, upwards.
-    const double depth = -x * kDepthShortening;
-    return QPointF(y + depth * std::cos(kDepthSlant),
-                   depth * std::sin(kDepthSlant) + z * kHeightShortening);
+  Vec3 Scaled(const Vec3& p) const {
+    return {p.X * ScaleAcross, p.Y * ScaleAlong, p.Z * ScaleAcross};
   }
-  // Where the rest pose lies in the projection, with room for ripples of up to `reach` / 3.
-  QRectF ProjectedExtent(const std::vector<BonePose>& rest, double reach) const {
-    double left = 0, right = 0, bottom = 0, top = 0;
-    bool first = true;
-    for (const BonePose& pose : rest) {
-      for (const Vec3& p : {pose.Origin, pose.Tip}) {
-        const QPointF uv = Project(p);
-        left = first ? uv.x() : std::min(left, uv.x());
-        right = first ? uv.x() : std::max(right, uv.x());
-        bottom = first ? uv.y() : std::min(bottom, uv.y());
-        top = first ? uv.y() : std::max(top, uv.y());
-        first = false;
-      }
+  // The camera's coordinates of a world point: across, up and depth.
+  Vec3 InView(const Vec3& p) const {
+    const Vec3 v = Scaled(p) - Eye;
+    return {Dot(v, Right), Dot(v, Up), Dot(v, Forward)};
+  }
+  // Whether a point in the camera's coordinates lies in front of it.
+  bool Visible(const Vec3& v) const { return v.Z > 1e-6 * Length(High - Low) + 1e-12; }
+  QPointF Projected(const Vec3& v) const { return QPointF(v.X / v.Z, -v.Y / v.Z); }
+  QPointF ToScreen(const Vec3& v) const { return Centre + Focal * (Projected(v) - Middle); }
+  std::array<Vec3, 8> Corners() const {
+    std::array<Vec3, 8> corners;
+    for (int c = 0; c < 8; ++c) {
+      corners[static_cast<std::size_t>(c)] = {(c & 1) != 0 ? High.X : Low.X,
+                                              (c & 2) != 0 ? High.Y : Low.Y,
+                                              (c & 4) != 0 ? High.Z : Low.Z};
     }
-    const double ripple = reach / 3 * ScaleAcross * kHeightShortening;
-    return QRectF(QPointF(left, bottom - ripple), QPointF(right, top + ripple));
+    return corners;
   }
-  QPointF ToScreen(const Vec3& p) const {
-    const QPointF uv = Project(p) - Middle;
-    return Centre + QPointF(uv.x() * Zoom, -uv.y() * Zoom);
+  // Stands at `orbit` around the box's middle and fits the box's projection into `area`.
+  void Aim(const Orbit& orbit, const QRectF& area) {
+    Target = 0.5 * (Low + High);
+    const double radius = std::max(0.5 * Length(High - Low), 1e-9);
+    const double yaw = orbit.Yaw * kDegree;
+    const double pitch = orbit.Pitch * kDegree;
+    const Vec3 toEye{std::cos(pitch) * std::cos(yaw), std::cos(pitch) * std::sin(yaw),
+                     std::sin(pitch)};
+    Eye = Target + kDistance * radius * toEye;
+    Forward = -1.0 * toEye;
+    Right = Unit(Cross(Forward, {0, 0, 1}));
+    Up = Cross(Right, Forward);
+    // The box's corners are scaled already.
+    std::vector<QPointF> projected;
+    for (const Vec3& corner : Corners()) {
+      const Vec3 v = corner - Eye;
+      projected.push_back(
+          Projected({Dot(v, Right), Dot(v, Up), std::max(Dot(v, Forward), 1e-9 * radius)}));
+    }
+    const QRectF extent = Enclosing(projected);
+    Middle = extent.center();
+    Centre = area.center();
+    const double fit = 0.92 * std::min(area.width() / std::max(extent.width(), 1e-12),
+                                       area.height() / std::max(extent.height(), 1e-12));
+    Focal = fit * orbit.Zoom;
   }
 };
 
-WakeView::WakeView(QWidget* parent) : QWidget(parent), camera_(std::make_unique<Camera>()) {
+WakeView::WakeView(QWidget* parent)
+    : QWidget(parent), camera_(std::make_unique<Camera>()), clock_(SteadyMilliseconds) {
   setObjectName(QStringLiteral("Preview"));
+  setCursor(Qt::OpenHandCursor);
+  setToolTip(QString());
   // The controls stand in a row of their own, which the window places.
   controls_ = new QWidget(parent);
   controls_->setObjectName(QStringLiteral("PreviewControls"));
@@ -105,23 +170,22 @@ WakeView::WakeView(QWidget* parent) : QWidget(parent), camera_(std::make_unique<
     Pose();
     update();
   });
-  // Each tick shows the frame the clock has reached, so the wake plays at 24 frames per second
-  // however often the ticks come.
-  connect(timer_, &QTimer::timeout, this, [this] {
-    const auto frames =
-        static_cast<int>(static_cast<double>(clock_.elapsed()) * kFramesPerSecond / 1000.0);
-    slider_->setValue((playFrom_ + frames) % (LastFrame() + 1));
-  });
+  connect(timer_, &QTimer::timeout, this, &WakeView::Tick);
   Pose();
 }
 
 WakeView::~WakeView() = default;
 
+WakeView::Orbit WakeView::FirstView() { return {-30, 35, 1}; }
+
 void WakeView::Show(std::optional<WakeScene> scene, const QString& reason) {
   scene_ = std::move(scene);
   note_ = reason;
   setToolTip(note_);
-  const int last = scene_ ? scene_->LastKeyFrame().value_or(0) : 0;
+  // A loop shows its whole period; other wakes end at their last key.
+  const int last = !scene_                    ? 0
+                   : scene_->LoopPeriod() > 0 ? scene_->LoopPeriod()
+                                              : scene_->LastKeyFrame().value_or(0);
   const QSignalBlocker quiet(slider_);
   slider_->setRange(0, last);  // keeps the frame where it still exists
   play_->setEnabled(scene_.has_value() && last > 0);
@@ -142,7 +206,7 @@ void WakeView::Play() {
   if (!play_->isEnabled()) {
     return;
   }
-  clock_.start();
+  playStart_ = clock_();
   playFrom_ = Frame();
   timer_->start();
   play_->setText(QStringLiteral("Pause"));
@@ -154,6 +218,28 @@ void WakeView::Pause() {
 }
 
 bool WakeView::Playing() const { return timer_->isActive(); }
+
+void WakeView::SetClock(Clock clock) { clock_ = std::move(clock); }
+
+void WakeView::Tick() {
+  if (!Playing()) {
+    return;
+  }
+  // The frame the clock has reached, so the wake plays at 24 frames per second however often
+  // the ticks come. A loop's last frame is its first, so a loop plays 0 to its period - 1.
+  const std::int64_t frames = static_cast<std::int64_t>(static_cast<double>(clock_() - playStart_) *
+                                                        kFramesPerSecond / 1000.0);
+  const bool loop = scene_ && scene_->LoopPeriod() > 0;
+  const std::int64_t cycle = loop ? LastFrame() : std::int64_t{LastFrame()} + 1;
+  slider_->setValue(static_cast<int>((playFrom_ + std::max<std::int64_t>(frames, 0)) %
+                                     std::max<std::int64_t>(cycle, 1)));
+}
+
+void WakeView::ResetView() {
+  orbit_ = FirstView();
+  AimCamera();
+  update();
+}
 
 double WakeView::DrawnAngle(std::size_t bone) const {
   return scene_ ? scene_->AngleAt(bone, Frame()) : 0.0;
@@ -192,39 +278,29 @@ void WakeView::FitCamera() {
     return;
   }
   const std::vector<BonePose> rest = scene_->RestPose();
-  double minY = 0, maxY = 0, reach = 0;
+  Vec3 low = rest.front().Origin;
+  Vec3 high = low;
   for (const BonePose& pose : rest) {
     for (const Vec3& p : {pose.Origin, pose.Tip}) {
-      minY = std::min(minY, p.Y);
-      maxY = std::max(maxY, p.Y);
-      reach = std::max(reach, std::abs(p.X));
+      low = {std::min(low.X, p.X), std::min(low.Y, p.Y), std::min(low.Z, p.Z)};
+      high = {std::max(high.X, p.X), std::max(high.Y, p.Y), std::max(high.Z, p.Z)};
     }
   }
-  // The rest pose, with room above and below for the ripples, projected and fitted; an axis
-  // that would fill less than 40 % of the drawing is stretched until it fills more of it.
-  const QRectF area = Area();
-  QRectF extent;
-  for (int tries = 0; tries < 6; ++tries) {
-    extent = camera_->ProjectedExtent(rest, reach);
-    const double zoom = std::min(area.width() / std::max(extent.width(), 1e-9),
-                                 area.height() / std::max(extent.height(), 1e-9));
-    const double wide = extent.width() * zoom / area.width();
-    const double high = extent.height() * zoom / area.height();
-    // A root alone places nothing along the spine: its length is not stretched.
-    if (wide < 0.4 && maxY - minY > 0 && scene_->SpineDivisions() > 0) {
-      camera_->ScaleAlong *= 0.75 / wide;
-    } else if (high < 0.4 && reach > 0) {
-      camera_->ScaleAcross *= 0.75 / high;
-    } else {
-      break;
-    }
+  // The water's two sides: a side that would be less than 40 % of the other is stretched to
+  // 60 % of it (a root alone places nothing along the spine: its length is not stretched).
+  const double along = high.Y - low.Y;
+  const double across = high.X - low.X;
+  if (along < 0.4 * across && along > 0 && scene_->SpineDivisions() > 0) {
+    camera_->ScaleAlong = 0.6 * across / along;
+  } else if (across < 0.4 * along && across > 0) {
+    camera_->ScaleAcross = 0.6 * along / across;
   }
-  camera_->Zoom = std::min(area.width() / std::max(extent.width(), 1e-9),
-                           area.height() / std::max(extent.height(), 1e-9));
-  camera_->Middle = extent.center();
-  camera_->Centre = area.center();
-  bounds_ = QRectF(area.center() - QPointF(extent.width(), extent.height()) * camera_->Zoom / 2,
-                   extent.size() * camera_->Zoom);
+  // Room above and below the water for ripples of up to a third of the threads' reach.
+  const double reach = std::max(std::abs(low.X), std::abs(high.X));
+  camera_->Low = camera_->Scaled({low.X, low.Y, std::min(low.Z, -reach / 3)});
+  camera_->High = camera_->Scaled({high.X, high.Y, std::max(high.Z, reach / 3)});
+  AimCamera();
+
   QStringList notes;
   const double stretch = camera_->ScaleAlong / camera_->ScaleAcross;
   if (stretch > 1.5 || stretch < 1 / 1.5) {
@@ -244,13 +320,73 @@ void WakeView::FitCamera() {
   setToolTip(note_);
 }
 
+void WakeView::AimCamera() {
+  bounds_ = QRectF();
+  if (!scene_ || scene_->BoneCount() == 0) {
+    return;
+  }
+  camera_->Aim(orbit_, Area());
+  std::vector<QPointF> corners;
+  for (const Vec3& corner : camera_->Corners()) {
+    const Vec3 v = corner - camera_->Eye;
+    corners.push_back(
+        camera_->ToScreen({Dot(v, camera_->Right), Dot(v, camera_->Up), Dot(v, camera_->Forward)}));
+  }
+  bounds_ = Enclosing(corners);
+}
+
 void WakeView::resizeEvent(QResizeEvent*) {
-  FitCamera();
+  AimCamera();
   update();
+}
+
+void WakeView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragFrom_ = event->position();
+    setCursor(Qt::ClosedHandCursor);
+  }
+}
+
+void WakeView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragFrom_ || (event->buttons() & Qt::LeftButton) == 0) {
+    return;
+  }
+  // Dragging sideways turns the camera about the vertical, up and down raises or lowers it.
+  const QPointF moved = event->position() - *dragFrom_;
+  dragFrom_ = event->position();
+  orbit_.Yaw = std::remainder(orbit_.Yaw - moved.x() * kDegreesPerPixel, 360.0);
+  orbit_.Pitch = std::clamp(orbit_.Pitch + moved.y() * kDegreesPerPixel, -kMostPitch, kMostPitch);
+  AimCamera();
+  update();
+}
+
+void WakeView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    dragFrom_.reset();
+    setCursor(Qt::OpenHandCursor);
+  }
+}
+
+void WakeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    ResetView();
+  }
+}
+
+void WakeView::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0) {
+    return;
+  }
+  orbit_.Zoom = std::clamp(orbit_.Zoom * std::pow(kZoomPerStep, steps), kLeastZoom, kMostZoom);
+  AimCamera();
+  update();
+  event->accept();
 }
 
 void WakeView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.fillRect(rect(), kSkyColour);
   painter.setPen(QColor::fromRgb(kTextRgb));
   const QRectF area = Area();
   if (!scene_ || poses_.empty()) {
@@ -263,30 +399,70 @@ void WakeView::paintEvent(QPaintEvent*) {
   }
   const bool fine = poses_.size() <= 5000;
   painter.setRenderHint(QPainter::Antialiasing, fine);
+  painter.setClipRect(area);
+  const Camera& camera = *camera_;
 
-  // The surface: each row follows its thread's joints and tip.
+  // The surface: each row follows its thread's joints and tip. Its quads are drawn from the
+  // farthest to the nearest, each as bright as it faces the light, from either side.
   const WakeSurface surface = scene_->Surface();
   bool surfaceDrawn = false;
   if (surface.VertexCount() <= kMaxSurfaceVertices && surface.QuadCount() > 0) {
-    std::vector<QPointF> points(static_cast<std::size_t>(surface.VertexCount()));
+    std::vector<Vec3> world(static_cast<std::size_t>(surface.VertexCount()));
+    std::vector<Vec3> seen(world.size());
     const std::int64_t rowLength = surface.RowLength();
     for (std::size_t r = 0; r < surface.Rows().size(); ++r) {
       const auto first = static_cast<std::size_t>(surface.Rows()[r].FirstBone);
       for (std::int64_t j = 0; j < rowLength; ++j) {
         const auto link = static_cast<std::size_t>(j);
-        const Vec3 p =
-            j + 1 < rowLength ? poses_[first + link].Origin : poses_[first + link - 1].Tip;
-        points[r * static_cast<std::size_t>(rowLength) + link] = camera_->ToScreen(p);
+        const std::size_t v = r * static_cast<std::size_t>(rowLength) + link;
+        world[v] = camera.Scaled(j + 1 < rowLength ? poses_[first + link].Origin
+                                                   : poses_[first + link - 1].Tip);
+        seen[v] = camera.InView(j + 1 < rowLength ? poses_[first + link].Origin
+                                                  : poses_[first + link - 1].Tip);
       }
     }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(kSurfaceColour);
+    struct Face {
+      double Depth;
+      std::int64_t Quad;
+      double Light;
+    };
+    std::vector<Face> faces;
+    faces.reserve(static_cast<std::size_t>(surface.QuadCount()));
     for (std::int64_t q = 0; q < surface.QuadCount(); ++q) {
-      const auto corners = surface.Quad(q);
-      const QPointF quad[4] = {points[static_cast<std::size_t>(corners[0])],
-                               points[static_cast<std::size_t>(corners[1])],
-                               points[static_cast<std::size_t>(corners[2])],
-                               points[static_cast<std::size_t>(corners[3])]};
+      const auto c = surface.Quad(q);
+      const auto at = [&](int k) {
+        return static_cast<std::size_t>(c[static_cast<std::size_t>(k)]);
+      };
+      if (!camera.Visible(seen[at(0)]) || !camera.Visible(seen[at(1)]) ||
+          !camera.Visible(seen[at(2)]) || !camera.Visible(seen[at(3)])) {
+        continue;
+      }
+      const Vec3 normal = Unit(Cross(world[at(2)] - world[at(0)], world[at(3)] - world[at(1)]));
+      // Diffuse light from either side, and a highlight where the quad mirrors the light to
+      // the camera, so that a ripple's slopes read as shape.
+      const Vec3 toEye = Unit(camera.Eye - world[at(0)]);
+      const double facing = Dot(normal, toEye) < 0 ? -1 : 1;
+      const double diffuse = std::max(0.0, facing * Dot(normal, kLight));
+      const Vec3 half = Unit(kLight + toEye);
+      const double shine = std::pow(std::max(0.0, facing * Dot(normal, half)), 40);
+      const double depth = seen[at(0)].Z + seen[at(1)].Z + seen[at(2)].Z + seen[at(3)].Z;
+      faces.push_back({depth, q, 0.3 + 0.8 * diffuse + 0.6 * shine});
+    }
+    std::sort(faces.begin(), faces.end(),
+              [](const Face& a, const Face& b) { return a.Depth > b.Depth; });
+    for (const Face& face : faces) {
+      const auto c = surface.Quad(face.Quad);
+      QPointF quad[4];
+      for (std::size_t k = 0; k < 4; ++k) {
+        quad[k] = camera.ToScreen(seen[static_cast<std::size_t>(c[k])]);
+      }
+      const auto channel = [&](int value) {
+        return std::clamp(static_cast<int>(value * face.Light), 0, 255);
+      };
+      const QColor shade(channel(kWaterColour.red()), channel(kWaterColour.green()),
+                         channel(kWaterColour.blue()));
+      painter.setPen(QPen(shade, 0.8));  // closes the hairline gaps between quads
+      painter.setBrush(shade);
       painter.drawConvexPolygon(quad, 4);
     }
     surfaceDrawn = true;
@@ -298,42 +474,46 @@ void WakeView::paintEvent(QPaintEvent*) {
   QVector<QLineF>* side = &minusX;
   for (std::size_t i = 0; i < poses_.size(); ++i) {
     const SceneBone bone = scene_->Bone(i);
-    const QLineF line(camera_->ToScreen(poses_[i].Origin), camera_->ToScreen(poses_[i].Tip));
-    if (bone.Kind == BoneKind::Spine) {
-      spine << line;
-      continue;
-    }
-    if (bone.RestTurn != Turn::None) {  // a chain's first bone
+    if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
       // Thinned out by pairs, so that both sides stay in the drawing.
       drawChain = static_cast<std::size_t>(bone.Thread / 2) % threadStep_ == 0;
       side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
     }
-    if (drawChain) {
-      *side << line;
+    if (bone.Kind == BoneKind::Thread && !drawChain) {
+      continue;
     }
+    const Vec3 from = camera.InView(poses_[i].Origin);
+    const Vec3 to = camera.InView(poses_[i].Tip);
+    if (!camera.Visible(from) || !camera.Visible(to)) {
+      continue;
+    }
+    const QLineF line(camera.ToScreen(from), camera.ToScreen(to));
+    (bone.Kind == BoneKind::Spine ? spine : *side) << line;
   }
   painter.setBrush(Qt::NoBrush);
+  const double threadWidth = surfaceDrawn ? 1.0 : 1.5;
   for (auto [lines, colour, width] :
-       {std::tuple{&minusX, kMinusXColour, 1.5}, std::tuple{&plusX, kPlusXColour, 1.5},
-        std::tuple{&spine, kSpineColour, 2.5}}) {
+       {std::tuple{&minusX, kMinusXColour, threadWidth},
+        std::tuple{&plusX, kPlusXColour, threadWidth}, std::tuple{&spine, kSpineColour, 2.5}}) {
     painter.setPen(QPen(colour, fine ? width : 1.0));
     painter.drawLines(*lines);
   }
 
   // Above the drawing: the legend, and what the drawing leaves out.
+  painter.setClipping(false);
   painter.setRenderHint(QPainter::Antialiasing, true);
   const QFontMetrics metrics(font());
   std::vector<std::pair<QColor, QString>> legend = {{kSpineColour, QStringLiteral("spine")},
                                                     {kMinusXColour, QStringLiteral("threads -X")},
                                                     {kPlusXColour, QStringLiteral("threads +X")}};
   if (surfaceDrawn) {
-    legend.emplace_back(kSurfaceColour, QStringLiteral("surface"));
+    legend.emplace_back(kWaterColour, QStringLiteral("surface"));
   }
   const double baseline = kNoteHeight / 2.0 + metrics.ascent() / 2.0;
   double x = 8;
   for (const auto& [colour, text] : legend) {
     const double middle = baseline - metrics.ascent() / 2.5;
-    painter.setPen(QPen(colour, colour.alpha() < 255 ? 6 : 3));
+    painter.setPen(QPen(colour, text == QStringLiteral("surface") ? 6 : 3));
     painter.drawLine(QPointF(x, middle), QPointF(x + 14, middle));
     painter.setPen(QColor::fromRgb(kTextRgb));
     painter.drawText(QPointF(x + 18, baseline), text);

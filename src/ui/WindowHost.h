@@ -28,6 +28,8 @@ class WindowHost : public RunHost {
   void SetProgress(RunProgress* progress) { progress_ = progress; }
   // Whether the run writes the mesh object01: the window's check box.
   void SetWriteMesh(bool write) { writeMesh_ = write; }
+  // Whether the run loops the wake: the window's Loop check box.
+  void SetLoop(bool loop) { loop_ = loop; }
   // Whether a glTF document keeps the rig's frame: the window's check box.
   void SetGltfUpright(bool upright) { gltfUpright_ = upright; }
   // The path the run was given: the answer to the path prompt as the window resolved it.
@@ -41,6 +43,7 @@ class WindowHost : public RunHost {
   MemoryLimit MemoryBudget() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
   bool WriteMesh() override { return writeMesh_; }
+  bool Loop() override { return loop_; }
   bool GltfUpright() override { return gltfUpright_; }
 
  private:
@@ -51,6 +54,7 @@ class WindowHost : public RunHost {
   SaveDialog saveDialog_;
   RunProgress* progress_ = nullptr;
   bool writeMesh_ = false;
+  bool loop_ = false;
   bool gltfUpright_ = false;
   QString path_;
 };

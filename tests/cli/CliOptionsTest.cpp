@@ -27,10 +27,13 @@ TEST(CommandLine, TakesValuesAsTheyStandInBothForms) {
 }
 
 TEST(CommandLine, TakesADashAsAPathAndTheSwitchesAnywhere) {
-  const CliOptions options = ParseCommandLine({"--strict", "--frames", "3", "--output", "-"});
+  const CliOptions options =
+      ParseCommandLine({"--strict", "--frames", "3", "--output", "-", "--loop"});
   EXPECT_EQ(options.Error, "");
   EXPECT_EQ(options.Output, kStandardOutputPath);
   EXPECT_TRUE(options.Strict);
+  EXPECT_TRUE(options.Loop);
+  EXPECT_FALSE(ParseCommandLine({"--frames", "3", "--output", "-"}).Loop);
   EXPECT_EQ(ParseCommandLine({"--output=-", "--frames", "3", "--strict"}).Error, "");
 }
 
@@ -170,8 +173,8 @@ TEST(CommandLine, HelpNamesEveryFieldWithItsDefault) {
 
 TEST(CommandLine, HelpNamesEveryOtherOption) {
   const std::string usage = UsageText();
-  for (const char* option : {"--frames TEXT", "--output PATH", "--first-bone N", "--strict",
-                             "--summary", "--json", "--help", "--version"}) {
+  for (const char* option : {"--frames TEXT", "--output PATH", "--first-bone N", "--loop",
+                             "--strict", "--summary", "--json", "--help", "--version"}) {
     EXPECT_NE(HelpLine(usage, option), "") << option;
   }
   EXPECT_NE(HelpLine(usage, "--first-bone").find("(default 0)"), std::string::npos);

@@ -294,6 +294,15 @@ check "without strict: the leading number" test "$rc" = 0 -a -s strict.an8
 run --strict --thread-divisions ' 5 ' --frames 100 --output strict.an8
 check "strict: a number with blanks" cmp -s strict.an8 "$golden/default.an8"
 
+# --loop: the frame count is the period; one too short for a wave's run is refused.
+run --frames 20 --loop --output loop.an8
+check "loop: a short period exits 1, nothing written" test "$rc" = 1 -a ! -e loop.an8
+check "loop: the message names the least period" test "$err" = 'wakegen-cli: the frame count: "20" is too short for a loop: one wave takes 21 frames to run down the longest thread, so a loop needs at least 21 frames (subscript out of range)'
+run --frames 21 --loop --output loop.an8
+check "loop: the least period is written, keys up to frame 21" test "$rc" = 0 -a -n "$(grep -o 'floatkey { 21 ' loop.an8 | head -1)"
+run --frames 21 --loop --output loop.glb
+check "loop: as glTF too" glb_magic loop.glb
+
 run --help
 check "help" test "$rc" = 0 -a -s out.txt
 run --version

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   }
   try {
     test::ScriptedHost host;
+    host.Looped = options.Loop;
     for (const FieldInfo& field : kFields) {
       host.Set(field.Id, options.Text(field.Id));
     }

@@ -46,6 +46,7 @@ class ScriptedHost : public RunHost {
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
   bool StrictNumbers = false;                  // what Strict() answers
+  bool Looped = false;                         // what Loop() answers
   bool Upright = false;                        // a glTF document keeps the rig's frame
   std::shared_ptr<MemoryDisk> Disk = std::make_shared<MemoryDisk>();
 
@@ -78,6 +79,7 @@ class ScriptedHost : public RunHost {
   std::optional<DocumentFormat> FormatOverride() override { return Format; }
   std::int32_t FramesPerSecond() override { return Fps; }
   bool Strict() override { return StrictNumbers; }
+  bool Loop() override { return Looped; }
   bool GltfUpright() override { return Upright; }
 };
 

@@ -275,7 +275,7 @@ class MainWindowTest : public QObject {
   void placesControlsInTwips() {
     const double perTwip = form_->logicalDpiX() / 1440.0;
     const auto px = [perTwip](int twips) { return static_cast<int>(std::lround(twips * perTwip)); };
-    QCOMPARE(form_->size(), QSize(px(10395), px(6015)));
+    QCOMPARE(form_->size(), QSize(px(10395), px(10095)));
     const auto rect = [px](const wakegen::Twips& place) {
       return QRect(px(place.Left), px(place.Top), px(place.Width), px(place.Height));
     };
@@ -931,24 +931,193 @@ class MainWindowTest : public QObject {
     QCOMPARE(unplaced.size(), std::size_t{60});  // 10 threads of 6 bones
   }
 
-  // Play runs the frames at 24 a second and Pause stops them.
+  // Play runs the frames at 24 a second of the preview's clock, from the frame shown, round to
+  // 0 after the last; Pause stops them. The test moves the clock itself.
   void previewPlaysAt24FramesASecond() {
     auto* view = Find<wakegen::WakeView>("Preview");
     auto* play = Find<QPushButton>("cmdPlay");
+    std::int64_t now = 5000;
+    view->SetClock([&now] { return now; });
+    view->SetFrame(3);
     QCOMPARE(play->text(), QStringLiteral("Play"));
-    QElapsedTimer clock;
-    clock.start();
     QTest::mouseClick(play, Qt::LeftButton);
     QCOMPARE(play->text(), QStringLiteral("Pause"));
-    QTest::qWait(600);
-    const int shown = view->Frame();
-    const double seconds = static_cast<double>(clock.elapsed()) / 1000.0;
-    QVERIFY2(shown >= 6 && shown <= seconds * 24 + 1, qPrintable(QString::number(shown)));
+    QVERIFY(view->Playing());
+    const std::pair<std::int64_t, int> shown[] = {{0, 3},     {40, 3},    {42, 4},   {500, 15},
+                                                  {1000, 27}, {1750, 45}, {1792, 0}, {2000, 5}};
+    for (const auto& [elapsed, frame] : shown) {
+      now = 5000 + elapsed;
+      view->Tick();
+      QCOMPARE(view->Frame(), frame);
+      QCOMPARE(Find<QLabel>("lblFrame")->text(), QStringLiteral("Frame %1 of 45").arg(frame));
+    }
     QTest::mouseClick(play, Qt::LeftButton);
     QCOMPARE(play->text(), QStringLiteral("Play"));
-    const int paused = view->Frame();
-    QTest::qWait(200);
-    QCOMPARE(view->Frame(), paused);
+    QVERIFY(!view->Playing());
+    now += 10'000;
+    view->Tick();
+    QCOMPARE(view->Frame(), 5);
+    // Played again, it goes on from where it stopped.
+    QTest::mouseClick(play, Qt::LeftButton);
+    now += 1000;
+    view->Tick();
+    QCOMPARE(view->Frame(), 29);
+    QTest::mouseClick(play, Qt::LeftButton);
+  }
+
+  // The preview takes the rest of the window: at least 600 x 400 pixels at the window's first
+  // size, and all the room a larger window gives, while everything above it stays in place.
+  void previewGrowsWithTheWindow_data() {
+    QTest::addColumn<QSize>("window");  // invalid: the first size
+    QTest::addColumn<bool>("roomy");    // the preview gets at least 600 x 400 pixels
+    QTest::newRow("first size") << QSize() << true;
+    QTest::newRow("1400 x 900") << QSize(1400, 900) << true;
+    QTest::newRow("wide and low") << QSize(1800, 700) << true;
+    QTest::newRow("smallest") << QSize(100, 100) << false;  // held at the window's least size
+  }
+  void previewGrowsWithTheWindow() {
+    QFETCH(QSize, window);
+    QFETCH(bool, roomy);
+    auto* view = Find<wakegen::WakeView>("Preview");
+    QStringList above;
+    for (const auto& info : wakegen::kFields) {
+      above << View(info.LabelControl) << View(info.Control);
+    }
+    above << QStringLiteral("lblIntensity") << QStringLiteral("txtIntensity")
+          << QStringLiteral("cmdGenerate") << QStringLiteral("lblSpeedHelp")
+          << QStringLiteral("lblSkinHelp") << QStringLiteral("chkLoop")
+          << QStringLiteral("chkWriteMesh");
+    std::map<QString, QRect> places;
+    for (const QString& name : above) {
+      places[name] = Find(name.toLatin1().constData())->geometry();
+    }
+    if (window.isValid()) {
+      form_->resize(window);
+      QTRY_COMPARE(form_->size(), window.expandedTo(form_->minimumSize()));
+    }
+    for (const QString& name : above) {
+      QCOMPARE(Find(name.toLatin1().constData())->geometry(), places[name]);
+    }
+    const QRect preview = view->geometry();
+    const int gap = preview.left();
+    QCOMPARE(preview.width() >= 600 && preview.height() >= 400, roomy);
+    QCOMPARE(preview.right() + 1 + gap, form_->width());
+    QVERIFY(form_->height() - (preview.bottom() + 1) <= gap);
+    const QRect summary = Find("SummaryLine")->geometry();
+    QVERIFY(preview.top() > summary.bottom());
+    QCOMPARE(summary.right(), preview.right());
+    QVERIFY(Find("PreviewControls")->geometry().bottom() < summary.top());
+    QCOMPARE(Find("PreviewControls")->geometry().right(), preview.right());
+    // The wake fills the larger drawing too.
+    const QRectF bounds = view->DrawnBounds();
+    QVERIFY(QRectF(view->rect()).contains(bounds));
+    QVERIFY(bounds.width() >= 0.8 * (view->width() - 16) ||
+            bounds.height() >= 0.8 * (view->height() - 26));
+    QString shot = QStringLiteral("form1-") + QTest::currentDataTag() + ".png";
+    SaveShot(form_.get(), shot.replace(' ', '-').toLatin1().constData());
+  }
+
+  // Dragging turns the camera around the wake, the wheel zooms, a double click goes back to the
+  // first view; each shows in the drawing, and none changes the pose.
+  void previewTurnsZoomsAndResets() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    view->SetFrame(20);
+    const QImage first = view->grab().toImage();
+    const QRectF firstBounds = view->DrawnBounds();
+    QCOMPARE(view->View(), wakegen::WakeView::FirstView());
+    const auto mouse = [view](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QMouseEvent event(type, at, view->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    };
+    const QPoint middle = view->rect().center();
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle + QPoint(50, 0), Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle + QPoint(100, -25), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle + QPoint(100, -25), Qt::NoButton);
+    const wakegen::WakeView::Orbit turned = view->View();
+    QCOMPARE(turned.Yaw, wakegen::WakeView::FirstView().Yaw - 100 * 0.4);
+    QCOMPARE(turned.Pitch, wakegen::WakeView::FirstView().Pitch - 25 * 0.4);
+    QCOMPARE(turned.Zoom, 1.0);
+    const QImage afterDrag = view->grab().toImage();
+    QVERIFY(afterDrag != first);
+    SaveShot(view, "preview-turned.png");
+    // A move without the button held turns nothing.
+    mouse(QEvent::MouseMove, middle, Qt::NoButton);
+    QCOMPARE(view->View(), turned);
+
+    QWheelEvent wheel(QPointF(middle), view->mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    QVERIFY(view->View().Zoom > 1.0);
+    QCOMPARE(view->View().Yaw, turned.Yaw);
+    const QRectF zoomed = view->DrawnBounds();
+    QVERIFY(view->grab().toImage() != afterDrag);
+    QWheelEvent back(QPointF(middle), view->mapToGlobal(QPointF(middle)), QPoint(), QPoint(0, -480),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &back);
+    QVERIFY(view->View().Zoom < 1.0);
+    QVERIFY(view->DrawnBounds().width() < zoomed.width());
+    QCOMPARE(view->Frame(), 20);
+
+    mouse(QEvent::MouseButtonDblClick, middle, Qt::LeftButton);
+    QCOMPARE(view->View(), wakegen::WakeView::FirstView());
+    QCOMPARE(view->DrawnBounds(), firstBounds);
+    QVERIFY(view->grab().toImage() == first);
+  }
+
+  // With Loop the preview shows one period, the least by default, and ends where it begins; the
+  // frame prompt offers that period and the document is the loop.
+  void loopBoxLoopsThePreviewAndTheDocument() {
+    auto* view = Find<wakegen::WakeView>("Preview");
+    auto* loop = Find<QCheckBox>("chkLoop");
+    QVERIFY(!loop->isChecked());
+    QVERIFY(form_->rect().contains(loop->geometry()));
+    for (const char* other : {"chkWriteMesh", "chkGltfUpright", "cmdGenerate", "txtIntensity"}) {
+      QVERIFY2(!loop->geometry().intersects(Find(other)->geometry()), other);
+    }
+    loop->click();
+    QTRY_COMPARE(view->LastFrame(), 21);  // defaults: 5 divisions at speed 5
+    const wakegen::WakeScene* scene = view->Scene();
+    QVERIFY(scene != nullptr);
+    QCOMPARE(scene->LoopPeriod(), 21);
+    std::vector<double> start;
+    for (std::size_t i = 0; i < scene->BoneCount(); ++i) {
+      start.push_back(view->DrawnAngle(i));
+    }
+    view->SetFrame(21);
+    for (std::size_t i = 0; i < scene->BoneCount(); ++i) {
+      QCOMPARE(view->DrawnAngle(i), start[i]);
+    }
+    SaveShot(form_.get(), "form1-loop.png");
+    view->SetFrame(12);
+    SaveShot(view, "preview-loop.png");
+    // Played, the loop goes from its last frame but one to frame 0.
+    std::int64_t now = 0;
+    view->SetClock([&now] { return now; });
+    view->SetFrame(20);
+    view->Play();
+    now = 42;
+    view->Tick();
+    QCOMPARE(view->Frame(), 0);
+    view->Pause();
+
+    const QString path = Path("loop.an8");
+    const Seen seen = Press({path, Reply::Keep()});
+    QVERIFY(seen.Errors.isEmpty());
+    QCOMPARE(seen.Starts, (QStringList{QString(), QStringLiteral("21")}));
+    const QByteArray written = ReadAll(path);
+    QVERIFY(written.contains("frames { 21 }\r\n"));
+    QVERIFY(written.contains("floatkey { 21 "));
+    // Too short a period is refused with the least one.
+    const Seen refused = Press({path, QStringLiteral("20")});
+    QCOMPARE(refused.Errors.size(), 1);
+    QVERIFY(refused.Errors[0].contains(QStringLiteral("a loop needs at least 21 frames")));
+    QVERIFY(ReadAll(path) == written);
+    loop->click();
+    QTRY_COMPARE(view->LastFrame(), 45);
+    form_->Session().BoneCounter = 0;
+    Press({path, QStringLiteral("100")});
+    QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
 
   // Any wake fills the drawing, none is squeezed into a line; a wake too large says so.

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/StandardCompat.h"
+
+namespace wakegen {
+namespace {
+
+// The stand-ins must write what this build's library writes, so that a build that uses them
+// writes the same documents.
+
+template <typename Real>
+std::string LibraryText(Real value) {
+  char text[400];
+  return {text,
+          static_cast<std::size_t>(std::to_chars(text, text + sizeof text, value).ptr - text)};
+}
+
+template <typename Real>
+std::string StandInText(Real value) {
+  char text[400];
+  const auto result = compat::standin::ToChars(text, text + sizeof text, value);
+  EXPECT_EQ(result.ec, std::errc{});
+  return {text, static_cast<std::size_t>(result.ptr - text)};
+}
+
+float FloatFromBits(std::uint32_t bits) {
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+struct NamedFloat {
+  const char* Name;
+  float Value;
+};
+
+TEST(StandInToChars, FloatsAsTheLibraryWritesThem) {
+  const NamedFloat cases[] = {
+      {"zero", 0.0F},
+      {"negative zero", -0.0F},
+      {"one", 1.0F},
+      {"a tenth", 0.1F},
+      {"a third", 1.0F / 3.0F},
+      {"a whole number", 20.0F},
+      {"negative", -40.5F},
+      {"ten thousandth: scientific is shorter", 0.0001F},
+      {"a thousandth: fixed is shorter", 0.001F},
+      {"ten to the tenth", 1e10F},
+      {"a large whole number: fixed is shorter", 123456790.0F},
+      {"two to the 24th", 16777216.0F},
+      {"beyond exact whole numbers", 16777217.0F * 3.0F},
+      {"largest", FLT_MAX},
+      {"smallest normal", FLT_MIN},
+      {"smallest subnormal", FloatFromBits(1)},
+      {"largest subnormal", FloatFromBits(0x007FFFFF)},
+      {"a power of two, wide below", 8388608.0F},
+      {"just above a power of two", FloatFromBits(0x4B000001)},
+      {"a joint angle", 0.70710677F},
+      {"a frame time", 45.0F / 24.0F},
+      {"infinity", std::numeric_limits<float>::infinity()},
+  };
+  for (const NamedFloat& c : cases) {
+    EXPECT_EQ(StandInText(c.Value), LibraryText(c.Value)) << c.Name;
+  }
+}
+
+// Spread over every exponent and sign: bit patterns a large odd step apart.
+TEST(StandInToChars, FloatsAcrossAllBitPatterns) {
+  int differences = 0;
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 104729) {
+    const float value = FloatFromBits(static_cast<std::uint32_t>(bits));
+    if (value != value) {
+      continue;  // NaN: no document holds one
+    }
+    if (StandInText(value) != LibraryText(value) && ++differences <= 5) {
+      ADD_FAILURE() << "bits " << bits << ": " << StandInText(value) << " against "
+                    << LibraryText(value);
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST(StandInToChars, FixedDoublesAsTheLibraryWritesThem) {
+  const double cases[] = {0.0,   20.0,    -40.0,    0.5,      123.456, 1e-7,
+                          1e15,  1e22,    1e23,     0.1,      2.5e-5,  9007199254740993.0,
+                          1e300, -1e-300, 4.9e-324, 1.0 / 3.0};
+  for (const double value : cases) {
+    char library[400];
+    const auto end =
+        std::to_chars(library, library + sizeof library, value, std::chars_format::fixed).ptr;
+    char standIn[400];
+    const auto result = compat::standin::ToChars(standIn, standIn + sizeof standIn, value,
+                                                 std::chars_format::fixed);
+    EXPECT_EQ(std::string_view(standIn, static_cast<std::size_t>(result.ptr - standIn)),
+              std::string_view(library, static_cast<std::size_t>(end - library)))
+        << value;
+  }
+}
+
+TEST(StandInToChars, TooSmallABufferSaysSo) {
+  char text[3];
+  const auto result = compat::standin::ToChars(text, text + sizeof text, 0.125F);
+  EXPECT_EQ(result.ec, std::errc::value_too_large);
+  EXPECT_EQ(result.ptr, text + sizeof text);
+}
+
+struct NamedText {
+  const char* Name;
+  const char* Text;
+};
+
+TEST(StandInFromChars, DoublesAsTheLibraryReadsThem) {
+  const NamedText cases[] = {
+      {"whole", "20"},
+      {"fraction", "2.5"},
+      {"exponent", "1e5"},
+      {"upper-case exponent", "25E-1"},
+      {"many digits", "3.14159265358979323846264338327950288"},
+      {"a halfway case", "9007199254740993"},
+      {"overflow", "1e400"},
+      {"underflow to zero", "1e-400"},
+      {"subnormal", "4.9e-324"},
+      {"trailing text", "12abc"},
+      {"no digits", "abc"},
+  };
+  for (const NamedText& c : cases) {
+    const std::string_view text = c.Text;
+    double library = -1.0;
+    double standIn = -1.0;
+    const auto expected = std::from_chars(text.data(), text.data() + text.size(), library);
+    const auto actual = compat::standin::FromChars(text.data(), text.data() + text.size(), standIn);
+    EXPECT_EQ(actual.ec, expected.ec) << c.Name;
+    EXPECT_EQ(actual.ptr, expected.ptr) << c.Name;
+    EXPECT_EQ(standIn, library) << c.Name;
+  }
+}
+
+TEST(StandInJoiningThread, JoinsWhenDestroyedAndWhenReplaced) {
+  std::atomic<int> ran = 0;
+  {
+    std::vector<compat::standin::JoiningThread> threads;
+    for (int i = 0; i < 4; ++i) {
+      threads.emplace_back([&ran] { ++ran; });
+    }
+    threads.front() = compat::standin::JoiningThread([&ran] { ++ran; });
+  }
+  EXPECT_EQ(ran.load(), 5);
+}
+
+TEST(StandInBitCast, KeepsTheBits) {
+  EXPECT_EQ(compat::standin::BitCast<std::uint32_t>(1.0F), 0x3F800000U);
+  EXPECT_EQ(compat::standin::BitCast<float>(0xC0200000U), -2.5F);
+}
+
+}  // namespace
+}  // namespace wakegen

@@ -1,0 +1,51 @@
+#include "PageFileSystem.h"
+
+#include <string_view>
+#include <utility>
+
+#include "output/FileSink.h"
+#include "output/TextStream.h"
+
+namespace wakegen {
+
+namespace {
+
+class PageSink : public FileSink {
+ public:
+  PageSink(std::shared_ptr<PageDocument> written, std::string path) : written_(std::move(written)) {
+    document_.Path = std::move(path);
+  }
+
+  void Append(std::string_view bytes) override {
+    while (!bytes.empty()) {
+      if (document_.Parts.empty() || document_.Parts.back().size() == kPagePartBytes) {
+        document_.Parts.emplace_back().reserve(kPagePartBytes);
+      }
+      std::string& part = document_.Parts.back();
+      const std::string_view piece = bytes.substr(0, kPagePartBytes - part.size());
+      part.append(piece);
+      bytes.remove_prefix(piece.size());
+      document_.Size += piece.size();
+    }
+  }
+
+  void Commit() override { *written_ = std::move(document_); }
+
+  // The room is the module's memory, which the run's memory budget already weighs.
+  void EnsureRoom(std::uint64_t) override {}
+
+ private:
+  std::shared_ptr<PageDocument> written_;
+  PageDocument document_;
+};
+
+}  // namespace
+
+PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written)
+    : written_(std::move(written)) {}
+
+std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path, bool, bool) {
+  return std::make_unique<TextStream>(std::make_unique<PageSink>(written_, path));
+}
+
+}  // namespace wakegen

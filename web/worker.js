@@ -1,0 +1,124 @@
+// Runs the core away from the page, so that the page never freezes. One worker does the runs
+// (its module keeps the session: the bone numbering goes on); another, started the same way,
+// sums up the fields and writes the preview's document.
+/* global importScripts, createWakegen */
+'use strict';
+
+importScripts('wakegen.js');
+
+let wakegen = null;
+const waiting = [];
+
+createWakegen().then((module) => {
+  wakegen = module;
+  postMessage({ type: 'ready', texts: module.texts() });
+  for (const message of waiting.splice(0)) {
+    handle(message);
+  }
+});
+
+// The written document as a Blob made of the module's parts, each copied once and let go at
+// once, so that the document is never held twice over.
+function takeDocument(count) {
+  const parts = [];
+  for (let i = 0; i < count; i += 1) {
+    parts.push(new Blob([wakegen.documentPart(i)]));
+    wakegen.releasePart(i);
+  }
+  wakegen.release();
+  return new Blob(parts);
+}
+
+function run(message) {
+  // The captions of a probe (a run that stops at a prompt) come back with its result; those of
+  // the run that writes go to the page as they come.
+  const captions = [];
+  const listener = {
+    caption(caption) {
+      if (message.live) {
+        postMessage({ type: 'caption', id: message.id, caption });
+      } else {
+        captions.push(caption);
+      }
+    },
+    progress(done, total) {
+      if (message.live) {
+        postMessage({ type: 'progress', id: message.id, done, total });
+      }
+      return true;
+    },
+  };
+  const result = wakegen.generate(message.request, listener);
+  const reply = {
+    type: 'result',
+    id: message.id,
+    outcome: result.outcome,
+    message: result.message,
+    captions,
+    boneCounter: wakegen.boneCounter(),
+  };
+  if (!message.live) {
+    // What the frame prompt starts with: the last key of the wake these texts make.
+    reply.summary = wakegen.summary(message.request.texts, reply.boneCounter);
+  }
+  if (result.outcome === 'written') {
+    reply.path = result.path;
+    reply.blob = takeDocument(result.parts);
+  }
+  postMessage(reply);
+}
+
+function preview(message) {
+  const summary = wakegen.summary(message.texts, message.boneCounter);
+  const reply = { type: 'preview', id: message.id, summary };
+  if (summary.error === undefined && summary.bones <= message.maxBones) {
+    // One period with Loop, else the frames up to the last key.
+    const last = message.options.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
+    const frames = String(Math.max(1, last ?? 1));
+    const result = wakegen.preview(message.texts, message.boneCounter, frames, message.options);
+    if (result.outcome === 'written') {
+      const glb = new Uint8Array(result.size);
+      for (let i = 0, at = 0; i < result.parts; i += 1) {
+        const part = wakegen.previewPart(i);
+        glb.set(part, at);
+        at += part.length;
+      }
+      reply.glb = glb.buffer;
+      reply.frames = Number(frames);
+    } else {
+      reply.failure = result.message;
+    }
+  }
+  postMessage(reply, reply.glb ? [reply.glb] : []);
+}
+
+function handle(message) {
+  switch (message.type) {
+    case 'run':
+      run(message);
+      break;
+    case 'summary':
+      postMessage({
+        type: 'summary',
+        id: message.id,
+        summary: wakegen.summary(message.texts, message.boneCounter),
+      });
+      break;
+    case 'preview':
+      preview(message);
+      break;
+    case 'boneCounter':
+      wakegen.setBoneCounter(message.boneCounter);
+      break;
+    default:
+      break;
+  }
+}
+
+onmessage = (event) => {
+  if (wakegen === null) {
+    waiting.push(event.data);
+  } else {
+    handle(event.data);
+  }
+};

@@ -5,7 +5,8 @@
 # wake and one ten times larger against cp of their bytes (into a tmpfs, and on disk against
 # cp followed by a sync of the copy, which makes the copy as durable as the document), their
 # peak memory against their size, the default document against a baseline build, the frame
-# count, the large wake with --mesh against the same wake without it, and the glTF rows.
+# count, the large wake with --mesh against the same wake without it, the glTF rows, and the
+# Windows build under wine against this machine's.
 #
 # usage: bench/compare.sh [RUNS]     RUNS runs of each command (default 5; the ~1 GB wake
 #                                    takes BIG_RUNS, default 3; the small documents 3 x RUNS)
@@ -261,6 +262,27 @@ b_cmd=("$cli" "${large[@]}" --output -)
 pair "$runs"
 row - "large wake, \`--summary --frames\` (exact size)" "$(ms "$a_time")" \
   "\`--output -\` into /dev/null $(ms "$b_time")" "$(ratio "$a_time" "$b_time")" "≈ 1"
+
+# The Windows build (cmake --preset windows) under wine against this machine's build: the large
+# wake as .an8 and as .glb, in the same place, with one wine server up for all the runs.
+exe=$PWD/build/windows/src/wakegen-cli.exe
+if [ -f "$exe" ] && command -v wine >/dev/null; then
+  export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  bash tests/support/wine_server.sh start
+  for format in an8 glb; do
+    a_target=$small/wine.$format
+    a_cmd=(wine "$exe" "${large[@]}" --output "$small/wine.$format")
+    b_target=$small/native.$format
+    b_cmd=("$cli" "${large[@]}" --output "$small/native.$format")
+    pair "$runs"
+    rm -f "$small/wine.$format" "$small/native.$format"
+    row - "large wake as .$format, wakegen-cli.exe under wine" "$(ms "$a_time")" \
+      "this machine's build $(ms "$b_time")" "$(ratio "$a_time" "$b_time")" ""
+  done
+  bash tests/support/wine_server.sh stop
+else
+  notes+=("the wine rows: no build/windows/src/wakegen-cli.exe (cmake --preset windows) or no wine")
+fi
 
 # Further rows go above this line, each through row().
 

@@ -7,6 +7,7 @@
 #include "cli/SummaryReport.h"
 #include "generator/GenerationRun.h"
 #include "output/RunError.h"
+#include "platform/Console.h"
 #include "platform/CountingFileSystem.h"
 #include "platform/SaveFileSystem.h"
 #include "platform/SaveSignals.h"
@@ -82,10 +83,11 @@ int PrintSummary(CliHost& host, const CliOptions& options) {
 
 int main(int argc, char** argv) {
   ShareOneHeap();
+  PrepareStandardStreams();
   IgnoreFileSizeSignal();
   IgnoreBrokenPipeSignal();
   EndOnSignalsAfterCleanup("wakegen-cli");
-  const CliOptions options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const CliOptions options = ParseCommandLine(ProgramArguments(argc, argv));
   if (!options.Error.empty()) {
     std::fprintf(stderr, "wakegen-cli: %s\nTry 'wakegen-cli --help'.\n", options.Error.c_str());
     return 2;

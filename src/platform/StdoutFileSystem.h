@@ -22,9 +22,9 @@ class StdoutFileSystem : public FileSystemObject {
 // A sink that writes its bytes to standard output, whatever the format of the document.
 std::unique_ptr<FileSink> StdoutSink();
 
-// The failure of a write to standard output with the system's error number, e.g.
+// The failure of a write to standard output for `reason` as the system gives it, e.g.
 // "cannot write standard output: No space left on device (file error)".
-[[noreturn]] void FailStandardOutput(int error);
+[[noreturn]] void FailStandardOutput(std::string_view reason);
 
 // Prints an answer such as the help text; the exit status: 0, or 1 after the message
 // "PROGRAM: cannot write standard output: REASON (file error)" on standard error when not all

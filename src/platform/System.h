@@ -1,23 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <string>
-
 #include "output/MemoryLimit.h"
 
 namespace wakegen {
 
-// The text of a system file by its path ("/proc/meminfo"); "" when it cannot be read.
-using SystemFileReader = std::function<std::string(const std::string& path)>;
-
-// The memory this process can get now, less a margin, from the files `read` returns: the
-// memory available (MemAvailable), what its control group may still use, and what the
-// address-space limit `addressLimit` (RLIMIT_AS; 0: none) leaves; the smallest wins and names
-// itself. Bytes 0 when none can be told.
-MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t addressLimit);
-
-// The memory budget of this process now (MemoryBudgetFrom the real files and limit).
+// The memory budget of this process now: the smallest of the limits the system sets on it
+// (memory available, its control group or job, its address space), less a margin, naming the
+// limit it comes from. Bytes 0 when none can be told.
 MemoryLimit MemoryBudgetBytes();
 
 // Every thread allocates from the program's one heap: the C library would otherwise reserve
@@ -25,12 +14,25 @@ MemoryLimit MemoryBudgetBytes();
 // limit leaves less room for the run with more threads. The run's threads allocate little.
 void ShareOneHeap();
 
+// The budget from the smallest limit found (`found`: whether any was): an eighth is kept back
+// for the document's buffers, the libraries and the rest of the run, and nothing left at all
+// still fails every run.
+inline MemoryLimit LessTheMargin(MemoryLimit smallest, bool found) {
+  smallest.Bytes -= smallest.Bytes / 8;
+  if (found && smallest.Bytes == 0) {
+    smallest.Bytes = 1;
+  }
+  return smallest;
+}
+
 // A write past the file size limit then fails with an error the run reports, instead of the
-// signal ending the program and leaving a temporary file behind.
+// signal ending the program and leaving a temporary file behind (POSIX; Windows has no such
+// limit).
 void IgnoreFileSizeSignal();
 
 // A write to a closed pipe then fails with an error the program reports, instead of the signal
-// ending it silently with half a document or half a message sent.
+// ending it silently with half a document or half a message sent (POSIX; on Windows the write
+// fails already).
 void IgnoreBrokenPipeSignal();
 
 }  // namespace wakegen

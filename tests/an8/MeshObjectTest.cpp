@@ -116,10 +116,11 @@ TEST_P(MeshDocumentTest, ObjectChunkAndWeightLines) {
   EXPECT_EQ(lines[end + 1], "figure { \"WakeMesh \"");
 
   // Points, then faces of four existing points each.
-  const auto points = std::find(lines.begin(), lines.begin() + static_cast<long>(end), "points {");
-  const auto faces = std::find(points, lines.begin() + static_cast<long>(end), "faces {");
-  ASSERT_NE(faces, lines.begin() + static_cast<long>(end));
-  const long pointCount = faces - points - 2;  // between "points {" and its "}"
+  const auto points =
+      std::find(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(end), "points {");
+  const auto faces = std::find(points, lines.begin() + static_cast<std::ptrdiff_t>(end), "faces {");
+  ASSERT_NE(faces, lines.begin() + static_cast<std::ptrdiff_t>(end));
+  const std::ptrdiff_t pointCount = faces - points - 2;  // between "points {" and its "}"
   ASSERT_EQ(*(faces - 1), "}");
   for (auto it = points + 1; it != faces - 1; ++it) {
     double x = 0, y = 0, z = 0;

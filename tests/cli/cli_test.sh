@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # wakegen-cli end to end: documents, exit codes, messages, and that failures touch nothing.
 # usage: cli_test.sh WAKEGEN_CLI GOLDEN_DIR
+# With WAKEGEN_CLI_ON=windows the program is the Windows build run under wine (through a
+# wrapper): the rows of POSIX limits it does not have (ulimit -f, ulimit -v) are left out.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/check.sh"
 cli=$1
 golden=$2
+on_windows=false
+[ "${WAKEGEN_CLI_ON:-}" = windows ] && on_windows=true
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work" || exit 1
@@ -60,6 +64,7 @@ failure() { # expected stderr, then the options
   run "$@" --output "fail/$keep"
   check "exit 1 ($keep): $expected" test "$rc" = 1
   check "message ($keep): $expected" test "$err" = "wakegen-cli: $expected"
+  [ "$err" = "wakegen-cli: $expected" ] || printf 'got: %s\n' "$err"
   check "kept ($keep): $expected" cmp -s "fail/$keep" "original.${keep#keep.}"
   check "no leftovers ($keep): $expected" only_target_left fail "keep.an8 keep.glb "
 }
@@ -102,6 +107,7 @@ else
 fi
 # The file size limit reached in the middle of a large document, of either format.
 for keep in keep.an8 keep.glb; do
+  $on_windows && break
   (ulimit -f 64 && "$cli" --spine-length 100 --thread-divisions 50 --frames 500 \
     --output "fail/$keep" 2>err.txt)
   rc=$?
@@ -110,7 +116,7 @@ for keep in keep.an8 keep.glb; do
     grep -q "^wakegen-cli: cannot write \"fail/$keep\": File too large (file error)\$" err.txt
   check "size limit ($keep): kept" cmp -s "fail/$keep" "original.${keep#keep.}"
 done
-check "size limit: no leftovers" only_target_left fail "keep.an8 keep.glb "
+$on_windows || check "size limit: no leftovers" only_target_left fail "keep.an8 keep.glb "
 
 # Too large for memory: refused before the path is asked for; and with a lower address-space
 # limit, refused against that limit (the sanitizers' shadow memory cannot live under one).
@@ -118,7 +124,7 @@ run --spine-length 100000000 --frames 10 --output big.an8
 check "too large: exit 1" test "$rc" = 1
 # Only the thread count is known before the path prompt: the message states no chain size.
 check "too large: message" grep -q '^wakegen-cli: the run needs at least .* MB of memory for 200000001 threads, more than the .* MB .* (too large)$' err.txt
-if ! ldd "$cli" | grep -q libasan; then
+if ! $on_windows && ! ldd "$cli" | grep -q libasan; then
   (ulimit -v 400000 && "$cli" --spine-length 1000000 --frames 10 --output big.an8 2>err.txt)
   rc=$?
   check "address-space limit: exit 1" test "$rc" = 1
@@ -165,8 +171,11 @@ usage 'option "--frames" needs a value' --frames
 usage 'unknown option "--bogus\x1B[31m"' --bogus$'\e[31m'
 usage 'unexpected argument "wake.an8"' --frames 3 wake.an8
 usage '--json goes with --summary' --json --frames 3 --output x.an8
-long=$(printf 'x%.0s' $(seq 100000))
-usage '--first-bone takes a whole number from 0 to 2147483647, not "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx..." (100000 characters)' \
+# Windows' command line holds 32767 characters at most.
+long_size=100000
+$on_windows && long_size=30000
+long=$(printf 'x%.0s' $(seq "$long_size"))
+usage "--first-bone takes a whole number from 0 to 2147483647, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" ($long_size characters)" \
   --frames 3 --output x.an8 --first-bone "$long"
 usage '--format takes an8, glb or gltf, not "obj"' --frames 3 --output x.an8 --format obj
 usage '--fps takes a whole number from 1 to 2147483647, not "0"' --frames 3 --output x.an8 --fps 0

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/System.h"
+#include "platform/System-posix.h"
 
 namespace wakegen {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/System.h"
+#include "platform/System-posix.h"
 
 #include <sys/resource.h>
 
@@ -193,12 +193,7 @@ MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t address
     const std::uint64_t used = Value(read("/proc/self/status"), "VmSize:").value_or(0);
     consider(addressLimit > used ? addressLimit - used : 0, kAddress);
   }
-  // An eighth is kept back for the document's buffers, the libraries and the rest of the run.
-  smallest.Bytes -= smallest.Bytes / 8;
-  if (found && smallest.Bytes == 0) {
-    smallest.Bytes = 1;  // nothing left at all still fails every run
-  }
-  return smallest;
+  return LessTheMargin(smallest, found);
 }
 
 MemoryLimit MemoryBudgetBytes() {

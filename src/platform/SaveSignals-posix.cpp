@@ -1,4 +1,4 @@
-#include "platform/SaveSignals.h"
+#include "platform/SaveSignals-posix.h"
 
 #include <fcntl.h>
 #include <pthread.h>

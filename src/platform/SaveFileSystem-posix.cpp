@@ -1,5 +1,3 @@
-#include "platform/SaveFileSystem.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,7 +10,8 @@
 #include <system_error>
 
 #include "output/RunError.h"
-#include "platform/SaveSignals.h"
+#include "platform/SaveFileSystem.h"
+#include "platform/SaveSignals-posix.h"
 
 namespace wakegen {
 

@@ -25,6 +25,9 @@ constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
 // bone, its node and skin joint, its inverse bind matrix's share and its animation keys,
 // measured by bench/memory.sh as the growth of the peak with the bones (18 bytes a bone in all).
 constexpr double kGltfBytesPerBone = 10;
+// A spine bone has no chain in the skeleton, but a glTF run holds it like any bone of its scene:
+// 6 152 616 spine bones under five short threads peak at 152 MB.
+constexpr double kGltfBytesPerSpineBone = 24;
 
 // The bytes that `write` puts into a document.
 template <typename Write>
@@ -131,15 +134,19 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) 
          (kBytesPerThread + static_cast<double>(bonesPerThread) * kBytesPerBone);
 }
 
-double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format) {
+double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format,
+                        std::int64_t spineBones) {
   const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
   return EstimateSkeletonBytes(threads, bonesPerThread) +
-         (format == DocumentFormat::An8 ? 0 : bones * kGltfBytesPerBone);
+         (format == DocumentFormat::An8
+              ? 0
+              : bones * kGltfBytesPerBone +
+                    static_cast<double>(spineBones) * kGltfBytesPerSpineBone);
 }
 
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
-                       bool leastChain, DocumentFormat format) {
-  const double needed = EstimateRunBytes(threads, bonesPerThread, format);
+                       bool leastChain, DocumentFormat format, std::int64_t spineBones) {
+  const double needed = EstimateRunBytes(threads, bonesPerThread, format, spineBones);
   if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;
   }
@@ -153,6 +160,12 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const 
     message += " of ";
     message += std::to_string(bonesPerThread);
     message += bonesPerThread == 1 ? " bone" : " bones";
+  }
+  // A glTF document holds the spine's bones too, which a long spine makes the larger part.
+  if (format != DocumentFormat::An8 && spineBones > 0) {
+    message += " and ";
+    message += std::to_string(spineBones);
+    message += spineBones == 1 ? " spine bone" : " spine bones";
   }
   message += ", more than the ";
   message += sizes.Second;

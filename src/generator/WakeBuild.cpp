@@ -42,7 +42,8 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
 void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget,
                    DocumentFormat format) {
   CheckBoneNumbers(BoneCounter, plan.Bones());
-  CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format);
+  CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format,
+                    plan.SpineBones());
 }
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,

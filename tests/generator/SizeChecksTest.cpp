@@ -4,6 +4,7 @@
 
 #include "generator/SizeChecks.h"
 #include "output/RunError.h"
+#include "support/ExpectRunError.h"
 
 namespace wakegen {
 namespace {
@@ -38,6 +39,16 @@ TEST_P(MemoryOfEachFormatTest, TheFormatsOwnNeedIsChecked) {
     message = error.what();
   }
   EXPECT_EQ(message, format.Refusal == nullptr ? "" : format.Refusal);
+}
+
+// A long spine under a few short threads: the .an8 writes its spine bones without holding them,
+// a glTF scene holds every one.
+TEST(MemoryOfALongSpine, CountsForGltfOnly) {
+  const MemoryLimit budget{64u << 20, "of memory available now"};
+  EXPECT_NO_THROW(CheckSkeletonFits(5, 6, budget, false, DocumentFormat::An8, 6'152'616));
+  EXPECT_RUN_ERROR(CheckSkeletonFits(5, 6, budget, false, DocumentFormat::Glb, 6'152'616),
+                   ErrorKind::TooLarge,
+                   "of memory for 5 threads of 6 bones and 6152616 spine bones, more than the");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MemoryOfEachFormatTest, testing::ValuesIn(kFormatCases),

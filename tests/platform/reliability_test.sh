@@ -353,7 +353,7 @@ if limited 64 "$cli" --version >/dev/null 2>&1; then
   rm -f fail/four.an8
   for ext in glb gltf; do
     refused "4 M bones as .$ext under 72 MiB" \
-      "the run needs about * MB of memory for 2001 threads of 2001 bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
+      "the run needs about * MB of memory for 2001 threads of 2001 bones and 501 spine bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
       fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${four_million[@]}" --output "fail/four.$ext"
   done
 else

@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <version>
@@ -40,29 +39,6 @@ requires(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
          std::is_trivially_copyable_v<From>) constexpr To BitCast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
-
-// A thread that is joined when it is destroyed (no stop tokens: nothing here asks for them).
-class JoiningThread {
- public:
-  template <typename Function, typename... Arguments>
-  explicit JoiningThread(Function&& function, Arguments&&... arguments)
-      : thread_(std::forward<Function>(function), std::forward<Arguments>(arguments)...) {}
-  JoiningThread(JoiningThread&&) noexcept = default;
-  JoiningThread& operator=(JoiningThread&& other) noexcept {
-    Join();
-    thread_ = std::move(other.thread_);
-    return *this;
-  }
-  ~JoiningThread() { Join(); }
-
- private:
-  void Join() {
-    if (thread_.joinable()) {
-      thread_.join();
-    }
-  }
-  std::thread thread_;
-};
 
 // A finite positive number as the fewest significant decimal digits that read back as it (the
 // closest such digits when several do): Digits[0].Digits[1..] times 10 to the Exponent.
@@ -260,12 +236,6 @@ template <typename To, typename From>
 constexpr To bit_cast(const From& from) noexcept {
   return standin::BitCast<To>(from);
 }
-#endif
-
-#if defined(__cpp_lib_jthread)
-using std::jthread;
-#else
-using jthread = standin::JoiningThread;
 #endif
 
 using std::from_chars;  // the integer ones, in every library

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
@@ -143,18 +142,6 @@ TEST(StandInFromChars, DoublesAsTheLibraryReadsThem) {
     EXPECT_EQ(actual.ptr, expected.ptr) << c.Name;
     EXPECT_EQ(standIn, library) << c.Name;
   }
-}
-
-TEST(StandInJoiningThread, JoinsWhenDestroyedAndWhenReplaced) {
-  std::atomic<int> ran = 0;
-  {
-    std::vector<compat::standin::JoiningThread> threads;
-    for (int i = 0; i < 4; ++i) {
-      threads.emplace_back([&ran] { ++ran; });
-    }
-    threads.front() = compat::standin::JoiningThread([&ran] { ++ran; });
-  }
-  EXPECT_EQ(ran.load(), 5);
 }
 
 TEST(StandInBitCast, KeepsTheBits) {

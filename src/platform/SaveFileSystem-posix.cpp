@@ -294,15 +294,6 @@ class SaveFileSink : public FileSink {
 
 }  // namespace
 
-std::unique_ptr<TextStream> SaveFileSystem::CreateTextFile(const std::string& path, bool overwrite,
-                                                           bool unicode) {
-  // Documents are always replaced and always single-byte text. The path's bytes are the file's
-  // name as given: no text encoding comes between them.
-  (void)overwrite;
-  (void)unicode;
-  return std::make_unique<TextStream>(SaveSink(path));
-}
-
 std::unique_ptr<FileSink> SaveSink(const std::string& path) {
   return std::make_unique<SaveFileSink>(path);
 }

@@ -178,22 +178,15 @@ std::string ReadSystemFile(const std::string& path) {
 }  // namespace
 
 MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t addressLimit) {
-  MemoryLimit smallest;
-  bool found = false;
-  const auto consider = [&](std::optional<std::uint64_t> room, std::string_view name) {
-    if (room.has_value() && (!found || *room < smallest.Bytes)) {
-      smallest = {*room, name};
-      found = true;
-    }
-  };
+  SmallestLimit limits;
   const std::string memory = read("/proc/meminfo");
-  consider(Value(memory, "MemAvailable:"), kAvailable);
-  consider(GroupRoom(read), kGroup);
+  limits.Consider(Value(memory, "MemAvailable:"), kAvailable);
+  limits.Consider(GroupRoom(read), kGroup);
   if (addressLimit != 0) {
     const std::uint64_t used = Value(read("/proc/self/status"), "VmSize:").value_or(0);
-    consider(addressLimit > used ? addressLimit - used : 0, kAddress);
+    limits.Consider(addressLimit > used ? addressLimit - used : 0, kAddress);
   }
-  return LessTheMargin(smallest, found);
+  return limits.Budget();
 }
 
 MemoryLimit MemoryBudgetBytes() {

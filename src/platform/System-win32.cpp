@@ -45,20 +45,15 @@ std::optional<std::uint64_t> JobRoom() {
 }  // namespace
 
 MemoryLimit MemoryBudgetFrom(const WindowsMemory& memory) {
-  MemoryLimit smallest;
-  bool found = false;
-  const auto consider = [&](std::optional<std::uint64_t> room, std::string_view name) {
-    if (room.has_value() && (!found || *room < smallest.Bytes)) {
-      smallest = {*room, name};
-      found = true;
-    }
-  };
-  consider(memory.AvailablePhysical != 0 ? std::optional(memory.AvailablePhysical) : std::nullopt,
-           kAvailable);
-  consider(memory.JobRoom, kJob);
-  consider(memory.AvailableVirtual != 0 ? std::optional(memory.AvailableVirtual) : std::nullopt,
-           kAddress);
-  return LessTheMargin(smallest, found);
+  SmallestLimit limits;
+  limits.Consider(
+      memory.AvailablePhysical != 0 ? std::optional(memory.AvailablePhysical) : std::nullopt,
+      kAvailable);
+  limits.Consider(memory.JobRoom, kJob);
+  limits.Consider(
+      memory.AvailableVirtual != 0 ? std::optional(memory.AvailableVirtual) : std::nullopt,
+      kAddress);
+  return limits.Budget();
 }
 
 MemoryLimit MemoryBudgetBytes() {

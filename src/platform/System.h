@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "output/MemoryLimit.h"
 
 namespace wakegen {
@@ -14,16 +18,31 @@ MemoryLimit MemoryBudgetBytes();
 // limit leaves less room for the run with more threads. The run's threads allocate little.
 void ShareOneHeap();
 
-// The budget from the smallest limit found (`found`: whether any was): an eighth is kept back
-// for the document's buffers, the libraries and the rest of the run, and nothing left at all
-// still fails every run.
-inline MemoryLimit LessTheMargin(MemoryLimit smallest, bool found) {
-  smallest.Bytes -= smallest.Bytes / 8;
-  if (found && smallest.Bytes == 0) {
-    smallest.Bytes = 1;
+// The smallest of the limits the system sets on the process, each by its name, and the budget
+// it leaves: an eighth is kept back for the document's buffers, the libraries and the rest of
+// the run, and nothing left at all still fails every run.
+class SmallestLimit {
+ public:
+  // A limit that leaves `room` bytes; none: the system sets none of this kind.
+  void Consider(std::optional<std::uint64_t> room, std::string_view name) {
+    if (room.has_value() && (!found_ || *room < smallest_.Bytes)) {
+      smallest_ = {*room, name};
+      found_ = true;
+    }
   }
-  return smallest;
-}
+  MemoryLimit Budget() const {
+    MemoryLimit budget = smallest_;
+    budget.Bytes -= budget.Bytes / 8;
+    if (found_ && budget.Bytes == 0) {
+      budget.Bytes = 1;
+    }
+    return budget;
+  }
+
+ private:
+  MemoryLimit smallest_;
+  bool found_ = false;
+};
 
 // A write past the file size limit then fails with an error the run reports, instead of the
 // signal ending the program and leaving a temporary file behind (POSIX; Windows has no such

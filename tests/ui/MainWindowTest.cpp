@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -1132,8 +1131,8 @@ class MainWindowTest : public QObject {
     QVERIFY(view->Playing());
     const std::pair<std::int64_t, int> shown[] = {{0, 3},     {40, 3},    {42, 4},   {500, 15},
                                                   {1000, 27}, {1750, 45}, {1792, 0}, {2000, 5}};
-    for (const auto& [elapsed, frame] : shown) {
-      now = 5000 + elapsed;
+    for (const auto& [sinceStart, frame] : shown) {
+      now = 5000 + sinceStart;
       view->Tick();
       QCOMPARE(view->Frame(), frame);
       QCOMPARE(Find<QLabel>("lblFrame")->text(), QStringLiteral("Frame %1 of 45").arg(frame));

@@ -336,6 +336,9 @@ void GltfDocument::ShareKeys() {
       slot = {frames, angles, at->second};
     }
     samplerOf_.Set(i, slot.Sampler);
+    if (channels_ == 0) {
+      firstKeyedBone_ = i;
+    }
     ++channels_;
   }
 }
@@ -599,17 +602,27 @@ void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
 }
 
 void GltfDocument::WriteChannels(GltfStream& out) const {
-  std::size_t bone = 0;
-  PutList(out, channels_, [&](std::uint64_t) {
-    while (!Keyed(bone)) {
-      ++bone;
+  const std::size_t bones = scene_.BoneCount();
+  PutInOrder(out, settings_.Threads, PiecesOf(bones), [&](std::size_t piece, GltfStream& to) {
+    WriteChannelRange(to, piece * piece_, std::min(bones, (piece + 1) * piece_));
+  });
+}
+
+void GltfDocument::WriteChannelRange(GltfStream& out, std::size_t first, std::size_t end) const {
+  if (channels_ == 0) {
+    return;
+  }
+  for (std::size_t bone = first; bone < end; ++bone) {
+    if (!Keyed(bone)) {
+      continue;
     }
+    out.Put(bone == firstKeyedBone_ ? "\n" : ",\n");
     out.Put("{\"sampler\":");
     out.PutNumber(samplerOf_[bone]);
     out.Put(",\"target\":{\"node\":");
-    out.PutNumber(bone++);
+    out.PutNumber(bone);
     out.Put(",\"path\":\"rotation\"}}");
-  });
+  }
 }
 
 void GltfDocument::WriteAccessors(GltfStream& out) const {
@@ -656,9 +669,17 @@ void GltfDocument::WriteView(GltfStream& out, const BufferView& view) const {
                  });
       break;
     }
-    case ViewContent::Indices:
-      WriteTriangles(out, parts_[view.Part]);
+    case ViewContent::Indices: {
+      const SkinPart& part = parts_[view.Part];
+      const std::int64_t quads = part.QuadEnd - part.QuadBegin;
+      const auto piece = static_cast<std::int64_t>(piece_);
+      PutInOrder(out, settings_.Threads, PiecesOf(static_cast<std::size_t>(quads)),
+                 [&](std::size_t k, GltfStream& to) {
+                   const auto first = static_cast<std::int64_t>(k) * piece;
+                   WriteTriangles(to, part, first, std::min(quads, first + piece));
+                 });
       break;
+    }
     case ViewContent::KeyTimes:
       WriteKeyTimes(out);
       break;
@@ -810,8 +831,9 @@ void GltfDocument::PutVertexValue(GltfStream& out, VertexValue value, const Skin
   }
 }
 
-void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part) const {
-  for (std::int64_t q = part.QuadBegin; q < part.QuadEnd; ++q) {
+void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part, std::int64_t first,
+                                  std::int64_t end) const {
+  for (std::int64_t q = part.QuadBegin + first; q < part.QuadBegin + end; ++q) {
     const std::array<std::int64_t, 4> quad = surface_.Quad(q);
     const std::array<std::uint32_t, 4> index = {
         part.VertexIndex(quad[0]), part.VertexIndex(quad[1]), part.VertexIndex(quad[2]),

@@ -74,6 +74,8 @@ class GltfDocument {
   // Places every kSpineMark'th spine bone, from which WalkTo starts.
   void MarkSpine();
   void WriteChannels(GltfStream& out) const;
+  // The channels of bones `first` .. `end` - 1.
+  void WriteChannelRange(GltfStream& out, std::size_t first, std::size_t end) const;
   void PutChildren(GltfStream& out, std::size_t i, const SceneBone& bone) const;
   void WriteSkinsAndMeshes(GltfStream& out) const;
   void WriteAnimation(GltfStream& out, JsonPass pass) const;
@@ -88,7 +90,9 @@ class GltfDocument {
   // Puts one vertex's bytes of one attribute.
   void PutVertexValue(GltfStream& out, VertexValue value, const SkinPart& part,
                       VertexSource& vertex) const;
-  void WriteTriangles(GltfStream& out, const SkinPart& part) const;
+  // The triangles of the part's quads `first` .. `end` - 1, counted from its first.
+  void WriteTriangles(GltfStream& out, const SkinPart& part, std::int64_t first,
+                      std::int64_t end) const;
   void WriteKeyTimes(GltfStream& out) const;
   void WriteKeyRotations(GltfStream& out) const;
 
@@ -111,8 +115,9 @@ class GltfDocument {
   std::vector<std::uint32_t> inputBones_;   // a bone whose key frames each times accessor holds
   std::vector<std::uint32_t> outputBones_;  // a bone whose rotations each rotations accessor holds
   std::uint64_t channels_ = 0;
-  std::uint64_t inputKeys_ = 0;   // values in all times accessors
-  std::uint64_t outputKeys_ = 0;  // values in all rotations accessors
+  std::size_t firstKeyedBone_ = 0;  // the bone of the first channel
+  std::uint64_t inputKeys_ = 0;     // values in all times accessors
+  std::uint64_t outputKeys_ = 0;    // values in all rotations accessors
   BufferLayout layout_;
   std::vector<PartAccessors> partAccessors_;
   std::uint32_t firstKeyTimes_ = 0;      // the accessor of the first bone in inputBones_

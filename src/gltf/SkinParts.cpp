@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace wakegen {
 
@@ -36,7 +37,7 @@ class Splitter {
   // Adds the vertices of quad `quad`, or one vertex that no quad uses (quad < 0), starting a
   // new part first when they would bring the current one past the limit.
   void Add(const std::int64_t* vertices, std::size_t count, std::int64_t quad) {
-    Unit unit{vertices, count, {}, {}};
+    Unit unit(vertices, count);
     if (parts_.empty() || NewJoints(unit) + joints_.Count > limit_) {
       Close();
       SkinPart& fresh = parts_.emplace_back();
@@ -70,24 +71,25 @@ class Splitter {
   }
 
  private:
-  // The vertices added together, with their weights computed once, when first needed.
+  // The vertices added together, with their weights computed once, when first needed (held
+  // as optionals, so that a unit costs no clearing of weights it never computes).
   struct Unit {
+    Unit(const std::int64_t* vertices, std::size_t count) : Vertices(vertices), Count(count) {}
     const std::int64_t* Vertices;
     std::size_t Count;
-    std::array<VertexWeights, 4> Weights;
-    std::array<bool, 4> Known;
+    std::array<std::optional<VertexWeights>, 4> Weights;
     const VertexWeights& WeightsOf(std::size_t k, const WakeSurface& surface) {
-      if (!Known[k]) {
+      if (!Weights[k].has_value()) {
         Weights[k] = surface.Weights(Vertices[k]);
-        Known[k] = true;
       }
-      return Weights[k];
+      return *Weights[k];
     }
   };
 
   // How many joints the unit's vertices would add to the current part.
   std::size_t NewJoints(Unit& unit) const {
-    std::array<std::int64_t, 4 * VertexWeights::kMax> seen{};
+    // Only the first seenCount are read: left uninitialised, as this runs for every quad.
+    std::array<std::int64_t, 4 * VertexWeights::kMax> seen;
     std::size_t seenCount = 0;
     for (std::size_t k = 0; k < unit.Count; ++k) {
       if (vertexIn_[static_cast<std::size_t>(unit.Vertices[k])]) {

@@ -94,6 +94,13 @@ void GltfStream::Flush() {
   used_ = 0;
 }
 
+void GltfStream::PutDirect(std::string_view bytes) {
+  if (used_ != 0) {
+    Flush();
+  }
+  out_->WriteBytes(bytes);
+}
+
 void GltfStream::Finish() {
   if (counter_ != nullptr) {
     counter_->Count(size_ - counted_);

@@ -79,6 +79,10 @@ class GltfStream {
     if (counter_ != nullptr) {
       return;
     }
+    if (target_ == Target::Text && bytes.size() >= kDirectSize) {
+      PutDirect(bytes);
+      return;
+    }
     while (!bytes.empty()) {
       const std::size_t part = std::min(bytes.size(), kBlockSize - used_);
       std::memcpy(block_.get() + used_, bytes.data(), part);
@@ -147,7 +151,11 @@ class GltfStream {
 
   static constexpr std::size_t kBlockSize = std::size_t{48} << 10;  // a multiple of 3
   static constexpr std::size_t kBase64Size = kBlockSize / 3 * 4;
+  // Raw bytes at least this many go to the text stream without the block.
+  static constexpr std::size_t kDirectSize = std::size_t{4} << 10;
   void Flush();
+  // Hands `bytes` (a piece made beside, say) on after the block, without copying them into it.
+  [[gnu::noinline]] void PutDirect(std::string_view bytes);
 
   enum class Target { Text, Base64Text, Memory, Count };
   GltfStream(Target target, TextStream* out, std::string* memory, CountingSink* counter);

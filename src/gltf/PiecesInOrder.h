@@ -44,6 +44,8 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
     std::uint64_t Counted = 0;
     bool Full = false;
     std::exception_ptr Failure;
+    // Only the slot's thread and the writing one wait on it: each change wakes just the other.
+    std::condition_variable Changed;
   };
   // The buffers are made here, not on the threads, so that the threads need no heap of their
   // own (which the C library would keep, with what was freed in it, to the end of the run).
@@ -57,7 +59,6 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
     }
   }
   std::mutex mutex;
-  std::condition_variable changed;
   bool stop = false;
   const auto work = [&](std::size_t first) {
     Slot& slot = slots[first];
@@ -65,7 +66,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
     for (std::size_t piece = first; piece < count; piece += threads) {
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stop || !slot.Full; });
+        slot.Changed.wait(lock, [&] { return stop || !slot.Full; });
         if (stop) {
           return;
         }
@@ -81,7 +82,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
       std::lock_guard lock(mutex);
       slot.Full = true;
-      changed.notify_all();
+      slot.Changed.notify_one();
       if (slot.Failure != nullptr) {
         return;
       }
@@ -110,7 +111,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       Slot& slot = slots[t];
       {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return slot.Full; });
+        slot.Changed.wait(lock, [&] { return slot.Full; });
       }
       if (slot.Failure != nullptr) {
         std::rethrow_exception(slot.Failure);
@@ -122,7 +123,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
       std::lock_guard lock(mutex);
       slot.Full = false;
-      changed.notify_all();
+      slot.Changed.notify_one();
     }
   } catch (...) {
     failure = std::current_exception();
@@ -130,7 +131,9 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
   {
     std::lock_guard lock(mutex);
     stop = true;
-    changed.notify_all();
+    for (Slot& slot : slots) {
+      slot.Changed.notify_one();
+    }
   }
   workers.clear();
   if (failure != nullptr) {

@@ -227,6 +227,21 @@ val Summary(const val& texts, double boneCounter) {
   return result;
 }
 
+// What a glTF of the wake `texts` would hold, as the summary line says it once the last
+// document written was a glTF: "202 joints in 1 skin; ..." ("" when the texts fail).
+std::string GltfSummaryText(const val& texts, double boneCounter) {
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
+  try {
+    const auto counter = static_cast<std::int32_t>(boneCounter);
+    const WakeSummary summary = Summarize(host, counter);
+    return GltfText(summary,
+                    SummarizeGltf(BuildWakeModel(host, counter), host.FramesPerSecond(), false));
+  } catch (const RunError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return {};
+}
+
 // The preview's session, apart from the page's.
 PageSession& ThePreview() {
   static PageSession preview;
@@ -298,6 +313,7 @@ EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("releasePart", &wakegen::ReleasePart);
   emscripten::function("release", &wakegen::Release);
   emscripten::function("summary", &wakegen::Summary);
+  emscripten::function("gltfSummary", &wakegen::GltfSummaryText);
   emscripten::function("preview", &wakegen::Preview);
   emscripten::function("previewPart", &wakegen::PreviewPart);
   emscripten::function("boneCounter", &wakegen::BoneCounter);

@@ -101,7 +101,10 @@ function handle(message) {
       postMessage({
         type: 'summary',
         id: message.id,
-        summary: wakegen.summary(message.texts, message.boneCounter),
+        summary: {
+          ...wakegen.summary(message.texts, message.boneCounter),
+          gltf: message.gltf ? wakegen.gltfSummary(message.texts, message.boneCounter) : '',
+        },
       });
       break;
     case 'preview':

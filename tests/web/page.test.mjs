@@ -142,6 +142,13 @@ test('downloads are wakegen-cli\'s documents, and the numbering goes on', async 
   assert.equal(second.name, 'second.glb');
   assert.ok(second.bytes.equals(cliDocument(['--thread-divisions=7', '--speed= 3 ', '--frames=60',
     '--first-bone=262'], 'second.glb')), 'run 2: the .glb from bone 262');
+  // Once a glTF was written, the summary line says what a glTF of the wake holds, as the
+  // window's does.
+  await page.waitForFunction(() => /joints? in \d+ skins?/.test(document.querySelector('#summary').textContent));
+  const cliSummary = spawnSync(cli, ['--summary', '--format=glb', '--thread-divisions=7', '--speed= 3 '],
+    { encoding: 'utf8' }).stdout;
+  const gltfPart = cliSummary.match(/\d+ joints? in \d+ skins?/)[0];
+  assert.match(await page.textContent('#summary'), new RegExp(`; ${gltfPart}`));
 
   // Run 3 with the mesh, as .gltf: the path dialog starts with the last name.
   await page.getByLabel('Write the mesh object01').check();

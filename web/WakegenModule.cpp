@@ -197,10 +197,12 @@ void ReleasePart(double index) {
 // Drops the whole last document.
 void Release() { *TheSession().Written = PageDocument{}; }
 
-// The wake `texts` would make, without a prompt: {text, unplaced, lastKeyFrame, bones} or
+// The wake `texts` would make with the page's `options` (Loop adds its least period), without a
+// prompt: {text, unplaced, lastKeyFrame, bones} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
-val Summary(const val& texts, double boneCounter) {
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
+val Summary(const val& texts, double boneCounter, const val& options) {
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, OptionsOf(options), nullptr,
+                val::object());
   val result = val::object();
   try {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));

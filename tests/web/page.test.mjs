@@ -175,6 +175,9 @@ test('Loop and Upright reach the document, and Loop offers the shortest period',
   const { page, context, errors } = await openPage();
   await page.getByLabel('Loop').check();
   await page.getByLabel('Upright (glTF)').check();
+  // The summary line says the least period, as the window's and wakegen-cli's do.
+  await page.waitForFunction(() => document.querySelector('#summary').textContent
+    .endsWith('; a loop needs at least 21 frames. Not placed (tracks written, not drawn): threads 30\u201339'));
   const downloaded = page.waitForEvent('download');
   await page.locator('#cmdGenerate').click();
   await page.locator('#pathDialog[open] input').fill('loop.glb');

@@ -197,10 +197,12 @@ void ReleasePart(double index) {
 // Drops the whole last document.
 void Release() { *TheSession().Written = PageDocument{}; }
 
-// The wake `texts` would make, without a prompt: {text, unplaced, lastKeyFrame, bones} or
+// The wake `texts` would make with the page's `options` (Loop adds its least period), without a
+// prompt: {text, unplaced, lastKeyFrame, bones} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
-val Summary(const val& texts, double boneCounter) {
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
+val Summary(const val& texts, double boneCounter, const val& options) {
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, OptionsOf(options), nullptr,
+                val::object());
   val result = val::object();
   try {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
@@ -225,6 +227,21 @@ val Summary(const val& texts, double boneCounter) {
     result.set("error", std::string(kSummaryOutOfMemory));
   }
   return result;
+}
+
+// What a glTF of the wake `texts` would hold, as the summary line says it once the last
+// document written was a glTF: "202 joints in 1 skin; ..." ("" when the texts fail).
+std::string GltfSummaryText(const val& texts, double boneCounter) {
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
+  try {
+    const auto counter = static_cast<std::int32_t>(boneCounter);
+    const WakeSummary summary = Summarize(host, counter);
+    return GltfText(summary,
+                    SummarizeGltf(BuildWakeModel(host, counter), host.FramesPerSecond(), false));
+  } catch (const RunError&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return {};
 }
 
 // The preview's session, apart from the page's.
@@ -298,6 +315,7 @@ EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("releasePart", &wakegen::ReleasePart);
   emscripten::function("release", &wakegen::Release);
   emscripten::function("summary", &wakegen::Summary);
+  emscripten::function("gltfSummary", &wakegen::GltfSummaryText);
   emscripten::function("preview", &wakegen::Preview);
   emscripten::function("previewPart", &wakegen::PreviewPart);
   emscripten::function("boneCounter", &wakegen::BoneCounter);

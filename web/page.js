@@ -328,7 +328,8 @@ function showSummary(summary) {
     summaryLine.textContent = summary.error;
     summaryLine.classList.add('error');
   } else {
-    summaryLine.textContent = summary.text + (summary.unplaced ?? '');
+    const gltf = summary.gltf ? `; ${summary.gltf}` : '';
+    summaryLine.textContent = summary.text + gltf + (summary.unplaced ?? '');
     summaryLine.classList.remove('error');
   }
 }
@@ -344,7 +345,13 @@ function fieldsChanged(delay = kPreviewDelayMs) {
     return;
   }
   const id = ++summaryId;
-  const request = { texts: fieldTexts(), boneCounter, options: documentOptions() };
+  const request = {
+    texts: fieldTexts(),
+    boneCounter,
+    options: documentOptions(),
+    // Once the last document written was a glTF, the line says what a glTF would hold.
+    gltf: /\.(glb|gltf)$/i.test(lastPath),
+  };
   previews.ask({ type: 'summary', ...request }).then((reply) => {
     if (id === summaryId) {
       showSummary(reply.summary);

@@ -59,7 +59,7 @@ function run(message) {
   };
   if (!message.live) {
     // What the frame prompt starts with: the last key of the wake these texts make.
-    reply.summary = wakegen.summary(message.request.texts, reply.boneCounter);
+    reply.summary = wakegen.summary(message.request.texts, reply.boneCounter, message.request);
   }
   if (result.outcome === 'written') {
     reply.path = result.path;
@@ -69,7 +69,7 @@ function run(message) {
 }
 
 function preview(message) {
-  const summary = wakegen.summary(message.texts, message.boneCounter);
+  const summary = wakegen.summary(message.texts, message.boneCounter, message.options);
   const reply = { type: 'preview', id: message.id, summary };
   if (summary.error === undefined && summary.bones <= message.maxBones) {
     // One period with Loop, else the frames up to the last key.
@@ -101,7 +101,10 @@ function handle(message) {
       postMessage({
         type: 'summary',
         id: message.id,
-        summary: wakegen.summary(message.texts, message.boneCounter),
+        summary: {
+          ...wakegen.summary(message.texts, message.boneCounter, message.options),
+          gltf: message.gltf ? wakegen.gltfSummary(message.texts, message.boneCounter) : '',
+        },
       });
       break;
     case 'preview':

@@ -114,6 +114,9 @@ std::string ReportJson(const SummaryReport& report) {
   AppendMember(json, "first_bone", number(report.FirstBone));
   AppendMember(json, "last_bone", number(report.FirstBone + wake.Bones - 1));
   AppendMember(json, "last_key_frame", JsonNumber(wake.LastKeyFrame));
+  if (wake.LeastLoopPeriod.has_value()) {
+    AppendMember(json, "least_loop_period", JsonNumber(wake.LeastLoopPeriod));
+  }
   AppendMember(json, "keys", number(report.AllKeys));
   AppendMember(json, "frames", JsonNumber(report.Frames));
   AppendMember(json, "keys_cut_off", JsonNumber(report.KeysCutOff));

@@ -115,6 +115,9 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
     }
   }
   summary.LastKeyFrame = LastKeyFrame(summary.Threads, values);
+  if (host.Loop() && PairsThatCanStart(summary.Threads) > 0) {
+    summary.LeastLoopPeriod = LeastLoopPeriod(values.Divisions, values.Speed);
+  }
   return summary;
 }
 
@@ -127,6 +130,9 @@ std::string SummaryText(const WakeSummary& s) {
       std::to_string(s.Threads - s.Placed) + " not placed; " + std::to_string(s.Bones) + " bones; ";
   text += s.LastKeyFrame.has_value() ? "last key at frame " + std::to_string(*s.LastKeyFrame)
                                      : "no wave sets a key";
+  if (s.LeastLoopPeriod.has_value()) {
+    text += "; a loop needs at least " + std::to_string(*s.LeastLoopPeriod) + " frames";
+  }
   return text;
 }
 

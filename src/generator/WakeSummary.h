@@ -25,6 +25,8 @@ struct WakeSummary {
   std::int64_t Bones = 0;
   std::int32_t SpineLength = 0, ThreadLength = 0, Speed = 0;  // as the run reads them
   std::optional<std::int64_t> LastKeyFrame;                   // none when no wave can set a key
+  // With Loop, the shortest period the frame count may give; none without Loop or waves.
+  std::optional<std::int64_t> LeastLoopPeriod;
   // For each spine bone, how many chains hang from it: the first turns to one side, the others
   // to the other. Left empty when the spine is too long to draw.
   std::vector<std::int64_t> ChainsUnder;

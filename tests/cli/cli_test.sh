@@ -241,6 +241,9 @@ done
 summary_line='41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; last key at frame 45'
 run --summary
 check "summary" test "$rc" = 0 -a "$(cat out.txt)" = "$summary_line"
+run --summary --loop
+check "summary with --loop: the least period" test "$rc" = 0 -a \
+  "$(cat out.txt)" = "$summary_line; a loop needs at least 21 frames"
 run --summary --spine-divisions abc
 check "summary failure" test "$rc" = 1 -a "$err" = 'wakegen-cli: Spine Divisions: "abc" is not a number (type mismatch)'
 # With a frame count: the keys it cuts off and the exact size of the document, which the run

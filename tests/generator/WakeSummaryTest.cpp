@@ -28,6 +28,18 @@ TEST(Summary, DescribesTheDefaultWake) {
   EXPECT_EQ(summary.ChainsUnder[15], 2);
 }
 
+// With Loop the line also says the shortest period a loop of the wake takes: one wave's run down
+// a thread (1 + 4 steps of 5 frames for the defaults); a wake without waves has none.
+TEST(Summary, WithLoopSaysTheLeastPeriod) {
+  ScriptedHost host;
+  host.Looped = true;
+  EXPECT_EQ(SummaryText(Summarize(host, 0)),
+            "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
+            "last key at frame 45; a loop needs at least 21 frames");
+  host.SetFields({"15", "0.25", "5", "20", "5"});
+  EXPECT_EQ(Summarize(host, 0).LeastLoopPeriod, std::nullopt);
+}
+
 struct Texts {
   const char* Name;
   ScriptedHost::FieldTexts Fields;

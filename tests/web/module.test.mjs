@@ -220,7 +220,7 @@ test('the summary line is wakegen-cli\'s, with the window\'s threads left out', 
   ];
   for (const { name, texts, counter, unplaced } of cases) {
     await t.test(name, () => {
-      const summary = wakegen.summary(texts, counter);
+      const summary = wakegen.summary(texts, counter, {});
       const args = texts.map((text, i) => `${kOptions[i]}=${text}`);
       const run = spawnSync(cli, ['--summary', `--first-bone=${counter}`, ...args], { encoding: 'utf8' });
       if (run.status === 0) {

@@ -142,6 +142,13 @@ test('downloads are wakegen-cli\'s documents, and the numbering goes on', async 
   assert.equal(second.name, 'second.glb');
   assert.ok(second.bytes.equals(cliDocument(['--thread-divisions=7', '--speed= 3 ', '--frames=60',
     '--first-bone=262'], 'second.glb')), 'run 2: the .glb from bone 262');
+  // Once a glTF was written, the summary line says what a glTF of the wake holds, as the
+  // window's does.
+  await page.waitForFunction(() => /joints? in \d+ skins?/.test(document.querySelector('#summary').textContent));
+  const cliSummary = spawnSync(cli, ['--summary', '--format=glb', '--thread-divisions=7', '--speed= 3 '],
+    { encoding: 'utf8' }).stdout;
+  const gltfPart = cliSummary.match(/\d+ joints? in \d+ skins?/)[0];
+  assert.match(await page.textContent('#summary'), new RegExp(`; ${gltfPart}`));
 
   // Run 3 with the mesh, as .gltf: the path dialog starts with the last name.
   await page.getByLabel('Write the mesh object01').check();
@@ -168,6 +175,9 @@ test('Loop and Upright reach the document, and Loop offers the shortest period',
   const { page, context, errors } = await openPage();
   await page.getByLabel('Loop').check();
   await page.getByLabel('Upright (glTF)').check();
+  // The summary line says the least period, as the window's and wakegen-cli's do.
+  await page.waitForFunction(() => document.querySelector('#summary').textContent
+    .endsWith('; a loop needs at least 21 frames. Not placed (tracks written, not drawn): threads 30\u201339'));
   const downloaded = page.waitForEvent('download');
   await page.locator('#cmdGenerate').click();
   await page.locator('#pathDialog[open] input').fill('loop.glb');

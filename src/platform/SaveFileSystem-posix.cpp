@@ -70,14 +70,6 @@ struct Descriptor {
   int Fd = -1;
 };
 
-// Marks a save of `path` in progress for the signal handlers while it lives.
-struct SaveInProgress {
-  explicit SaveInProgress(std::string_view path) { BeginSave(path); }
-  SaveInProgress(const SaveInProgress&) = delete;
-  SaveInProgress& operator=(const SaveInProgress&) = delete;
-  ~SaveInProgress() { EndSave(); }
-};
-
 // The name of the new file while it is not yet the target; removed unless renamed.
 struct TemporaryFile {
   TemporaryFile() = default;

@@ -144,14 +144,6 @@ std::wstring TemporaryName(unsigned attempt) {
   return text;
 }
 
-// Marks a save in progress for the interrupt handler while it lives.
-struct SaveInProgress {
-  explicit SaveInProgress(std::string_view path) { BeginSave(path); }
-  SaveInProgress(const SaveInProgress&) = delete;
-  SaveInProgress& operator=(const SaveInProgress&) = delete;
-  ~SaveInProgress() { EndSave(); }
-};
-
 // The new file while it is not yet the target: closed, then removed unless put in place.
 struct TemporaryFile {
   TemporaryFile() = default;

@@ -48,4 +48,13 @@ bool SaveCancelled();
 // the save.
 void DocumentWritten();
 
+// A save of `path` in progress (BeginSave) while it lives.
+class SaveInProgress {
+ public:
+  explicit SaveInProgress(std::string_view path) { BeginSave(path); }
+  SaveInProgress(const SaveInProgress&) = delete;
+  SaveInProgress& operator=(const SaveInProgress&) = delete;
+  ~SaveInProgress() { EndSave(); }
+};
+
 }  // namespace wakegen

@@ -47,10 +47,6 @@ void Print(const std::string& text) {
   }
 }
 
-std::string LeftAsItWas() {
-  return programName + ": interrupted: " + savedPath + " was left as it was\n";
-}
-
 // Ends the program as the signal's default action does.
 void EndNow(int signal) {
   struct sigaction usual {};
@@ -127,9 +123,7 @@ int TakePendingSignal() {
 }
 
 void ReportSignal(bool wasWritten) {
-  Print(wasWritten ? programName + ": interrupted after " + savedPath +
-                         " was written; the document is complete\n"
-                   : LeftAsItWas());
+  Print(InterruptedMessage(programName, savedPath, wasWritten));
 }
 
 void EndWithSignal(int signal) {
@@ -143,7 +137,7 @@ void BeginSave(std::string_view path) {
   written.store(false);
   cancelled.store(false);
   savedPath = Quoted(path, kWholePath);
-  const std::string message = LeftAsItWas();
+  const std::string message = InterruptedMessage(programName, savedPath, false);
   interruptedLength = std::min(message.size(), sizeof interrupted);
   std::memcpy(interrupted, message.data(), interruptedLength);
   saving.store(true);

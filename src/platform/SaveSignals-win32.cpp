@@ -100,9 +100,7 @@ void ReportSignal(bool wasWritten) {
   std::string text;
   {
     const std::lock_guard<std::mutex> held(fileLock);
-    text = wasWritten ? programName + ": interrupted after " + savedPath +
-                            " was written; the document is complete\n"
-                      : interrupted;
+    text = InterruptedMessage(programName, savedPath, wasWritten);
   }
   Print(text);
 }
@@ -120,7 +118,7 @@ void BeginSave(std::string_view path) {
   {
     const std::lock_guard<std::mutex> held(fileLock);
     savedPath = Quoted(path, kWholePath);
-    interrupted = programName + ": interrupted: " + savedPath + " was left as it was\n";
+    interrupted = InterruptedMessage(programName, savedPath, false);
   }
   written.store(false);
   cancelled.store(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace wakegen {
@@ -29,6 +30,11 @@ int TakePendingSignal();
 // "PROGRAM: interrupted after "PATH" was written; the document is complete", otherwise that
 // the target was left as it was.
 void ReportSignal(bool written);
+
+// What an interrupt did to the save of `quotedPath`, as `program` says it on standard error:
+// "PROGRAM: interrupted after "PATH" was written; the document is complete" with `written`,
+// otherwise "PROGRAM: interrupted: "PATH" was left as it was"; each ends with a line feed.
+std::string InterruptedMessage(std::string_view program, std::string_view quotedPath, bool written);
 
 // Ends the program with the usual status of `signal`, as if it had not been caught.
 void EndWithSignal(int signal);

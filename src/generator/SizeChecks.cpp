@@ -28,6 +28,22 @@ constexpr double kGltfBytesPerBone = 10;
 // A spine bone has no chain in the skeleton, but a glTF run holds it like any bone of its scene:
 // 6 152 616 spine bones under five short threads peak at 152 MB.
 constexpr double kGltfBytesPerSpineBone = 24;
+// What the wake surface of an .an8 run with the mesh holds: the scene's record of every bone it
+// places (a spine bone also has its index), and a row and its indexes per placed thread. 6 152 616
+// spine bones under five short threads peak at 130 MB, 6.8 MB without the mesh.
+constexpr double kMeshBytesPerBone = 16;
+constexpr double kMeshBytesPerSpineBone = kMeshBytesPerBone + 4;
+constexpr double kMeshBytesPerPlacedThread = 96;
+
+// How many of `threads` threads a spine of `spineBones` bones places: the pairs up to the last
+// spine index, and an unpaired last thread at the root.
+std::int64_t PlacedThreads(std::int64_t threads, std::int64_t spineBones) {
+  if (spineBones <= 0) {
+    return 0;
+  }
+  const std::int64_t paired = threads - threads % 2;
+  return std::min(paired, 2 * (spineBones - 1)) + threads % 2;
+}
 
 // The bytes that `write` puts into a document.
 template <typename Write>
@@ -135,18 +151,27 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread) 
 }
 
 double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format,
-                        std::int64_t spineBones) {
-  const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
-  return EstimateSkeletonBytes(threads, bonesPerThread) +
-         (format == DocumentFormat::An8
-              ? 0
-              : bones * kGltfBytesPerBone +
-                    static_cast<double>(spineBones) * kGltfBytesPerSpineBone);
+                        std::int64_t spineBones, bool mesh) {
+  const double skeleton = EstimateSkeletonBytes(threads, bonesPerThread);
+  if (format != DocumentFormat::An8) {
+    const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
+    return skeleton + bones * kGltfBytesPerBone +
+           static_cast<double>(spineBones) * kGltfBytesPerSpineBone;
+  }
+  if (!mesh) {
+    return skeleton;
+  }
+  const auto placed = static_cast<double>(PlacedThreads(threads, spineBones));
+  return skeleton +
+         placed * (static_cast<double>(bonesPerThread) * kMeshBytesPerBone +
+                   kMeshBytesPerPlacedThread) +
+         static_cast<double>(spineBones) * kMeshBytesPerSpineBone;
 }
 
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
-                       bool leastChain, DocumentFormat format, std::int64_t spineBones) {
-  const double needed = EstimateRunBytes(threads, bonesPerThread, format, spineBones);
+                       bool leastChain, DocumentFormat format, std::int64_t spineBones,
+                       bool mesh) {
+  const double needed = EstimateRunBytes(threads, bonesPerThread, format, spineBones, mesh);
   if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;
   }
@@ -161,8 +186,9 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const 
     message += std::to_string(bonesPerThread);
     message += bonesPerThread == 1 ? " bone" : " bones";
   }
-  // A glTF document holds the spine's bones too, which a long spine makes the larger part.
-  if (format != DocumentFormat::An8 && spineBones > 0) {
+  // A glTF document and a mesh hold the spine's bones too, which a long spine makes the larger
+  // part.
+  if ((format != DocumentFormat::An8 || mesh) && spineBones > 0) {
     message += " and ";
     message += std::to_string(spineBones);
     message += spineBones == 1 ? " spine bone" : " spine bones";

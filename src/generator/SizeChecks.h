@@ -35,16 +35,18 @@ double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
 // The most memory a run writing `format` takes for that skeleton: the skeleton with every bone
 // reached by its wave, and for glTF the scene, the skins and the animation's keys made from it,
-// the `spineBones` included. bench/memory.sh measures it against the peak of real runs.
+// the `spineBones` included; for an .an8 document with the `mesh`, the scene of the bones the
+// spine places, which the surface is made from. bench/memory.sh measures it against the peak of
+// real runs.
 double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format,
-                        std::int64_t spineBones = 0);
+                        std::int64_t spineBones = 0, bool mesh = false);
 
 // Fails the run as too large when a run writing `format` would not fit into the budget.
 // `leastChain`: the chain size is not known yet and `bonesPerThread` is only the smallest it
 // can be, so the message does not state it.
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
                        bool leastChain = false, DocumentFormat format = DocumentFormat::An8,
-                       std::int64_t spineBones = 0);
+                       std::int64_t spineBones = 0, bool mesh = false);
 
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.

@@ -40,10 +40,10 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
 }
 
 void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget,
-                   DocumentFormat format) {
+                   DocumentFormat format, bool mesh) {
   CheckBoneNumbers(BoneCounter, plan.Bones());
   CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format,
-                    plan.SpineBones());
+                    plan.SpineBones(), mesh);
 }
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
@@ -58,7 +58,7 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
   plan.SpineLength =
       StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
   plan.Values = ThreadValuesFrom(host);
-  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format);
+  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format, host.WriteMesh());
   return plan;
 }
 

@@ -42,9 +42,10 @@ struct WakePlan {
 };
 
 // Checks that the whole wake can be numbered from BoneCounter on and that a run writing it as
-// `format` fits into the host's memory; fails before anything is allocated.
+// `format` (an .an8 document with or without the `mesh`) fits into the host's memory; fails
+// before anything is allocated.
 void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryLimit& memoryBudget,
-                   DocumentFormat format = DocumentFormat::An8);
+                   DocumentFormat format = DocumentFormat::An8, bool mesh = false);
 
 // Reads and checks the fields in the order of the run, which fails at the first bad one:
 // the spine length as the thread count, whether even the smallest chains fit, then (after

@@ -356,6 +356,15 @@ if limited 64 "$cli" --version >/dev/null 2>&1; then
       "the run needs about * MB of memory for 2001 threads of 2001 bones and 501 spine bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
       fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${four_million[@]}" --output "fail/four.$ext"
   done
+  # A long spine costs an .an8 document nothing to hold, but its mesh is made from a scene of
+  # every spine bone: with the mesh it is refused as well, not left to run out of memory.
+  long_spine=(--spine-divisions 6152615 --spine-length 2 --frames 10)
+  limited 72 "$cli" "${long_spine[@]}" --output fail/spine.an8 >/dev/null 2>err.txt
+  check "6 M spine bones as .an8 under 72 MiB: written" test "$?" = 0 -a ! -s err.txt -a -s fail/spine.an8
+  rm -f fail/spine.an8
+  refused "6 M spine bones as .an8 with the mesh under 72 MiB" \
+    "the run needs about * MB of memory for 5 threads of 6 bones and 6152616 spine bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
+    fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${long_spine[@]}" --mesh --output fail/spine.an8
 else
   skip "memory of each format" "the sanitizers need more address space than the limit tried"
 fi

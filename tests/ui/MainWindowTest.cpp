@@ -261,12 +261,12 @@ class MainWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<wakegen::MainWindow> form_;
+  std::unique_ptr<wakegen::MainWindow> window_;
   std::unique_ptr<QTemporaryDir> dir_;  // a folder of its own for every test
 
   template <typename T = QWidget>
   T* Find(const char* name) {
-    auto* widget = form_->findChild<T*>(QString::fromLatin1(name));
+    auto* widget = window_->findChild<T*>(QString::fromLatin1(name));
     if (widget == nullptr) {
       qFatal("no widget %s", name);
     }
@@ -315,15 +315,15 @@ class MainWindowTest : public QObject {
  private slots:
   void init() {
     dir_ = std::make_unique<QTemporaryDir>();
-    form_ = std::make_unique<wakegen::MainWindow>();
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
-    form_->activateWindow();
+    window_ = std::make_unique<wakegen::MainWindow>();
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    window_->activateWindow();
   }
-  void cleanup() { form_.reset(); }
+  void cleanup() { window_.reset(); }
 
   void showsTheInitialTextsAndCaptions() {
-    QCOMPARE(form_->windowTitle(), QStringLiteral("Form1"));
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Form1"));
     for (const auto& info : wakegen::kFields) {
       auto* box = Find<QLineEdit>(std::string(info.Control).c_str());
       QCOMPARE(box->text(), View(info.Default));
@@ -349,7 +349,7 @@ class MainWindowTest : public QObject {
                 .contains(QStringLiteral(
                     "skinned onto.  The best solution is to create a square n-gon")));
     QVERIFY(Find<QLabel>("lblSkinHelp")->wordWrap());
-    QCOMPARE(form_->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(window_->palette().color(QPalette::Window), QColor(Qt::white));
   }
 
   void tabWalksTheFieldsToTheButton() {
@@ -367,9 +367,9 @@ class MainWindowTest : public QObject {
   }
 
   void placesControlsInTwips() {
-    const double perTwip = form_->logicalDpiX() / 1440.0;
+    const double perTwip = window_->logicalDpiX() / 1440.0;
     const auto px = [perTwip](int twips) { return static_cast<int>(std::lround(twips * perTwip)); };
-    QCOMPARE(form_->size(), QSize(px(10395), px(10095)));
+    QCOMPARE(window_->size(), QSize(px(10395), px(10095)));
     const auto rect = [px](const wakegen::Twips& place) {
       return QRect(px(place.Left), px(place.Top), px(place.Width), px(place.Height));
     };
@@ -381,11 +381,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(Find("txtSpeed")->geometry(), QRect(px(2760), px(2040), px(1695), px(285)));
     QCOMPARE(Find("cmdGenerate")->geometry(), QRect(px(2760), px(2760), px(1695), px(255)));
     QCOMPARE(Find("lblSkinHelp")->geometry(), QRect(px(4560), px(1080), px(5655), px(735)));
-    if (form_->logicalDpiX() == 96) {
+    if (window_->logicalDpiX() == 96) {
       QCOMPARE(Find("lblSpeedHelp")->geometry(), QRect(304, 8, 377, 49));
     }
     // A picture of the window beside the test program, to look at the layout.
-    SaveShot(form_.get(), "form1.png");
+    SaveShot(window_.get(), "window.png");
   }
 
   void generatesTheDefaultDocumentAndNumbersOn() {
@@ -404,7 +404,7 @@ class MainWindowTest : public QObject {
     const QByteArray again = ReadAll(path);
     QVERIFY(again.contains("\r\njointangle { \" bone 262\" \"X\" track {"));
     QVERIFY(!again.contains("\" bone 261\" \"X\""));
-    QCOMPARE(form_->Session().BoneCounter, 524);
+    QCOMPARE(window_->Session().BoneCounter, 524);
   }
 
   void cancelledPromptsWriteNothing() {
@@ -519,7 +519,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"wake.an8"});
     QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
-    QCOMPARE(form_->Session().BoneCounter, 0);
+    QCOMPARE(window_->Session().BoneCounter, 0);
 
     // Put right, the next run writes the document the failed one never began.
     Type(field.toLatin1().constData(), DefaultFor(field));
@@ -553,10 +553,10 @@ class MainWindowTest : public QObject {
     Type("txtThrDiv", QStringLiteral("5"));
     Type("txtSpineDivs", QStringLiteral("15"));
     QTRY_COMPARE(preview->DrawnChains(), 31);
-    SaveShot(form_.get(), "form1-preview.png");
+    SaveShot(window_.get(), "window-preview.png");
     // The preview lives below the fields and the button, and the window keeps its size.
     QVERIFY(preview->geometry().top() > Find("cmdGenerate")->geometry().bottom());
-    QVERIFY(form_->rect().contains(preview->geometry()));
+    QVERIFY(window_->rect().contains(preview->geometry()));
 
     // After a run the summary follows the numbering on.
     const QString path = Path("wake.an8");
@@ -578,7 +578,7 @@ class MainWindowTest : public QObject {
     Type("txtSpineDivs", QStringLiteral("15"));
     for (const QString& intensity : {QString(), QStringLiteral("full blast 99")}) {
       Type("txtIntensity", intensity);
-      form_->Session().BoneCounter = 0;
+      window_->Session().BoneCounter = 0;
       Seen good = Press({path, QStringLiteral("100")});
       QVERIFY(good.Errors.isEmpty());
       QVERIFY(ReadAll(path) == Golden("default.an8"));
@@ -591,7 +591,7 @@ class MainWindowTest : public QObject {
     const QString chosen = Path("browsed.glb.an8");
     QStringList asked;
     QStringList parents;
-    form_->SetSaveDialog(
+    window_->SetSaveDialog(
         [&](QWidget* parent, const QString&, const QString& start, const QString& filters) {
           asked << start << filters;
           parents << (parent != nullptr ? parent->objectName() : QString());
@@ -706,7 +706,7 @@ class MainWindowTest : public QObject {
     QTest::keyClick(button, static_cast<Qt::Key>(key));
     QCOMPARE(script.What.Prompts.size(), 2);
     QVERIFY(ReadAll(Path("keyed.an8")) == Golden("default.an8"));
-    QTRY_COMPARE(form_->focusWidget(), button);  // the focus comes back to the button
+    QTRY_COMPARE(window_->focusWidget(), button);  // the focus comes back to the button
   }
 
   // After a run the summary line says where the document went and how big it is, until a
@@ -763,7 +763,7 @@ class MainWindowTest : public QObject {
     TypeLargeWake();
     const QString path = Path("large.an8");
     WriteFile(path, "old\r\n");
-    form_->SetProgressDelay(0);  // this machine writes the large wake in well under a second
+    window_->SetProgressDelay(0);  // this machine writes the large wake in well under a second
     auto* bar = Find<QProgressBar>("RunProgress");
     auto* cancel = Find<QPushButton>("cmdCancel");
     QVERIFY(!bar->isVisible());
@@ -775,7 +775,7 @@ class MainWindowTest : public QObject {
                    Find("cmdGenerate")->isEnabled() || Find("chkWriteMesh")->isEnabled();
       if (value >= bar->maximum() / 2 && cancelledAt < 0) {
         cancelledAt = value;
-        SaveShot(form_.get(), "progress.png");
+        SaveShot(window_.get(), "progress.png");
         QTest::mouseClick(cancel, Qt::LeftButton);
       }
     });
@@ -797,7 +797,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"large.an8"});
-    QCOMPARE(form_->Session().BoneCounter, 0);
+    QCOMPARE(window_->Session().BoneCounter, 0);
     QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
     QVERIFY(Find("txtSpineDivs")->isEnabled() && Find("cmdGenerate")->isEnabled());
     QVERIFY(!bar->isVisible());
@@ -809,7 +809,7 @@ class MainWindowTest : public QObject {
     const QByteArray document = ReadAll(path);
     QVERIFY(document.size() > 90'000'000);
     QVERIFY(document.endsWith("}\r\n}\r\nsequence") == false && document.endsWith("\r\n}\r\n"));
-    QCOMPARE(form_->Session().BoneCounter, 402'702);
+    QCOMPARE(window_->Session().BoneCounter, 402'702);
     QVERIFY(Find<QLabel>("Summary")->text().endsWith(QStringLiteral(" lines, 99 MB")));
   }
 
@@ -819,12 +819,12 @@ class MainWindowTest : public QObject {
     TypeLargeWake();
     const QString path = Path("large.an8");
     WriteFile(path, "old\r\n");
-    form_->SetProgressDelay(0);
+    window_->SetProgressDelay(0);
     auto* bar = Find<QProgressBar>("RunProgress");
     bool closed = false;
-    connect(bar, &QProgressBar::valueChanged, form_.get(), [&](int value) {
+    connect(bar, &QProgressBar::valueChanged, window_.get(), [&](int value) {
       if (value >= bar->maximum() / 3 && !closed) {
-        closed = form_->close();
+        closed = window_->close();
       }
     });
     const Seen seen = Press({path, QStringLiteral("5000")});
@@ -833,7 +833,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
     QCOMPARE(QDir(dir_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"large.an8"});
-    QCOMPARE(form_->Session().BoneCounter, 0);
+    QCOMPARE(window_->Session().BoneCounter, 0);
   }
 
   // While the save waits for the disk the window goes on handling its events. Cancel, Escape,
@@ -859,10 +859,10 @@ class MainWindowTest : public QObject {
     QApplication::setQuitOnLastWindowClosed(false);  // the test goes on without the window
     const QString path = Path("wake.an8");
     WriteFile(path, "old\r\n");
-    form_->SetProgressDelay(0);
+    window_->SetProgressDelay(0);
     wakegen::CancelSavesOnSignals("wakegen");
     int ended = 0;
-    form_->SetSignalEnd([&](int signal) { ended = signal; });
+    window_->SetSignalEnd([&](int signal) { ended = signal; });
     auto* cancel = Find<QPushButton>("cmdCancel");
     QString captionWhileWaiting;
     auto disk = std::make_unique<GatedFileSystem>(gate, [&] {
@@ -873,27 +873,27 @@ class MainWindowTest : public QObject {
           break;
         case 1:
           // The prompts have gone; the window is the active one again, as on a desktop.
-          form_->activateWindow();
-          QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+          window_->activateWindow();
+          QVERIFY(QTest::qWaitForWindowActive(window_.get()));
           {
             // The shortcut clicks the button a moment later, as a key press shows it.
             bool clicked = false;
             const QMetaObject::Connection seen =
                 connect(cancel, &QPushButton::clicked, [&] { clicked = true; });
-            QTest::keyClick(form_->windowHandle(), Qt::Key_Escape);
+            QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
             QTRY_VERIFY(clicked);
             disconnect(seen);
           }
           break;
         case 2:
-          form_->close();
+          window_->close();
           break;
         default:
           std::raise(SIGTERM);
       }
     });
     const GatedFileSystem& gated = *disk;
-    form_->Session().FileSystem = std::move(disk);
+    window_->Session().FileSystem = std::move(disk);
     std::optional<StandardErrorCapture> errors(std::in_place);
     const Seen seen = Press({path, QStringLiteral("100")});
     const QString said = errors->Text();
@@ -911,14 +911,14 @@ class MainWindowTest : public QObject {
       QVERIFY(ReadAll(path) == Golden("default.an8"));
       QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Done!"));
       QVERIFY(Find<QLabel>("Summary")->text().startsWith("Wrote " + path + ": "));
-      QCOMPARE(form_->Session().BoneCounter, 262);
+      QCOMPARE(window_->Session().BoneCounter, 262);
       QCOMPARE(said, action == 3 ? "wakegen: interrupted after " + quoted +
                                        " was written; the document is complete\n"
                                  : QString());
     } else {
       QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
       QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));
-      QCOMPARE(form_->Session().BoneCounter, 0);
+      QCOMPARE(window_->Session().BoneCounter, 0);
       if (action == 3) {
         QCOMPARE(said, "wakegen: interrupted: " + quoted + " was left as it was\n");
       } else {
@@ -1014,14 +1014,14 @@ class MainWindowTest : public QObject {
         QVERIFY2(Contrast(darkest, background) >= 4.5, qPrintable(label->objectName()));
       }
     };
-    check(*form_);
+    check(*window_);
     Type("txtSpineDivs", QStringLiteral("abc"));
     QTRY_VERIFY(Find<QLabel>("Summary")->text().contains("type mismatch"));
     QVERIFY(Find<QLabel>("SummaryIcon")->isVisible());
     const QColor error = Find<QLabel>("Summary")->palette().color(QPalette::WindowText);
     QVERIFY(error.red() > 2 * error.green());  // red, not the colour of a normal summary
-    check(*form_);
-    SaveShot(form_.get(), "form1-dark-scheme-error.png");
+    check(*window_);
+    SaveShot(window_.get(), "window-dark-scheme-error.png");
     Type("txtSpineDivs", QStringLiteral("15"));
     QTRY_VERIFY(!Find<QLabel>("SummaryIcon")->isVisible());
 
@@ -1042,15 +1042,15 @@ class MainWindowTest : public QObject {
     for (auto [label, field] : buddies) {
       QCOMPARE(Find<QLabel>(label)->buddy(), Find(field));
     }
-    QVERIFY(!form_->windowIcon().isNull());
-    const QPixmap icon = form_->windowIcon().pixmap(64);
+    QVERIFY(!window_->windowIcon().isNull());
+    const QPixmap icon = window_->windowIcon().pixmap(64);
     QVERIFY(!icon.isNull());  // the SVG can be drawn
     icon.save(QDir(QCoreApplication::applicationDirPath()).filePath("icon.png"));
     auto* mesh = Find<QCheckBox>("chkWriteMesh");
     QCOMPARE(mesh->text(), QStringLiteral("Write the mesh object01"));
     QVERIFY(!mesh->isChecked());
     QVERIFY(mesh->geometry().top() > Find("cmdGenerate")->geometry().bottom());
-    QVERIFY(form_->rect().contains(mesh->geometry()));
+    QVERIFY(window_->rect().contains(mesh->geometry()));
   }
 
   // The preview's angles are the document's: at every key frame exactly the key, between two
@@ -1178,8 +1178,8 @@ class MainWindowTest : public QObject {
       places[name] = Find(name.toLatin1().constData())->geometry();
     }
     if (window.isValid()) {
-      form_->resize(window);
-      QTRY_COMPARE(form_->size(), window.expandedTo(form_->minimumSize()));
+      window_->resize(window);
+      QTRY_COMPARE(window_->size(), window.expandedTo(window_->minimumSize()));
     }
     for (const QString& name : above) {
       QCOMPARE(Find(name.toLatin1().constData())->geometry(), places[name]);
@@ -1187,8 +1187,8 @@ class MainWindowTest : public QObject {
     const QRect preview = view->geometry();
     const int gap = preview.left();
     QCOMPARE(preview.width() >= 600 && preview.height() >= 400, roomy);
-    QCOMPARE(preview.right() + 1 + gap, form_->width());
-    QVERIFY(form_->height() - (preview.bottom() + 1) <= gap);
+    QCOMPARE(preview.right() + 1 + gap, window_->width());
+    QVERIFY(window_->height() - (preview.bottom() + 1) <= gap);
     const QRect summary = Find("SummaryLine")->geometry();
     QVERIFY(preview.top() > summary.bottom());
     QCOMPARE(summary.right(), preview.right());
@@ -1199,8 +1199,8 @@ class MainWindowTest : public QObject {
     QVERIFY(QRectF(view->rect()).contains(bounds));
     QVERIFY(bounds.width() >= 0.8 * (view->width() - 16) ||
             bounds.height() >= 0.8 * (view->height() - 26));
-    QString shot = QStringLiteral("form1-") + QTest::currentDataTag() + ".png";
-    SaveShot(form_.get(), shot.replace(' ', '-').toLatin1().constData());
+    QString shot = QStringLiteral("window-") + QTest::currentDataTag() + ".png";
+    SaveShot(window_.get(), shot.replace(' ', '-').toLatin1().constData());
   }
 
   // Dragging turns the camera around the wake, the wheel zooms, a double click goes back to the
@@ -1257,7 +1257,7 @@ class MainWindowTest : public QObject {
     auto* view = Find<wakegen::WakeView>("Preview");
     auto* loop = Find<QCheckBox>("chkLoop");
     QVERIFY(!loop->isChecked());
-    QVERIFY(form_->rect().contains(loop->geometry()));
+    QVERIFY(window_->rect().contains(loop->geometry()));
     for (const char* other : {"chkWriteMesh", "chkGltfUpright", "cmdGenerate", "txtIntensity"}) {
       QVERIFY2(!loop->geometry().intersects(Find(other)->geometry()), other);
     }
@@ -1274,7 +1274,7 @@ class MainWindowTest : public QObject {
     for (std::size_t i = 0; i < scene->BoneCount(); ++i) {
       QCOMPARE(view->DrawnAngle(i), start[i]);
     }
-    SaveShot(form_.get(), "form1-loop.png");
+    SaveShot(window_.get(), "window-loop.png");
     view->SetFrame(12);
     SaveShot(view, "preview-loop.png");
     // Played, the loop goes from its last frame but one to frame 0.
@@ -1301,7 +1301,7 @@ class MainWindowTest : public QObject {
     QVERIFY(ReadAll(path) == written);
     loop->click();
     QTRY_COMPARE(view->LastFrame(), 45);
-    form_->Session().BoneCounter = 0;
+    window_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
@@ -1325,7 +1325,7 @@ class MainWindowTest : public QObject {
     Type("txtSpineLength", texts[1]);
     Type("txtThrDiv", texts[2]);
     auto* view = Find<wakegen::WakeView>("Preview");
-    form_->UpdateSummary();
+    window_->UpdateSummary();
     QString shot = QStringLiteral("preview-") + QTest::currentDataTag() + ".png";
     SaveShot(view, shot.replace(' ', '-').toLatin1().constData());
     if (chains < 0) {
@@ -1356,7 +1356,7 @@ class MainWindowTest : public QObject {
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path).startsWith("object { \"object01\""));
     Find<QCheckBox>("chkWriteMesh")->click();
-    form_->Session().BoneCounter = 0;
+    window_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path) == Golden("default.an8"));
   }
@@ -1368,7 +1368,7 @@ class MainWindowTest : public QObject {
     auto* upright = Find<QCheckBox>("chkGltfUpright");
     QCOMPARE(upright->text(), QStringLiteral("Upright (glTF)"));
     QVERIFY(!upright->isChecked());
-    QVERIFY(form_->rect().contains(upright->geometry()));
+    QVERIFY(window_->rect().contains(upright->geometry()));
     QVERIFY(!upright->geometry().intersects(Find("chkWriteMesh")->geometry()));
     const QString path = Path("wake.gltf");
     const QByteArray lyingRoot = "{\"name\":\"wake\",\"matrix\":";
@@ -1376,7 +1376,7 @@ class MainWindowTest : public QObject {
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path).contains(lyingRoot));
     upright->click();
-    form_->Session().BoneCounter = 0;
+    window_->Session().BoneCounter = 0;
     Press({path, QStringLiteral("100")});
     QVERIFY(ReadAll(path).contains(uprightRoot));
     upright->click();

@@ -56,13 +56,15 @@ class PageHost : public RunHost {
  public:
   PageHost(std::vector<std::string> texts, std::optional<std::string> path,
            std::optional<std::string> frames, PageOptions options,
-           std::shared_ptr<PageDocument> written, val listener)
+           std::shared_ptr<PageDocument> written, val listener,
+           std::shared_ptr<const PartTaker> takePart = nullptr)
       : texts_(std::move(texts)),
         path_(std::move(path)),
         frames_(std::move(frames)),
         options_(options),
         written_(std::move(written)),
-        listener_(std::move(listener)) {}
+        listener_(std::move(listener)),
+        takePart_(std::move(takePart)) {}
 
   std::string FieldText(Field field) override {
     const auto index = static_cast<std::size_t>(field);
@@ -78,7 +80,7 @@ class PageHost : public RunHost {
   }
   void ReportFailure(std::string_view message) override { failure_ = message; }
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
-    return std::make_unique<PageFileSystem>(written_);
+    return std::make_unique<PageFileSystem>(written_, takePart_);
   }
   bool Progress(std::uint64_t done, std::uint64_t total) override {
     if (!listener_.hasOwnProperty("progress")) {
@@ -105,6 +107,7 @@ class PageHost : public RunHost {
   PageOptions options_;
   std::shared_ptr<PageDocument> written_;
   val listener_;
+  std::shared_ptr<const PartTaker> takePart_;
   std::string failure_;
 };
 
@@ -128,6 +131,8 @@ std::optional<std::string> AnswerOf(const val& answer) {
 // page takes it.
 struct PageSession {
   std::shared_ptr<PageDocument> Written = std::make_shared<PageDocument>();
+  // Who takes the parts of the document being written: the listener of the run under way.
+  std::shared_ptr<PartTaker> TakePart = std::make_shared<PartTaker>();
   SessionState Session;
 };
 
@@ -149,14 +154,26 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 // One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
-// size, parts}.
-// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release).
+// size, parts, handedParts}.
+// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
+// unless the listener has `part(bytes)`: then each part goes to it as it is written (`bytes` a
+// view into the module's memory, valid during the call only: copy it), and a document written
+// whole is all the parts handed (`handedParts`); after any other outcome, drop them.
 val RunOnce(PageSession& page, const val& request, const val& listener) {
   *page.Written = PageDocument{};
+  *page.TakePart = PartTaker{};
+  if (listener.hasOwnProperty("part")) {
+    *page.TakePart = [listener](std::string_view part) {
+      listener.call<void>("part", val(emscripten::typed_memory_view(
+                                      part.size(),
+                                      reinterpret_cast<const unsigned char*>(part.data()))));
+    };
+  }
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
-                OptionsOf(request), page.Written, listener);
+                OptionsOf(request), page.Written, listener, page.TakePart);
   const RunOutcome outcome = RunGeneration(host, page.Session);
   page.Session.OutputStream.reset();
+  *page.TakePart = PartTaker{};
   val result = val::object();
   result.set("outcome", std::string(OutcomeName(outcome)));
   result.set("message", host.Failure());
@@ -164,6 +181,7 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
     result.set("path", page.Written->Path);
     result.set("size", static_cast<double>(page.Written->Size));
     result.set("parts", static_cast<double>(page.Written->Parts.size()));
+    result.set("handedParts", static_cast<double>(page.Written->HandedParts));
   }
   return result;
 }

@@ -66,8 +66,8 @@ PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written,
     : written_(std::move(written)), takePart_(std::move(takePart)) {}
 
 std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path, bool, bool) {
-  return std::make_unique<TextStream>(std::make_unique<PageSink>(
-      written_, path, takePart_ != nullptr ? *takePart_ : PartTaker{}));
+  return std::make_unique<TextStream>(
+      std::make_unique<PageSink>(written_, path, takePart_ != nullptr ? *takePart_ : PartTaker{}));
 }
 
 }  // namespace wakegen

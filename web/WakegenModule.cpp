@@ -164,9 +164,9 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
   *page.TakePart = PartTaker{};
   if (listener.hasOwnProperty("part")) {
     *page.TakePart = [listener](std::string_view part) {
-      listener.call<void>("part", val(emscripten::typed_memory_view(
-                                      part.size(),
-                                      reinterpret_cast<const unsigned char*>(part.data()))));
+      listener.call<void>("part",
+                          val(emscripten::typed_memory_view(
+                              part.size(), reinterpret_cast<const unsigned char*>(part.data()))));
     };
   }
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),

@@ -6,6 +6,7 @@
 #include <emscripten/val.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -27,6 +28,8 @@
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
+#include "scene/SceneBone.h"
+#include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -288,6 +291,92 @@ val Preview(const val& texts, double boneCounter, const std::string& frames, con
 // The preview's document, part by part (see DocumentPart).
 val PreviewPart(double index) { return PartOf(ThePreview(), index); }
 
+// The model of a wake too large for the preview's document, kept while its texts and options
+// stay the same, so that playing it poses the same model frame after frame.
+struct LinesModel {
+  std::vector<std::string> Texts;
+  std::int32_t BoneCounter = 0;
+  bool Loop = false;
+  std::optional<WakeScene> Scene;
+  std::vector<BonePose> Poses;
+};
+
+LinesModel& TheLinesModel() {
+  static LinesModel model;
+  return model;
+}
+
+// The bones of the wake `texts` at `frame` as line segments (x y z of both ends, in the rig's
+// own frame), as the window draws a large wake: the spine whole, the threads thinned out by
+// pairs to about `maxBones` bones: {spine, minusX, plusX (Float32Arrays), step (one pair in
+// `step` drawn), frames (the last frame)}, or {error}, or {tooLarge} past the largest model.
+val PreviewLines(const val& texts, double boneCounter, const val& options, double frame,
+                 double maxBones) {
+  const PageOptions chosen = OptionsOf(options);
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, chosen, nullptr, val::object());
+  LinesModel& model = TheLinesModel();
+  val result = val::object();
+  try {
+    const auto counter = static_cast<std::int32_t>(boneCounter);
+    if (!model.Scene || model.Texts != TextsOf(texts) || model.BoneCounter != counter ||
+        model.Loop != chosen.Loop) {
+      model.Scene.reset();
+      model.Poses.clear();
+      if (static_cast<std::uint64_t>(Summarize(host, counter).Bones) > kMaxModelBones) {
+        result.set("tooLarge", true);
+        return result;
+      }
+      model.Scene = BuildWakeModel(host, counter);
+      model.Texts = TextsOf(texts);
+      model.BoneCounter = counter;
+      model.Loop = chosen.Loop;
+    }
+    const WakeScene& scene = *model.Scene;
+    scene.WorldPose(frame, model.Poses);
+    const std::size_t bones = scene.BoneCount();
+    const std::size_t step =
+        std::max<std::size_t>(1, (bones + static_cast<std::size_t>(maxBones) - 1) /
+                                     std::max<std::size_t>(1, static_cast<std::size_t>(maxBones)));
+    std::vector<float> spine, minusX, plusX;
+    bool drawChain = true;
+    std::vector<float>* side = &minusX;
+    for (std::size_t i = 0; i < bones; ++i) {
+      const SceneBone bone = scene.Bone(i);
+      if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
+        // Thinned out by pairs, so that both sides stay in the drawing.
+        drawChain = static_cast<std::size_t>(bone.Thread / 2) % step == 0;
+        side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
+      }
+      if (bone.Kind == BoneKind::Thread && !drawChain) {
+        continue;
+      }
+      std::vector<float>& lines = bone.Kind == BoneKind::Spine ? spine : *side;
+      const BonePose& pose = model.Poses[i];
+      for (const Vec3& end : {pose.Origin, pose.Tip}) {
+        lines.insert(lines.end(), {static_cast<float>(end.X), static_cast<float>(end.Y),
+                                   static_cast<float>(end.Z)});
+      }
+    }
+    const auto array = [](const std::vector<float>& values) {
+      return val::global("Float32Array")
+          .new_(val(emscripten::typed_memory_view(values.size(), values.data())));
+    };
+    result.set("spine", array(spine));
+    result.set("minusX", array(minusX));
+    result.set("plusX", array(plusX));
+    result.set("step", static_cast<double>(step));
+    result.set("frames", static_cast<double>(chosen.Loop ? scene.LoopPeriod()
+                                                         : scene.LastKeyFrame().value_or(0)));
+  } catch (const RunError& error) {
+    model.Scene.reset();
+    result.set("error", std::string(error.what()));
+  } catch (const std::bad_alloc&) {
+    model.Scene.reset();
+    result.set("error", std::string(kSummaryOutOfMemory));
+  }
+  return result;
+}
+
 double BoneCounter() { return TheSession().Session.BoneCounter; }
 void SetBoneCounter(double counter) {
   TheSession().Session.BoneCounter = static_cast<std::int32_t>(counter);
@@ -336,6 +425,7 @@ EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("gltfSummary", &wakegen::GltfSummaryText);
   emscripten::function("preview", &wakegen::Preview);
   emscripten::function("previewPart", &wakegen::PreviewPart);
+  emscripten::function("previewLines", &wakegen::PreviewLines);
   emscripten::function("boneCounter", &wakegen::BoneCounter);
   emscripten::function("setBoneCounter", &wakegen::SetBoneCounter);
   emscripten::function("texts", &wakegen::Texts);

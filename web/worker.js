@@ -94,8 +94,23 @@ function preview(message) {
     } else {
       reply.failure = result.message;
     }
+  } else if (summary.error === undefined) {
+    // Too many bones for the document's preview: the bones as lines, thinned as the window
+    // thins them, posed frame by frame on request.
+    reply.lines = lines({ ...message, frame: 0 });
   }
-  postMessage(reply, reply.glb ? [reply.glb] : []);
+  postMessage(reply, reply.glb ? [reply.glb] : transferable(reply.lines));
+}
+
+// The bones of a large wake at `message.frame`, as line segments (see previewLines).
+function lines(message) {
+  return wakegen.previewLines(message.texts, message.boneCounter, message.options, message.frame,
+    message.maxBones);
+}
+
+function transferable(bones) {
+  return bones === undefined || bones.spine === undefined
+    ? [] : [bones.spine.buffer, bones.minusX.buffer, bones.plusX.buffer];
 }
 
 function handle(message) {
@@ -116,6 +131,11 @@ function handle(message) {
     case 'preview':
       preview(message);
       break;
+    case 'lines': {
+      const bones = lines(message);
+      postMessage({ type: 'lines', id: message.id, lines: bones }, transferable(bones));
+      break;
+    }
     case 'boneCounter':
       wakegen.setBoneCounter(message.boneCounter);
       break;

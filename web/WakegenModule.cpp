@@ -30,6 +30,7 @@
 #include "output/RunError.h"
 #include "scene/SceneBone.h"
 #include "scene/WakeScene.h"
+#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -174,7 +175,24 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
   }
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
                 OptionsOf(request), page.Written, listener, page.TakePart);
+  // Whatever a listener throws is JavaScript's, which the run cannot catch: it passes through,
+  // and on its way the session is put back as after a failed run, the unfinished document
+  // dropped and the numbering where it stood.
+  struct PutBackUnlessReturned {
+    PageSession& Page;
+    std::int32_t Counter;
+    bool Returned = false;
+    ~PutBackUnlessReturned() {
+      if (!Returned) {
+        Page.Session.OutputStream.reset();
+        Page.Session.BoneCounter = Counter;
+        *Page.TakePart = PartTaker{};
+        *Page.Written = PageDocument{};
+      }
+    }
+  } putBack{page, page.Session.BoneCounter};
   const RunOutcome outcome = RunGeneration(host, page.Session);
+  putBack.Returned = true;
   page.Session.OutputStream.reset();
   *page.TakePart = PartTaker{};
   val result = val::object();
@@ -306,6 +324,9 @@ LinesModel& TheLinesModel() {
   return model;
 }
 
+// Lets the model of the lines go once the preview no longer draws them.
+void ReleaseLines() { TheLinesModel() = LinesModel{}; }
+
 // The bones of the wake `texts` at `frame` as line segments (x y z of both ends, in the rig's
 // own frame), as the window draws a large wake: the spine whole, the threads thinned out by
 // pairs to about `maxBones` bones: {spine, minusX, plusX (Float32Arrays), step (one pair in
@@ -334,9 +355,11 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
     const WakeScene& scene = *model.Scene;
     scene.WorldPose(frame, model.Poses);
     const std::size_t bones = scene.BoneCount();
-    const std::size_t step =
-        std::max<std::size_t>(1, (bones + static_cast<std::size_t>(maxBones) - 1) /
-                                     std::max<std::size_t>(1, static_cast<std::size_t>(maxBones)));
+    // The spine is always drawn whole: only the thread bones are thinned out.
+    const std::size_t threadBones =
+        bones - static_cast<std::size_t>(SpineBoneCount(scene.SpineDivisions()));
+    const auto most = std::max<std::size_t>(1, static_cast<std::size_t>(maxBones));
+    const std::size_t step = std::max<std::size_t>(1, (threadBones + most - 1) / most);
     std::vector<float> spine, minusX, plusX;
     bool drawChain = true;
     std::vector<float>* side = &minusX;
@@ -426,6 +449,7 @@ EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("preview", &wakegen::Preview);
   emscripten::function("previewPart", &wakegen::PreviewPart);
   emscripten::function("previewLines", &wakegen::PreviewLines);
+  emscripten::function("releaseLines", &wakegen::ReleaseLines);
   emscripten::function("boneCounter", &wakegen::BoneCounter);
   emscripten::function("setBoneCounter", &wakegen::SetBoneCounter);
   emscripten::function("texts", &wakegen::Texts);

@@ -39,10 +39,19 @@ function startWorker(onReady, onLive) {
   const worker = new Worker('worker.js');
   const pending = new Map();
   let nextId = 1;
+  // A browser that cannot run the module says so where failures are shown.
+  const unavailable = (message) => {
+    failure.textContent = `This browser cannot run the page's WebAssembly module: ${message}`;
+  };
+  worker.onerror = (event) => unavailable(event.message ?? 'the worker did not start');
   worker.onmessage = (event) => {
     const data = event.data;
     if (data.type === 'ready') {
       onReady(data);
+      return;
+    }
+    if (data.type === 'unavailable') {
+      unavailable(data.message);
       return;
     }
     if (data.type === 'caption' || data.type === 'progress') {
@@ -363,7 +372,7 @@ function fieldsChanged(delay = kPreviewDelayMs) {
   previewTimer = setTimeout(() => {
     previews.ask({ type: 'preview', ...request, maxBones: kMaxDrawnBones }).then((reply) => {
       if (id === summaryId) {
-        showPreview(reply, request);
+        showPreview(reply, request, id);
       }
     });
   }, delay);
@@ -451,7 +460,7 @@ function resetView() {
   controls.update();
 }
 
-function showPreview(reply, request) {
+function showPreview(reply, request, id) {
   if (renderer === null) {
     note('The preview needs WebGL, which this browser does not offer.');
     return;
@@ -462,7 +471,7 @@ function showPreview(reply, request) {
     return;
   }
   if (reply.lines?.spine !== undefined) {
-    showLines(reply.lines, request);
+    showLines(reply.lines, request, id);
     return;
   }
   if (reply.glb === undefined) {
@@ -473,6 +482,9 @@ function showPreview(reply, request) {
     return;
   }
   loader.parse(reply.glb, '', (gltf) => {
+    if (id !== summaryId) {
+      return; // the fields changed while it was read: a newer preview is on its way
+    }
     clearShown();
     note('');
     const root = gltf.scene;
@@ -508,7 +520,7 @@ function showPreview(reply, request) {
 
 // A wake too large for its document's preview: its bones as lines, the spine whole and the
 // threads thinned out by pairs, posed by the preview's worker whenever the frame changes.
-function showLines(bones, request) {
+function showLines(bones, request, id) {
   clearShown();
   const root = new THREE.Group();
   const material = new THREE.LineBasicMaterial({ color: schemeColours().bones });
@@ -521,7 +533,7 @@ function showLines(bones, request) {
   // The glTF lies on the water unless kept upright; so does its preview.
   root.rotation.x = request.options.upright ? 0 : -Math.PI / 2;
   scene.add(root);
-  const lines = { request, frame: 0, asking: false, segments };
+  const lines = { request, id, frame: 0, asking: false, failed: false, segments };
   const duration = bones.frames / texts.framesPerSecond;
   shown = { root, helper: null, mixer: null, duration, time: 0, lines };
   placeLines(lines, bones);
@@ -530,9 +542,20 @@ function showLines(bones, request) {
   fitCamera(root);
 }
 
+// Puts the bones' new places into the lines' buffers: the same buffers frame after frame, as a
+// model's lines keep their number.
 function placeLines(lines, bones) {
   ['spine', 'minusX', 'plusX'].forEach((name, i) => {
-    lines.segments[i].geometry.setAttribute('position', new THREE.BufferAttribute(bones[name], 3));
+    const geometry = lines.segments[i].geometry;
+    const values = bones[name];
+    const position = geometry.getAttribute('position');
+    if (position !== undefined && position.array.length === values.length) {
+      position.copyArray(values);
+      position.needsUpdate = true;
+    } else {
+      geometry.dispose();
+      geometry.setAttribute('position', new THREE.BufferAttribute(values, 3));
+    }
   });
 }
 
@@ -540,7 +563,9 @@ function placeLines(lines, bones) {
 // frame last wanted.
 function poseLines(frame) {
   const lines = shown?.lines;
-  if (lines === undefined) {
+  // Once the fields have changed, the lines wait for the newer preview instead of asking for
+  // the old wake; a wake that failed to be posed is not asked for again.
+  if (lines === undefined || lines.id !== summaryId || lines.failed) {
     return;
   }
   lines.wanted = frame;
@@ -550,7 +575,12 @@ function poseLines(frame) {
   lines.asking = true;
   previews.ask({ type: 'lines', ...lines.request, frame, maxBones: kMaxDrawnBones }).then((reply) => {
     lines.asking = false;
-    if (shown?.lines !== lines || reply.lines?.spine === undefined) {
+    if (shown?.lines !== lines) {
+      return;
+    }
+    if (reply.lines?.spine === undefined) {
+      lines.failed = true;
+      note(reply.lines?.error ?? 'Too large to draw.');
       return;
     }
     lines.frame = frame;

@@ -15,6 +15,9 @@ createWakegen().then((module) => {
   for (const message of waiting.splice(0)) {
     handle(message);
   }
+}, (error) => {
+  // An older browser without WebAssembly's exception handling cannot compile the module.
+  postMessage({ type: 'unavailable', message: String(error?.message ?? error) });
 });
 
 // The written document as a Blob: the parts the module handed out while writing, then any it
@@ -36,9 +39,17 @@ function run(message) {
   // The document's parts as the module writes them, copied out at once so that the module's
   // memory holds one part, not the document; dropped unless the run writes the document.
   const handed = [];
+  // What went wrong in this worker while the module ran: the run is stopped and fails with it.
+  let trouble = null;
   const listener = {
     part(bytes) {
-      handed.push(new Blob([bytes]));
+      if (trouble === null) {
+        try {
+          handed.push(new Blob([bytes]));
+        } catch (error) {
+          trouble = error;
+        }
+      }
     },
     caption(caption) {
       if (message.live) {
@@ -51,10 +62,20 @@ function run(message) {
       if (message.live) {
         postMessage({ type: 'progress', id: message.id, done, total });
       }
-      return true;
+      return trouble === null;
     },
   };
-  const result = wakegen.generate(message.request, listener);
+  let result;
+  try {
+    result = wakegen.generate(message.request, listener);
+  } catch (error) {
+    trouble = trouble ?? error;
+  }
+  if (trouble !== null) {
+    handed.length = 0;
+    result = { outcome: 'failed',
+      message: `the page could not keep the document: ${String(trouble?.message ?? trouble)}` };
+  }
   const reply = {
     type: 'result',
     id: message.id,
@@ -98,6 +119,9 @@ function preview(message) {
     // Too many bones for the document's preview: the bones as lines, thinned as the window
     // thins them, posed frame by frame on request.
     reply.lines = lines({ ...message, frame: 0 });
+  }
+  if (reply.lines === undefined) {
+    wakegen.releaseLines(); // the model of the lines shown before, no longer wanted
   }
   postMessage(reply, reply.glb ? [reply.glb] : transferable(reply.lines));
 }

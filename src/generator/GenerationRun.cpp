@@ -163,10 +163,13 @@ void Generate(RunHost& host, SessionState& session) {
   // With the mesh, the document starts with the object chunk, so the figure opens later.
   const bool mesh = host.WriteMesh();
   DocumentFormat format = DocumentFormat::An8;
-  const WakePlan plan = PlanWake(host, session.BoneCounter, [&] {
-    format = OpenDocument(host, session, !mesh);
-    return format;
-  });
+  const WakePlan plan = PlanWake(
+      host, session.BoneCounter,
+      [&] {
+        format = OpenDocument(host, session, !mesh);
+        return format;
+      },
+      mesh);
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
 

@@ -47,7 +47,7 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
 }
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
-                  const std::function<DocumentFormat()>& askPath) {
+                  const std::function<DocumentFormat()>& askPath, bool mesh) {
   WakePlan plan;
   plan.LastThreadIndex = LastThreadIndexFrom(host.FieldText(Field::SpineLength));
   // Before the path prompt only the thread count is known: every chain has at least one bone.
@@ -58,7 +58,7 @@ WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
   plan.SpineLength =
       StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
   plan.Values = ThreadValuesFrom(host);
-  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format, host.WriteMesh());
+  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format, mesh);
   return plan;
 }
 

@@ -51,9 +51,10 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
 // the spine length as the thread count, whether even the smallest chains fit, then (after
 // `askPath`, where the run shows its path prompt and learns the document's format) the spine's
 // two values and the thread values, and whether the whole wake can be numbered from BoneCounter
-// on and fits the memory a run writing that format takes.
+// on and fits the memory a run writing that format takes, with the mesh object when `mesh` (a
+// summary or a model makes no surface, so they leave it out).
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
-                  const std::function<DocumentFormat()>& askPath);
+                  const std::function<DocumentFormat()>& askPath, bool mesh = false);
 
 // Fails the run when the frame count (given as frameText) is too short a period for a loop of
 // the plan's waves: shorter than one wave's run down the longest thread that starts one.

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "skeleton/Spine.h"
 #include "ui/SummaryLine.h"
 
 namespace wakegen {
@@ -308,7 +309,9 @@ void WakeView::FitCamera() {
                  .arg(stretch > 1 ? QStringLiteral("spine") : QStringLiteral("threads"))
                  .arg(stretch > 1 ? stretch : 1 / stretch, 0, 'g', 3);
   }
-  const std::size_t threadBones = scene_->BoneCount();
+  // The spine is always drawn whole: only the thread bones are thinned out.
+  const std::size_t threadBones =
+      scene_->BoneCount() - static_cast<std::size_t>(SpineBoneCount(scene_->SpineDivisions()));
   threadStep_ = std::max<std::size_t>(1, (threadBones + kMaxDrawnBones - 1) / kMaxDrawnBones);
   if (threadStep_ > 1) {
     notes << QStringLiteral("one thread in %1 drawn").arg(threadStep_);

@@ -365,6 +365,10 @@ if limited 64 "$cli" --version >/dev/null 2>&1; then
   refused "6 M spine bones as .an8 with the mesh under 72 MiB" \
     "the run needs about * MB of memory for 5 threads of 6 bones and 6152616 spine bones, more than the * MB the address-space limit (ulimit -v) still allows (too large)" \
     fail keep.an8 bash -c 'ulimit -v 73728 && exec "$@"' _ "$cli" "${long_spine[@]}" --mesh --output fail/spine.an8
+  # A summary without a frame count makes no surface, so it sums up that wake with the mesh all
+  # the same (with one, it makes the run to count its bytes, and is refused like the run).
+  limited 72 "$cli" --summary --spine-divisions 6152615 --spine-length 2 --mesh >out.txt 2>err.txt
+  check "6 M spine bones with the mesh under 72 MiB: summed up" test "$?" = 0 -a ! -s err.txt -a -s out.txt
 else
   skip "memory of each format" "the sanitizers need more address space than the limit tried"
 fi

@@ -1316,6 +1316,8 @@ class MainWindowTest : public QObject {
     QTest::newRow("spine divisions 0") << QStringList{"0", "20", "5"} << 1;
     QTest::newRow("spine divisions -1") << QStringList{"-1", "20", "5"} << 0;
     QTest::newRow("large") << QStringList{"500", "1000", "200"} << 168;  // pairs 0, 6, 12, ...
+    // The spine is drawn whole and thins out no thread: all 9 chains under 60 001 spine bones.
+    QTest::newRow("long spine") << QStringList{"60000", "4", "5"} << 9;
     QTest::newRow("too large") << QStringList{"15", "20", "50000"} << -1;
   }
   void previewFitsAnyWake() {

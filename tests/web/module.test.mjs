@@ -243,6 +243,16 @@ test('a listener with part() takes the document as it is written', () => {
   assert.equal(stopped.result.outcome, 'cancelled');
   assert.equal(stopped.parts, 1, 'the part written before the stop');
   assert.equal(wakegen.boneCounter(), afterSecond);
+
+  // A listener that throws (the page out of memory for a Blob): the error passes through the
+  // run, which leaves the session as a failed run does, and the next run is whole.
+  assert.throws(() => wakegen.generate({ texts: large, path: 'thrown.an8', frames: '3000' }, {
+    part: () => { throw new RangeError('no room for the part'); },
+  }), /no room for the part/);
+  assert.equal(wakegen.boneCounter(), afterSecond);
+  const after = runWithParts({ path: 'after.an8', frames: '45' });
+  assert.equal(after.result.outcome, 'written');
+  sameBytes(after.bytes, cliRun({}, afterSecond).bytes, 'the run after the thrown one');
 });
 
 test('the summary line is wakegen-cli\'s, with the window\'s threads left out', async (t) => {

@@ -642,42 +642,68 @@ void GltfDocument::WriteBufferViews(GltfStream& out) const {
 }
 
 void GltfDocument::WriteBinary(GltfStream& out) const {
-  for (const BufferView& view : layout_.Views()) {
-    const std::uint64_t start = out.Size();
-    WriteView(out, view);
-    if (out.Size() - start != view.Length) {
-      throw std::logic_error("a buffer view's bytes differ from its planned length");
-    }
+  // The views' pieces are one section, so that the threads go on from one view to the next
+  // without waiting for the writer to empty them at every view's end.
+  const std::vector<BufferView>& views = layout_.Views();
+  std::vector<std::size_t> firstPiece;
+  firstPiece.reserve(views.size() + 1);
+  std::size_t pieces = 0;
+  for (const BufferView& view : views) {
+    firstPiece.push_back(pieces);
+    pieces += std::max<std::size_t>(1, PiecesInView(view));
   }
+  firstPiece.push_back(pieces);
+  const std::uint64_t start = out.Size();
+  std::size_t placing = 0;  // the view of the pieces being placed
+  PutInOrder(
+      out, settings_.Threads, pieces,
+      [&](std::size_t piece, GltfStream& to) {
+        const auto view = static_cast<std::size_t>(
+            std::upper_bound(firstPiece.begin(), firstPiece.end(), piece) - firstPiece.begin() - 1);
+        WriteViewPiece(to, views[view], piece - firstPiece[view]);
+      },
+      [&](std::size_t piece) {
+        if (piece + 1 != firstPiece[placing + 1]) {
+          return;
+        }
+        const BufferView& view = views[placing++];
+        if (out.Size() - start != view.Offset + view.Length) {
+          throw std::logic_error("a buffer view's bytes differ from its planned length");
+        }
+      });
 }
 
-void GltfDocument::WriteView(GltfStream& out, const BufferView& view) const {
+std::size_t GltfDocument::PiecesInView(const BufferView& view) const {
   switch (view.Content) {
-    case ViewContent::Matrices: {
+    case ViewContent::Matrices:
+      return PiecesOf(parts_[view.Part].Joints.size());
+    case ViewContent::Vertices:
+      return PiecesOf(parts_[view.Part].Vertices.size());
+    case ViewContent::Indices: {
       const SkinPart& part = parts_[view.Part];
-      PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
-                 [&](std::size_t piece, GltfStream& to) {
-                   WriteMatrices(to, part, piece * piece_, (piece + 1) * piece_);
-                 });
-      break;
+      return PiecesOf(static_cast<std::size_t>(part.QuadEnd - part.QuadBegin));
     }
-    case ViewContent::Vertices: {
-      const SkinPart& part = parts_[view.Part];
-      PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
-                 [&](std::size_t piece, GltfStream& to) {
-                   WriteVertexGroup(to, part, view.Group, piece * piece_, (piece + 1) * piece_);
-                 });
+    case ViewContent::KeyTimes:
+    case ViewContent::KeyRotations:
       break;
-    }
+  }
+  return 1;
+}
+
+void GltfDocument::WriteViewPiece(GltfStream& out, const BufferView& view,
+                                  std::size_t piece) const {
+  switch (view.Content) {
+    case ViewContent::Matrices:
+      WriteMatrices(out, parts_[view.Part], piece * piece_, (piece + 1) * piece_);
+      break;
+    case ViewContent::Vertices:
+      WriteVertexGroup(out, parts_[view.Part], view.Group, piece * piece_, (piece + 1) * piece_);
+      break;
     case ViewContent::Indices: {
       const SkinPart& part = parts_[view.Part];
       const std::int64_t quads = part.QuadEnd - part.QuadBegin;
-      const auto piece = static_cast<std::int64_t>(piece_);
-      PutInOrder(out, settings_.Threads, PiecesOf(static_cast<std::size_t>(quads)),
-                 [&](std::size_t k, GltfStream& to) {
-                   const auto first = static_cast<std::int64_t>(k) * piece;
-                   WriteTriangles(to, part, first, std::min(quads, first + piece));
-                 });
+      const auto first = static_cast<std::int64_t>(piece * piece_);
+      WriteTriangles(out, part, first, std::min(quads, first + static_cast<std::int64_t>(piece_)));
       break;
     }
     case ViewContent::KeyTimes:

@@ -82,7 +82,9 @@ class GltfDocument {
   void WriteAccessors(GltfStream& out) const;
   void WriteBufferViews(GltfStream& out) const;
   void WriteBinary(GltfStream& out) const;
-  void WriteView(GltfStream& out, const BufferView& view) const;
+  // The pieces a view's bytes are made in (at least one), and the bytes of one of them.
+  std::size_t PiecesInView(const BufferView& view) const;
+  void WriteViewPiece(GltfStream& out, const BufferView& view, std::size_t piece) const;
   void WriteMatrices(GltfStream& out, const SkinPart& part, std::size_t first,
                      std::size_t end) const;
   void WriteVertexGroup(GltfStream& out, const SkinPart& part, std::uint32_t group,

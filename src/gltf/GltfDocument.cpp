@@ -109,6 +109,25 @@ void PutAccessor(GltfStream& out, const Accessor& accessor) {
   out.Put("\"}");
 }
 
+// A channel's text, around its sampler's number and its node's.
+constexpr char kChannelStart[] = "{\"sampler\":";
+constexpr char kChannelTarget[] = ",\"target\":{\"node\":";
+constexpr char kChannelEnd[] = ",\"path\":\"rotation\"}}";
+
+std::uint64_t DecimalLength(std::uint64_t number) {
+  std::uint64_t length = 1;
+  for (; number >= 10; number /= 10) {
+    ++length;
+  }
+  return length;
+}
+
+// The length of a channel's text (WriteChannelRange), with the line break before it.
+std::uint64_t ChannelBytes(bool first, std::uint64_t sampler, std::uint64_t bone) {
+  return (first ? 1 : 2) + (sizeof kChannelStart - 1) + DecimalLength(sampler) +
+         (sizeof kChannelTarget - 1) + DecimalLength(bone) + (sizeof kChannelEnd - 1);
+}
+
 // The turn that lays the rig on the ground plane, -90 degrees about X: the spine (+Y) goes to
 // -Z, the ripples (+Z) to +Y. The wake's root node holds it as a matrix (columns first), which
 // is exact where a rotation of float components is not; the surface's bind pose is turned the
@@ -149,8 +168,10 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   MarkSpine();
 
   // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
-  // its own while the keys are shared and the texts that need no skin part are counted.
+  // its own, and the bone nodes are measured on another, while the keys are shared (which
+  // counts the channels' text as well).
   std::exception_ptr splitFailure;
+  std::exception_ptr nodesFailure;
   {
     const auto split = [&] {
       try {
@@ -161,19 +182,32 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
         splitFailure = std::current_exception();
       }
     };
-    std::optional<WorkerThread> beside;
+    const auto measureNodes = [&] {
+      try {
+        boneNodeBytes_ = Measured([&](GltfStream& out) { PutBoneNodes(out); });
+      } catch (...) {
+        nodesFailure = std::current_exception();
+      }
+    };
+    std::optional<WorkerThread> splitting;
+    std::optional<WorkerThread> measuring;
     try {
-      beside.emplace(split);
+      splitting.emplace(split);
     } catch (const std::system_error&) {
       // No thread to be had (the address space is used up): the split runs here.
       split();
     }
+    try {
+      measuring.emplace(measureNodes);
+    } catch (const std::system_error&) {
+      measureNodes();
+    }
     ShareKeys();
-    boneNodeBytes_ = Measured([&](GltfStream& out) { PutBoneNodes(out); });
-    channelBytes_ = Measured([&](GltfStream& out) { WriteChannels(out); });
   }
-  if (splitFailure != nullptr) {
-    std::rethrow_exception(splitFailure);
+  for (const std::exception_ptr& failure : {splitFailure, nodesFailure}) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
   }
   PlanBuffer();
 
@@ -339,6 +373,7 @@ void GltfDocument::ShareKeys() {
     if (channels_ == 0) {
       firstKeyedBone_ = i;
     }
+    channelBytes_ += ChannelBytes(channels_ == 0, slot.Sampler, i);
     ++channels_;
   }
 }
@@ -348,7 +383,9 @@ void GltfDocument::Write(TextStream& out) const {
   if (settings_.Format == DocumentFormat::Glb) {
     const GlbLayout layout = LayoutGlb(jsonBytes_, layout_.Bytes());
     WriteGlbStart(raw, layout);
+    const std::uint64_t jsonStart = raw.Size();
     WriteJson(raw, JsonPass::Write);
+    CheckJsonLength(raw.Size() - jsonStart);
     WriteGlbBinStart(raw, layout);
     WriteBinary(raw);
     WriteGlbEnd(raw);
@@ -356,6 +393,7 @@ void GltfDocument::Write(TextStream& out) const {
     return;
   }
   WriteJson(raw, JsonPass::Write);
+  CheckJsonLength(raw.Size());
   raw.Finish();
   if (layout_.Bytes() != 0) {
     GltfStream base64(out, GltfStream::Encoding::Base64);
@@ -363,6 +401,12 @@ void GltfDocument::Write(TextStream& out) const {
     base64.Finish();
     raw.Put(kDataUriEnd);
     raw.Finish();
+  }
+}
+
+void GltfDocument::CheckJsonLength(std::uint64_t written) const {
+  if (written != jsonBytes_) {
+    throw std::logic_error("the JSON's bytes differ from its planned length");
   }
 }
 
@@ -617,11 +661,11 @@ void GltfDocument::WriteChannelRange(GltfStream& out, std::size_t first, std::si
       continue;
     }
     out.Put(bone == firstKeyedBone_ ? "\n" : ",\n");
-    out.Put("{\"sampler\":");
+    out.Put(kChannelStart);
     out.PutNumber(samplerOf_[bone]);
-    out.Put(",\"target\":{\"node\":");
+    out.Put(kChannelTarget);
     out.PutNumber(bone);
-    out.Put(",\"path\":\"rotation\"}}");
+    out.Put(kChannelEnd);
   }
 }
 

@@ -67,6 +67,8 @@ class GltfDocument {
   void PlanBuffer();
 
   void WriteJson(GltfStream& out, JsonPass pass) const;
+  // Fails the write when the JSON written is not as long as planned (the .glb's header says so).
+  void CheckJsonLength(std::uint64_t written) const;
   void WriteNodes(GltfStream& out, JsonPass pass) const;
   void PutBoneNodes(GltfStream& out) const;
   void WriteBoneNodes(GltfStream& out, std::size_t first, std::size_t end) const;
@@ -131,7 +133,8 @@ class GltfDocument {
   // at most kSpineMark - 1 spine bones above its chain, however long the spine.
   static constexpr std::int64_t kSpineMark = 64;
   std::vector<BoneWalk::Step> spineMarks_;
-  // The texts that need no skin part, measured while the surface is split.
+  // The texts that need no skin part, measured while the surface is split (the channels'
+  // while the keys are shared).
   std::uint64_t boneNodeBytes_ = 0;
   std::uint64_t channelBytes_ = 0;
   std::uint64_t fileBytes_ = 0;

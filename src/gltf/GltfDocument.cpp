@@ -176,7 +176,8 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     const auto split = [&] {
       try {
         if (surface_.VertexCount() > 0) {
-          parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
+          parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit,
+                                  settings_.Threads > 1 ? settings_.Threads - 1 : 0);
         }
       } catch (...) {
         splitFailure = std::current_exception();
@@ -694,7 +695,7 @@ void GltfDocument::WriteBinary(GltfStream& out) const {
   std::size_t pieces = 0;
   for (const BufferView& view : views) {
     firstPiece.push_back(pieces);
-    pieces += std::max<std::size_t>(1, PiecesInView(view));
+    pieces += PiecesInView(view);
   }
   firstPiece.push_back(pieces);
   const std::uint64_t start = out.Size();
@@ -717,39 +718,50 @@ void GltfDocument::WriteBinary(GltfStream& out) const {
       });
 }
 
-std::size_t GltfDocument::PiecesInView(const BufferView& view) const {
+std::size_t GltfDocument::ItemsInView(const BufferView& view) const {
   switch (view.Content) {
     case ViewContent::Matrices:
-      return PiecesOf(parts_[view.Part].Joints.size());
+      return parts_[view.Part].Joints.size();
     case ViewContent::Vertices:
-      return PiecesOf(parts_[view.Part].Vertices.size());
-    case ViewContent::Indices: {
-      const SkinPart& part = parts_[view.Part];
-      return PiecesOf(static_cast<std::size_t>(part.QuadEnd - part.QuadBegin));
-    }
+      return parts_[view.Part].Vertices.size();
+    case ViewContent::Indices:
+      return static_cast<std::size_t>(parts_[view.Part].QuadEnd - parts_[view.Part].QuadBegin);
     case ViewContent::KeyTimes:
     case ViewContent::KeyRotations:
       break;
   }
-  return 1;
+  return 0;
+}
+
+std::size_t GltfDocument::ItemsPerPiece(const BufferView& view) const {
+  // A piece fills about the room its thread's buffer has, so that views of small items are
+  // handed over in as few pieces as those of large ones.
+  const std::size_t items = ItemsInView(view);
+  const std::uint64_t itemBytes = items == 0 ? 1 : std::max<std::uint64_t>(1, view.Length / items);
+  return std::max<std::size_t>(piece_, static_cast<std::size_t>(kPieceRoom / itemBytes));
+}
+
+std::size_t GltfDocument::PiecesInView(const BufferView& view) const {
+  const std::size_t per = ItemsPerPiece(view);
+  return std::max<std::size_t>(1, (ItemsInView(view) + per - 1) / per);
 }
 
 void GltfDocument::WriteViewPiece(GltfStream& out, const BufferView& view,
                                   std::size_t piece) const {
+  const std::size_t per = ItemsPerPiece(view);
+  const std::size_t first = piece * per;
+  const std::size_t end = std::min(ItemsInView(view), first + per);
   switch (view.Content) {
     case ViewContent::Matrices:
-      WriteMatrices(out, parts_[view.Part], piece * piece_, (piece + 1) * piece_);
+      WriteMatrices(out, parts_[view.Part], first, end);
       break;
     case ViewContent::Vertices:
-      WriteVertexGroup(out, parts_[view.Part], view.Group, piece * piece_, (piece + 1) * piece_);
+      WriteVertexGroup(out, parts_[view.Part], view.Group, first, end);
       break;
-    case ViewContent::Indices: {
-      const SkinPart& part = parts_[view.Part];
-      const std::int64_t quads = part.QuadEnd - part.QuadBegin;
-      const auto first = static_cast<std::int64_t>(piece * piece_);
-      WriteTriangles(out, part, first, std::min(quads, first + static_cast<std::int64_t>(piece_)));
+    case ViewContent::Indices:
+      WriteTriangles(out, parts_[view.Part], static_cast<std::int64_t>(first),
+                     static_cast<std::int64_t>(end));
       break;
-    }
     case ViewContent::KeyTimes:
       WriteKeyTimes(out);
       break;

@@ -84,7 +84,10 @@ class GltfDocument {
   void WriteAccessors(GltfStream& out) const;
   void WriteBufferViews(GltfStream& out) const;
   void WriteBinary(GltfStream& out) const;
-  // The pieces a view's bytes are made in (at least one), and the bytes of one of them.
+  // The joints, vertices or quads of a view (none for the keys' views), how many of them a
+  // piece of it holds, the pieces its bytes are made in (at least one), and one piece's bytes.
+  std::size_t ItemsInView(const BufferView& view) const;
+  std::size_t ItemsPerPiece(const BufferView& view) const;
   std::size_t PiecesInView(const BufferView& view) const;
   void WriteViewPiece(GltfStream& out, const BufferView& view, std::size_t piece) const;
   void WriteMatrices(GltfStream& out, const SkinPart& part, std::size_t first,

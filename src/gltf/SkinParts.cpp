@@ -38,9 +38,10 @@ void Bound(const WakeSurface& surface, SkinPart& part) {
 // bones found where it is asked for.
 class BonesAhead {
  public:
+  // Left uninitialised where it is only declared: a quad's unit holds four, cleared by none.
   struct Bones {
-    std::array<std::uint32_t, VertexWeights::kMax> Bone{};
-    std::uint32_t Count = 0;
+    std::array<std::uint32_t, VertexWeights::kMax> Bone;
+    std::uint32_t Count;
   };
 
   BonesAhead(const WakeSurface& surface, std::size_t threads)
@@ -118,7 +119,7 @@ class BonesAhead {
 
   Bones Find(std::int64_t v) const {
     const VertexWeights weights = surface_.Weights(v);
-    Bones bones;
+    Bones bones{};
     bones.Count = static_cast<std::uint32_t>(weights.Count);
     for (std::size_t w = 0; w < weights.Count; ++w) {
       bones.Bone[w] = static_cast<std::uint32_t>(weights.Bones[w].Bone);
@@ -236,17 +237,20 @@ class Splitter {
 
  private:
   // The vertices added together, with their weights' bones looked up once, when first needed
-  // (held as optionals, so that a unit costs no clearing of bones it never looks up).
+  // (marked in a bit each, so that a unit, made for every quad, costs no clearing of bones it
+  // never looks up).
   struct Unit {
     Unit(const std::int64_t* vertices, std::size_t count) : Vertices(vertices), Count(count) {}
     const std::int64_t* Vertices;
     std::size_t Count;
-    std::array<std::optional<BonesAhead::Bones>, 4> Bones;
+    unsigned LookedUp = 0;
+    std::array<BonesAhead::Bones, 4> Bones;
     const BonesAhead::Bones& BonesOf(std::size_t k, BonesAhead& ahead) {
-      if (!Bones[k].has_value()) {
+      if ((LookedUp >> k & 1U) == 0) {
         Bones[k] = ahead.Of(Vertices[k]);
+        LookedUp |= 1U << k;
       }
-      return *Bones[k];
+      return Bones[k];
     }
   };
 

@@ -23,7 +23,7 @@ struct GltfSettings {
   DocumentFormat Format = DocumentFormat::Glb;  // Glb or Gltf
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;
   std::uint32_t JointLimit = 65536;  // joints a skin may hold: JOINTS_0 numbers them in 16 bits
-  std::size_t Threads = 4;           // threads making pieces of the document beside the writing one
+  std::size_t Threads = 6;           // threads making pieces of the document beside the writing one
   // The wake as the rig holds it (spine along +Y, ripples along Z) instead of lying on the
   // ground plane of a Y-up scene (spine along -Z, ripples along +Y).
   bool Upright = false;

@@ -3,8 +3,8 @@
 # wake (500/1000/2000/20/1) with 5000 frames, whose wave reaches every bone, so the run takes the
 # most its numbers can. The estimate is read from the refusal under a small address-space limit
 # ("the run needs about N MB of memory ..."); the peak is /usr/bin/time -v's maximum resident
-# set size of the same run without a limit. Prints a Markdown table; the estimate should lie
-# within 25 % of the peak.
+# set size of the same run without a limit; the .an8 also with --mesh. Prints a Markdown table;
+# the estimate should lie within 25 % of the peak.
 #
 # usage: bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
 set -euo pipefail
@@ -21,17 +21,22 @@ wake=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --thread
   --speed 1 --frames 5000)
 echo "| format | estimate | measured peak | estimate / peak |"
 echo "|---|---|---|---|"
-for ext in an8 glb gltf; do
-  message=$(bash -c 'ulimit -v 20480 && exec "$@"' _ "$cli" "${wake[@]}" --output "$work/w.$ext" 2>&1 || true)
+# Each row: the name shown, the document's extension, then any further options.
+for row in ".an8:an8" ".an8 --mesh:an8:--mesh" ".glb:glb" ".gltf:gltf"; do
+  IFS=: read -r name ext options <<<"$row"
+  # shellcheck disable=SC2206 # the options are words
+  extra=($options)
+  message=$(bash -c 'ulimit -v 20480 && exec "$@"' _ "$cli" "${wake[@]}" "${extra[@]}" \
+    --output "$work/w.$ext" 2>&1 || true)
   estimate_mb=$(sed -n 's/.*the run needs about \([0-9]*\) MB of memory.*/\1/p' <<<"$message")
   if [ -z "$estimate_mb" ]; then
-    echo "no estimate for .$ext: $message" >&2
+    echo "no estimate for $name: $message" >&2
     exit 1
   fi
-  peak_kb=$(/usr/bin/time -v "$cli" "${wake[@]}" --output "$work/w.$ext" 2>&1 >/dev/null |
-    sed -n 's/.*Maximum resident set size (kbytes): //p')
+  peak_kb=$(/usr/bin/time -v "$cli" "${wake[@]}" "${extra[@]}" --output "$work/w.$ext" 2>&1 \
+    >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')
   rm -f "$work/w.$ext"
   peak_mb=$(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }')
   ratio=$(awk -v e="$estimate_mb" -v p="$peak_mb" 'BEGIN { printf "%.2f", e / p }')
-  echo "| .$ext | $estimate_mb MB | $peak_mb MB | $ratio |"
+  echo "| $name | $estimate_mb MB | $peak_mb MB | $ratio |"
 done

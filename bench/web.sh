@@ -5,7 +5,9 @@
 # as the page's runs do; each figure is the median of RUNS whole-process runs, timed
 # alternately (native, module, native, ...) so that the machine's load drifts alike for both.
 # Prints a Markdown table with the ratio module / native; then how soon the page in headless
-# Chromium draws the defaults' preview (bench/web-page.mjs), against an empty page's load.
+# Chromium draws the defaults' preview (bench/web-page.mjs), against an empty page's load; then
+# the tab's peak memory while it makes the large wake and hands it to the download
+# (bench/web-memory.mjs).
 #
 # usage: bench/web.sh [RUNS]   (default 5)
 set -euo pipefail
@@ -63,5 +65,9 @@ echo
 echo "| In the page, headless Chromium (software WebGL) | median | baseline | ratio |"
 echo "|---|---|---|---|"
 node bench/web-page.mjs build/web "$runs"
+echo
+echo "| The tab's memory while making a document and handing it to the download | renderer's peak | document | peak / document |"
+echo "|---|---|---|---|"
+node bench/web-memory.mjs build/web
 echo
 echo "wakegen.wasm: $(stat -c %s build/wasm/web/wakegen.wasm) bytes; node $(node --version); ${runs} runs each"

@@ -12,7 +12,8 @@ namespace {
 
 class PageSink : public FileSink {
  public:
-  PageSink(std::shared_ptr<PageDocument> written, std::string path) : written_(std::move(written)) {
+  PageSink(std::shared_ptr<PageDocument> written, std::string path, PartTaker takePart)
+      : written_(std::move(written)), takePart_(std::move(takePart)) {
     document_.Path = std::move(path);
   }
 
@@ -26,26 +27,47 @@ class PageSink : public FileSink {
       part.append(piece);
       bytes.remove_prefix(piece.size());
       document_.Size += piece.size();
+      if (part.size() == kPagePartBytes && takePart_) {
+        HandOut(part);
+      }
     }
   }
 
-  void Commit() override { *written_ = std::move(document_); }
+  void Commit() override {
+    if (takePart_ && !document_.Parts.empty() && !document_.Parts.back().empty()) {
+      HandOut(document_.Parts.back());
+    }
+    if (takePart_) {
+      document_.Parts.clear();
+    }
+    *written_ = std::move(document_);
+  }
 
   // The room is the module's memory, which the run's memory budget already weighs.
   void EnsureRoom(std::uint64_t) override {}
 
  private:
+  // Gives the full `part` to the page and keeps its memory for the next one.
+  void HandOut(std::string& part) {
+    takePart_(part);
+    part.clear();
+    ++document_.HandedParts;
+  }
+
   std::shared_ptr<PageDocument> written_;
+  PartTaker takePart_;
   PageDocument document_;
 };
 
 }  // namespace
 
-PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written)
-    : written_(std::move(written)) {}
+PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written,
+                               std::shared_ptr<const PartTaker> takePart)
+    : written_(std::move(written)), takePart_(std::move(takePart)) {}
 
 std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path, bool, bool) {
-  return std::make_unique<TextStream>(std::make_unique<PageSink>(written_, path));
+  return std::make_unique<TextStream>(
+      std::make_unique<PageSink>(written_, path, takePart_ != nullptr ? *takePart_ : PartTaker{}));
 }
 
 }  // namespace wakegen

@@ -6,6 +6,7 @@
 #include <emscripten/val.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -27,6 +28,8 @@
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
+#include "scene/SceneBone.h"
+#include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -56,13 +59,15 @@ class PageHost : public RunHost {
  public:
   PageHost(std::vector<std::string> texts, std::optional<std::string> path,
            std::optional<std::string> frames, PageOptions options,
-           std::shared_ptr<PageDocument> written, val listener)
+           std::shared_ptr<PageDocument> written, val listener,
+           std::shared_ptr<const PartTaker> takePart = nullptr)
       : texts_(std::move(texts)),
         path_(std::move(path)),
         frames_(std::move(frames)),
         options_(options),
         written_(std::move(written)),
-        listener_(std::move(listener)) {}
+        listener_(std::move(listener)),
+        takePart_(std::move(takePart)) {}
 
   std::string FieldText(Field field) override {
     const auto index = static_cast<std::size_t>(field);
@@ -78,7 +83,7 @@ class PageHost : public RunHost {
   }
   void ReportFailure(std::string_view message) override { failure_ = message; }
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
-    return std::make_unique<PageFileSystem>(written_);
+    return std::make_unique<PageFileSystem>(written_, takePart_);
   }
   bool Progress(std::uint64_t done, std::uint64_t total) override {
     if (!listener_.hasOwnProperty("progress")) {
@@ -105,6 +110,7 @@ class PageHost : public RunHost {
   PageOptions options_;
   std::shared_ptr<PageDocument> written_;
   val listener_;
+  std::shared_ptr<const PartTaker> takePart_;
   std::string failure_;
 };
 
@@ -128,6 +134,8 @@ std::optional<std::string> AnswerOf(const val& answer) {
 // page takes it.
 struct PageSession {
   std::shared_ptr<PageDocument> Written = std::make_shared<PageDocument>();
+  // Who takes the parts of the document being written: the listener of the run under way.
+  std::shared_ptr<PartTaker> TakePart = std::make_shared<PartTaker>();
   SessionState Session;
 };
 
@@ -149,14 +157,26 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 // One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
-// size, parts}.
-// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release).
+// size, parts, handedParts}.
+// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
+// unless the listener has `part(bytes)`: then each part goes to it as it is written (`bytes` a
+// view into the module's memory, valid during the call only: copy it), and a document written
+// whole is all the parts handed (`handedParts`); after any other outcome, drop them.
 val RunOnce(PageSession& page, const val& request, const val& listener) {
   *page.Written = PageDocument{};
+  *page.TakePart = PartTaker{};
+  if (listener.hasOwnProperty("part")) {
+    *page.TakePart = [listener](std::string_view part) {
+      listener.call<void>("part",
+                          val(emscripten::typed_memory_view(
+                              part.size(), reinterpret_cast<const unsigned char*>(part.data()))));
+    };
+  }
   PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
-                OptionsOf(request), page.Written, listener);
+                OptionsOf(request), page.Written, listener, page.TakePart);
   const RunOutcome outcome = RunGeneration(host, page.Session);
   page.Session.OutputStream.reset();
+  *page.TakePart = PartTaker{};
   val result = val::object();
   result.set("outcome", std::string(OutcomeName(outcome)));
   result.set("message", host.Failure());
@@ -164,6 +184,7 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
     result.set("path", page.Written->Path);
     result.set("size", static_cast<double>(page.Written->Size));
     result.set("parts", static_cast<double>(page.Written->Parts.size()));
+    result.set("handedParts", static_cast<double>(page.Written->HandedParts));
   }
   return result;
 }
@@ -270,6 +291,92 @@ val Preview(const val& texts, double boneCounter, const std::string& frames, con
 // The preview's document, part by part (see DocumentPart).
 val PreviewPart(double index) { return PartOf(ThePreview(), index); }
 
+// The model of a wake too large for the preview's document, kept while its texts and options
+// stay the same, so that playing it poses the same model frame after frame.
+struct LinesModel {
+  std::vector<std::string> Texts;
+  std::int32_t BoneCounter = 0;
+  bool Loop = false;
+  std::optional<WakeScene> Scene;
+  std::vector<BonePose> Poses;
+};
+
+LinesModel& TheLinesModel() {
+  static LinesModel model;
+  return model;
+}
+
+// The bones of the wake `texts` at `frame` as line segments (x y z of both ends, in the rig's
+// own frame), as the window draws a large wake: the spine whole, the threads thinned out by
+// pairs to about `maxBones` bones: {spine, minusX, plusX (Float32Arrays), step (one pair in
+// `step` drawn), frames (the last frame)}, or {error}, or {tooLarge} past the largest model.
+val PreviewLines(const val& texts, double boneCounter, const val& options, double frame,
+                 double maxBones) {
+  const PageOptions chosen = OptionsOf(options);
+  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, chosen, nullptr, val::object());
+  LinesModel& model = TheLinesModel();
+  val result = val::object();
+  try {
+    const auto counter = static_cast<std::int32_t>(boneCounter);
+    if (!model.Scene || model.Texts != TextsOf(texts) || model.BoneCounter != counter ||
+        model.Loop != chosen.Loop) {
+      model.Scene.reset();
+      model.Poses.clear();
+      if (static_cast<std::uint64_t>(Summarize(host, counter).Bones) > kMaxModelBones) {
+        result.set("tooLarge", true);
+        return result;
+      }
+      model.Scene = BuildWakeModel(host, counter);
+      model.Texts = TextsOf(texts);
+      model.BoneCounter = counter;
+      model.Loop = chosen.Loop;
+    }
+    const WakeScene& scene = *model.Scene;
+    scene.WorldPose(frame, model.Poses);
+    const std::size_t bones = scene.BoneCount();
+    const std::size_t step =
+        std::max<std::size_t>(1, (bones + static_cast<std::size_t>(maxBones) - 1) /
+                                     std::max<std::size_t>(1, static_cast<std::size_t>(maxBones)));
+    std::vector<float> spine, minusX, plusX;
+    bool drawChain = true;
+    std::vector<float>* side = &minusX;
+    for (std::size_t i = 0; i < bones; ++i) {
+      const SceneBone bone = scene.Bone(i);
+      if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
+        // Thinned out by pairs, so that both sides stay in the drawing.
+        drawChain = static_cast<std::size_t>(bone.Thread / 2) % step == 0;
+        side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
+      }
+      if (bone.Kind == BoneKind::Thread && !drawChain) {
+        continue;
+      }
+      std::vector<float>& lines = bone.Kind == BoneKind::Spine ? spine : *side;
+      const BonePose& pose = model.Poses[i];
+      for (const Vec3& end : {pose.Origin, pose.Tip}) {
+        lines.insert(lines.end(), {static_cast<float>(end.X), static_cast<float>(end.Y),
+                                   static_cast<float>(end.Z)});
+      }
+    }
+    const auto array = [](const std::vector<float>& values) {
+      return val::global("Float32Array")
+          .new_(val(emscripten::typed_memory_view(values.size(), values.data())));
+    };
+    result.set("spine", array(spine));
+    result.set("minusX", array(minusX));
+    result.set("plusX", array(plusX));
+    result.set("step", static_cast<double>(step));
+    result.set("frames", static_cast<double>(chosen.Loop ? scene.LoopPeriod()
+                                                         : scene.LastKeyFrame().value_or(0)));
+  } catch (const RunError& error) {
+    model.Scene.reset();
+    result.set("error", std::string(error.what()));
+  } catch (const std::bad_alloc&) {
+    model.Scene.reset();
+    result.set("error", std::string(kSummaryOutOfMemory));
+  }
+  return result;
+}
+
 double BoneCounter() { return TheSession().Session.BoneCounter; }
 void SetBoneCounter(double counter) {
   TheSession().Session.BoneCounter = static_cast<std::int32_t>(counter);
@@ -318,6 +425,7 @@ EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("gltfSummary", &wakegen::GltfSummaryText);
   emscripten::function("preview", &wakegen::Preview);
   emscripten::function("previewPart", &wakegen::PreviewPart);
+  emscripten::function("previewLines", &wakegen::PreviewLines);
   emscripten::function("boneCounter", &wakegen::BoneCounter);
   emscripten::function("setBoneCounter", &wakegen::SetBoneCounter);
   emscripten::function("texts", &wakegen::Texts);

@@ -6,8 +6,10 @@ import { OrbitControls } from './three/examples/jsm/controls/OrbitControls.js';
 
 // The `name` of each run field's input, in the window's order.
 const kFieldNames = ['spine-divisions', 'spine-length', 'thread-divisions', 'thread-length', 'speed'];
-// The preview draws wakes of up to this many bones.
+// The preview draws wakes of up to this many bones from their document; larger ones, to the
+// window's limit, as lines thinned out to about this many bones.
 const kMaxDrawnBones = 20000;
+const kMaxModelBones = 1000000;
 // The preview follows the fields this long after the last key.
 const kPreviewDelayMs = 250;
 
@@ -361,7 +363,7 @@ function fieldsChanged(delay = kPreviewDelayMs) {
   previewTimer = setTimeout(() => {
     previews.ask({ type: 'preview', ...request, maxBones: kMaxDrawnBones }).then((reply) => {
       if (id === summaryId) {
-        showPreview(reply);
+        showPreview(reply, request);
       }
     });
   }, delay);
@@ -411,8 +413,10 @@ function clearShown() {
     return;
   }
   scene.remove(shown.root);
-  scene.remove(shown.helper);
-  shown.helper.dispose();
+  if (shown.helper !== null) {
+    scene.remove(shown.helper);
+    shown.helper.dispose();
+  }
   shown.root.traverse((object) => {
     if (object.geometry) {
       object.geometry.dispose();
@@ -447,7 +451,7 @@ function resetView() {
   controls.update();
 }
 
-function showPreview(reply) {
+function showPreview(reply, request) {
   if (renderer === null) {
     note('The preview needs WebGL, which this browser does not offer.');
     return;
@@ -457,10 +461,15 @@ function showPreview(reply) {
     note('');
     return;
   }
+  if (reply.lines?.spine !== undefined) {
+    showLines(reply.lines, request);
+    return;
+  }
   if (reply.glb === undefined) {
     clearShown();
-    note(reply.failure ?? `Too large to draw: ${reply.summary.bones.toLocaleString('en')} bones `
-      + `(the preview draws wakes of up to ${kMaxDrawnBones.toLocaleString('en')}).`);
+    note(reply.failure ?? reply.lines?.error
+      ?? `Too large to draw: ${reply.summary.bones.toLocaleString('en')} bones `
+      + `(the preview draws wakes of up to ${kMaxModelBones.toLocaleString('en')}).`);
     return;
   }
   loader.parse(reply.glb, '', (gltf) => {
@@ -497,6 +506,75 @@ function showPreview(reply) {
   }, (error) => note(String(error.message ?? error)));
 }
 
+// A wake too large for its document's preview: its bones as lines, the spine whole and the
+// threads thinned out by pairs, posed by the preview's worker whenever the frame changes.
+function showLines(bones, request) {
+  clearShown();
+  const root = new THREE.Group();
+  const material = new THREE.LineBasicMaterial({ color: schemeColours().bones });
+  const segments = ['spine', 'minusX', 'plusX'].map(() => {
+    const line = new THREE.LineSegments(new THREE.BufferGeometry(), material);
+    line.frustumCulled = false;
+    root.add(line);
+    return line;
+  });
+  // The glTF lies on the water unless kept upright; so does its preview.
+  root.rotation.x = request.options.upright ? 0 : -Math.PI / 2;
+  scene.add(root);
+  const lines = { request, frame: 0, asking: false, segments };
+  const duration = bones.frames / texts.framesPerSecond;
+  shown = { root, helper: null, mixer: null, duration, time: 0, lines };
+  placeLines(lines, bones);
+  note(bones.step > 1 ? `one thread in ${bones.step} drawn` : '');
+  frameSlider.max = String(Math.max(1, bones.frames));
+  fitCamera(root);
+}
+
+function placeLines(lines, bones) {
+  ['spine', 'minusX', 'plusX'].forEach((name, i) => {
+    lines.segments[i].geometry.setAttribute('position', new THREE.BufferAttribute(bones[name], 3));
+  });
+}
+
+// Shows the bones at `frame`: asks for them, or once the answer on its way has come, for the
+// frame last wanted.
+function poseLines(frame) {
+  const lines = shown?.lines;
+  if (lines === undefined) {
+    return;
+  }
+  lines.wanted = frame;
+  if (lines.asking || frame === lines.frame) {
+    return;
+  }
+  lines.asking = true;
+  previews.ask({ type: 'lines', ...lines.request, frame, maxBones: kMaxDrawnBones }).then((reply) => {
+    lines.asking = false;
+    if (shown?.lines !== lines || reply.lines?.spine === undefined) {
+      return;
+    }
+    lines.frame = frame;
+    placeLines(lines, reply.lines);
+    if (lines.wanted !== frame) {
+      poseLines(lines.wanted);
+    }
+  });
+}
+
+// The time shown, in seconds: the animation's, or the posed lines'.
+function shownTime() {
+  return shown.mixer !== null ? shown.mixer.time : shown.time;
+}
+
+function showTime(time) {
+  if (shown.mixer !== null) {
+    shown.mixer.setTime(time);
+  } else {
+    shown.time = time;
+    poseLines(Math.round(time * texts.framesPerSecond));
+  }
+}
+
 function setPlaying(play) {
   playing = play;
   playButton.textContent = play ? 'Pause' : 'Play';
@@ -507,7 +585,7 @@ playButton.addEventListener('click', () => setPlaying(!playing));
 frameSlider.addEventListener('input', () => {
   setPlaying(false);
   if (shown !== null) {
-    shown.mixer.setTime(Number(frameSlider.value) / texts.framesPerSecond);
+    showTime(Number(frameSlider.value) / texts.framesPerSecond);
   }
 });
 canvas.addEventListener('dblclick', resetView);
@@ -528,8 +606,8 @@ function draw() {
     camera.updateProjectionMatrix();
   }
   if (shown !== null && playing && shown.duration > 0) {
-    const time = (shown.mixer.time + delta) % shown.duration;
-    shown.mixer.setTime(time);
+    const time = (shownTime() + delta) % shown.duration;
+    showTime(time);
     const frame = Math.round(time * texts.framesPerSecond);
     frameSlider.value = String(frame);
     frameNumber.textContent = String(frame);

@@ -17,10 +17,10 @@ createWakegen().then((module) => {
   }
 });
 
-// The written document as a Blob made of the module's parts, each copied once and let go at
-// once, so that the document is never held twice over.
-function takeDocument(count) {
-  const parts = [];
+// The written document as a Blob: the parts the module handed out while writing, then any it
+// kept, each copied once and let go at once, so that the document is never held twice over.
+function takeDocument(handed, count) {
+  const parts = handed.splice(0);
   for (let i = 0; i < count; i += 1) {
     parts.push(new Blob([wakegen.documentPart(i)]));
     wakegen.releasePart(i);
@@ -33,7 +33,13 @@ function run(message) {
   // The captions of a probe (a run that stops at a prompt) come back with its result; those of
   // the run that writes go to the page as they come.
   const captions = [];
+  // The document's parts as the module writes them, copied out at once so that the module's
+  // memory holds one part, not the document; dropped unless the run writes the document.
+  const handed = [];
   const listener = {
+    part(bytes) {
+      handed.push(new Blob([bytes]));
+    },
     caption(caption) {
       if (message.live) {
         postMessage({ type: 'caption', id: message.id, caption });
@@ -63,7 +69,7 @@ function run(message) {
   }
   if (result.outcome === 'written') {
     reply.path = result.path;
-    reply.blob = takeDocument(result.parts);
+    reply.blob = takeDocument(handed, result.parts);
   }
   postMessage(reply);
 }
@@ -88,8 +94,23 @@ function preview(message) {
     } else {
       reply.failure = result.message;
     }
+  } else if (summary.error === undefined) {
+    // Too many bones for the document's preview: the bones as lines, thinned as the window
+    // thins them, posed frame by frame on request.
+    reply.lines = lines({ ...message, frame: 0 });
   }
-  postMessage(reply, reply.glb ? [reply.glb] : []);
+  postMessage(reply, reply.glb ? [reply.glb] : transferable(reply.lines));
+}
+
+// The bones of a large wake at `message.frame`, as line segments (see previewLines).
+function lines(message) {
+  return wakegen.previewLines(message.texts, message.boneCounter, message.options, message.frame,
+    message.maxBones);
+}
+
+function transferable(bones) {
+  return bones === undefined || bones.spine === undefined
+    ? [] : [bones.spine.buffer, bones.minusX.buffer, bones.plusX.buffer];
 }
 
 function handle(message) {
@@ -110,6 +131,11 @@ function handle(message) {
     case 'preview':
       preview(message);
       break;
+    case 'lines': {
+      const bones = lines(message);
+      postMessage({ type: 'lines', id: message.id, lines: bones }, transferable(bones));
+      break;
+    }
     case 'boneCounter':
       wakegen.setBoneCounter(message.boneCounter);
       break;

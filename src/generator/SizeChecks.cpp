@@ -163,14 +163,13 @@ double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, Docum
   }
   const auto placed = static_cast<double>(PlacedThreads(threads, spineBones));
   return skeleton +
-         placed * (static_cast<double>(bonesPerThread) * kMeshBytesPerBone +
-                   kMeshBytesPerPlacedThread) +
+         placed *
+             (static_cast<double>(bonesPerThread) * kMeshBytesPerBone + kMeshBytesPerPlacedThread) +
          static_cast<double>(spineBones) * kMeshBytesPerSpineBone;
 }
 
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
-                       bool leastChain, DocumentFormat format, std::int64_t spineBones,
-                       bool mesh) {
+                       bool leastChain, DocumentFormat format, std::int64_t spineBones, bool mesh) {
   const double needed = EstimateRunBytes(threads, bonesPerThread, format, spineBones, mesh);
   if (budget.Bytes == 0 || needed <= static_cast<double>(budget.Bytes)) {
     return;

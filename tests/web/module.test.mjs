@@ -208,6 +208,43 @@ test('the numbering goes on from run to run, and only a written run moves it', (
   assert.equal(wakegen.boneCounter(), 786);
 });
 
+// A listener with part() takes the document as it is written, part by part, and the module
+// keeps none of it; each run's parts go to that run's listener, also when the session's earlier
+// runs had listeners of their own. A run that ends otherwise has handed what it wrote so far,
+// which the page drops: the numbering does not move.
+test('a listener with part() takes the document as it is written', () => {
+  wakegen.setBoneCounter(0);
+  const runWithParts = (request, stopAfterParts) => {
+    const parts = [];
+    const result = wakegen.generate({ texts: kDefaults, mesh: false, ...request }, {
+      part: (bytes) => parts.push(Buffer.from(bytes)),
+      progress: () => stopAfterParts === undefined || parts.length < stopAfterParts,
+    });
+    return { result, bytes: Buffer.concat(parts), parts: parts.length };
+  };
+  // Over 16 MiB: two parts, the second at the close.
+  const large = ['300', '1000', '60', '20', '2'];
+  const first = runWithParts({ texts: large, path: 'large.an8', frames: '3000' });
+  assert.equal(first.result.outcome, 'written');
+  assert.equal(first.result.parts, 0, 'the module keeps no part');
+  assert.equal(first.result.handedParts, first.parts);
+  assert.ok(first.parts >= 2, `${first.parts} parts`);
+  assert.equal(first.bytes.length, first.result.size);
+  const expected = cliRun({ texts: large, file: 'large.an8', frames: '3000' }, 0).bytes;
+  sameBytes(first.bytes, expected, 'the large .an8 in parts');
+  const counter = wakegen.boneCounter();
+
+  const second = runWithParts({ path: 'second.glb', frames: '45' });
+  assert.equal(second.result.handedParts, 1);
+  sameBytes(second.bytes, cliRun({ file: 'second.glb' }, counter).bytes, 'the next run\'s .glb');
+  const afterSecond = wakegen.boneCounter();
+
+  const stopped = runWithParts({ texts: large, path: 'stopped.an8', frames: '3000' }, 1);
+  assert.equal(stopped.result.outcome, 'cancelled');
+  assert.equal(stopped.parts, 1, 'the part written before the stop');
+  assert.equal(wakegen.boneCounter(), afterSecond);
+});
+
 test('the summary line is wakegen-cli\'s, with the window\'s threads left out', async (t) => {
   const cases = [
     { name: 'defaults', texts: kDefaults, counter: 0,

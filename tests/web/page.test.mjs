@@ -269,9 +269,23 @@ test('the preview draws the wake and moves while playing', async () => {
   await page.locator('#frame').fill('0');
   assert.equal(await page.textContent('#play'), 'Play');
 
-  // A wake too large to draw says so.
-  await page.getByLabel('Length Between Divisions').first().fill('2000');
-  await page.locator('#viewNote').filter({ hasText: 'Too large to draw' }).waitFor();
+  // A wake of more bones than its document's preview draws is drawn as lines, thinned out by
+  // pairs, and still moves while playing; one past the window's million says it is too large.
+  await page.getByRole('button', { name: 'Play' }).click();
+  await page.getByLabel('Spine Divisions').fill('100');
+  await page.getByLabel('Thread Divisions').fill('150');
+  await page.getByLabel('Length Between Divisions').first().fill('100');
+  await page.locator('#viewNote').filter({ hasText: 'one thread in 2 drawn' }).waitFor();
+  const lines = await canvasPicture(page);
+  let moved = lines;
+  for (let tries = 0; tries < 100 && moved.digest === lines.digest; tries += 1) {
+    await page.waitForTimeout(100);
+    moved = await canvasPicture(page);
+  }
+  assert.ok(moved.drawn > 160, `the canvas shows the lines (${moved.drawn} pixels drawn)`);
+  assert.notEqual(moved.digest, lines.digest, 'the lines move while playing');
+  await page.getByLabel('Length Between Divisions').first().fill('200000');
+  await page.locator('#viewNote').filter({ hasText: 'Too large to draw: 60,400,252 bones (the preview draws wakes of up to 1,000,000).' }).waitFor();
   await context.close();
 });
 
@@ -279,7 +293,9 @@ test('Cancel during a long run stops it: nothing downloaded, the numbering unmov
   const { page, context } = await openPage();
   let downloads = 0;
   page.on('download', () => { downloads += 1; });
-  const large = [['Spine Divisions', '500'], ['Thread Divisions', '200']];
+  // The 4 M-bone wake: a document of about 1 GB, seconds of work, so that Cancel comes in the
+  // middle of the run.
+  const large = [['Spine Divisions', '500'], ['Thread Divisions', '2000'], ['Speed (# frames/node)', '1']];
   for (const [label, text] of large) {
     await page.getByLabel(label).fill(text);
   }
@@ -299,6 +315,7 @@ test('Cancel during a long run stops it: nothing downloaded, the numbering unmov
   // The worker that takes over numbers from where the session stood.
   await page.getByLabel('Spine Divisions').fill('15');
   await page.getByLabel('Thread Divisions').fill('5');
+  await page.getByLabel('Speed (# frames/node)').fill('5');
   await page.getByLabel('Length Between Divisions').first().fill('20');
   const run = await generate(page);
   assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-cancel.an8')));

@@ -109,6 +109,25 @@ void PutAccessor(GltfStream& out, const Accessor& accessor) {
   out.Put("\"}");
 }
 
+// A channel's text, around its sampler's number and its node's.
+constexpr char kChannelStart[] = "{\"sampler\":";
+constexpr char kChannelTarget[] = ",\"target\":{\"node\":";
+constexpr char kChannelEnd[] = ",\"path\":\"rotation\"}}";
+
+std::uint64_t DecimalLength(std::uint64_t number) {
+  std::uint64_t length = 1;
+  for (; number >= 10; number /= 10) {
+    ++length;
+  }
+  return length;
+}
+
+// The length of a channel's text (WriteChannelRange), with the line break before it.
+std::uint64_t ChannelBytes(bool first, std::uint64_t sampler, std::uint64_t bone) {
+  return (first ? 1 : 2) + (sizeof kChannelStart - 1) + DecimalLength(sampler) +
+         (sizeof kChannelTarget - 1) + DecimalLength(bone) + (sizeof kChannelEnd - 1);
+}
+
 // The turn that lays the rig on the ground plane, -90 degrees about X: the spine (+Y) goes to
 // -Z, the ripples (+Z) to +Y. The wake's root node holds it as a matrix (columns first), which
 // is exact where a rotation of float components is not; the surface's bind pose is turned the
@@ -149,31 +168,47 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   MarkSpine();
 
   // Splitting the surface takes as long as the rest of the planning: it runs on a thread of
-  // its own while the keys are shared and the texts that need no skin part are counted.
+  // its own, and the bone nodes are measured on another, while the keys are shared (which
+  // counts the channels' text as well).
   std::exception_ptr splitFailure;
+  std::exception_ptr nodesFailure;
   {
     const auto split = [&] {
       try {
         if (surface_.VertexCount() > 0) {
-          parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit);
+          parts_ = SplitIntoSkins(surface_, bones, settings_.JointLimit,
+                                  settings_.Threads > 1 ? settings_.Threads - 1 : 0);
         }
       } catch (...) {
         splitFailure = std::current_exception();
       }
     };
-    std::optional<WorkerThread> beside;
+    const auto measureNodes = [&] {
+      try {
+        boneNodeBytes_ = Measured([&](GltfStream& out) { PutBoneNodes(out); });
+      } catch (...) {
+        nodesFailure = std::current_exception();
+      }
+    };
+    std::optional<WorkerThread> splitting;
+    std::optional<WorkerThread> measuring;
     try {
-      beside.emplace(split);
+      splitting.emplace(split);
     } catch (const std::system_error&) {
       // No thread to be had (the address space is used up): the split runs here.
       split();
     }
+    try {
+      measuring.emplace(measureNodes);
+    } catch (const std::system_error&) {
+      measureNodes();
+    }
     ShareKeys();
-    boneNodeBytes_ = Measured([&](GltfStream& out) { PutBoneNodes(out); });
-    channelBytes_ = Measured([&](GltfStream& out) { WriteChannels(out); });
   }
-  if (splitFailure != nullptr) {
-    std::rethrow_exception(splitFailure);
+  for (const std::exception_ptr& failure : {splitFailure, nodesFailure}) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
   }
   PlanBuffer();
 
@@ -339,6 +374,7 @@ void GltfDocument::ShareKeys() {
     if (channels_ == 0) {
       firstKeyedBone_ = i;
     }
+    channelBytes_ += ChannelBytes(channels_ == 0, slot.Sampler, i);
     ++channels_;
   }
 }
@@ -348,7 +384,9 @@ void GltfDocument::Write(TextStream& out) const {
   if (settings_.Format == DocumentFormat::Glb) {
     const GlbLayout layout = LayoutGlb(jsonBytes_, layout_.Bytes());
     WriteGlbStart(raw, layout);
+    const std::uint64_t jsonStart = raw.Size();
     WriteJson(raw, JsonPass::Write);
+    CheckJsonLength(raw.Size() - jsonStart);
     WriteGlbBinStart(raw, layout);
     WriteBinary(raw);
     WriteGlbEnd(raw);
@@ -356,6 +394,7 @@ void GltfDocument::Write(TextStream& out) const {
     return;
   }
   WriteJson(raw, JsonPass::Write);
+  CheckJsonLength(raw.Size());
   raw.Finish();
   if (layout_.Bytes() != 0) {
     GltfStream base64(out, GltfStream::Encoding::Base64);
@@ -363,6 +402,12 @@ void GltfDocument::Write(TextStream& out) const {
     base64.Finish();
     raw.Put(kDataUriEnd);
     raw.Finish();
+  }
+}
+
+void GltfDocument::CheckJsonLength(std::uint64_t written) const {
+  if (written != jsonBytes_) {
+    throw std::logic_error("the JSON's bytes differ from its planned length");
   }
 }
 
@@ -617,11 +662,11 @@ void GltfDocument::WriteChannelRange(GltfStream& out, std::size_t first, std::si
       continue;
     }
     out.Put(bone == firstKeyedBone_ ? "\n" : ",\n");
-    out.Put("{\"sampler\":");
+    out.Put(kChannelStart);
     out.PutNumber(samplerOf_[bone]);
-    out.Put(",\"target\":{\"node\":");
+    out.Put(kChannelTarget);
     out.PutNumber(bone);
-    out.Put(",\"path\":\"rotation\"}}");
+    out.Put(kChannelEnd);
   }
 }
 
@@ -642,44 +687,81 @@ void GltfDocument::WriteBufferViews(GltfStream& out) const {
 }
 
 void GltfDocument::WriteBinary(GltfStream& out) const {
-  for (const BufferView& view : layout_.Views()) {
-    const std::uint64_t start = out.Size();
-    WriteView(out, view);
-    if (out.Size() - start != view.Length) {
-      throw std::logic_error("a buffer view's bytes differ from its planned length");
-    }
+  // The views' pieces are one section, so that the threads go on from one view to the next
+  // without waiting for the writer to empty them at every view's end.
+  const std::vector<BufferView>& views = layout_.Views();
+  std::vector<std::size_t> firstPiece;
+  firstPiece.reserve(views.size() + 1);
+  std::size_t pieces = 0;
+  for (const BufferView& view : views) {
+    firstPiece.push_back(pieces);
+    pieces += PiecesInView(view);
   }
+  firstPiece.push_back(pieces);
+  const std::uint64_t start = out.Size();
+  std::size_t placing = 0;  // the view of the pieces being placed
+  PutInOrder(
+      out, settings_.Threads, pieces,
+      [&](std::size_t piece, GltfStream& to) {
+        const auto view = static_cast<std::size_t>(
+            std::upper_bound(firstPiece.begin(), firstPiece.end(), piece) - firstPiece.begin() - 1);
+        WriteViewPiece(to, views[view], piece - firstPiece[view]);
+      },
+      [&](std::size_t piece) {
+        if (piece + 1 != firstPiece[placing + 1]) {
+          return;
+        }
+        const BufferView& view = views[placing++];
+        if (out.Size() - start != view.Offset + view.Length) {
+          throw std::logic_error("a buffer view's bytes differ from its planned length");
+        }
+      });
 }
 
-void GltfDocument::WriteView(GltfStream& out, const BufferView& view) const {
+std::size_t GltfDocument::ItemsInView(const BufferView& view) const {
   switch (view.Content) {
-    case ViewContent::Matrices: {
-      const SkinPart& part = parts_[view.Part];
-      PutInOrder(out, settings_.Threads, PiecesOf(part.Joints.size()),
-                 [&](std::size_t piece, GltfStream& to) {
-                   WriteMatrices(to, part, piece * piece_, (piece + 1) * piece_);
-                 });
+    case ViewContent::Matrices:
+      return parts_[view.Part].Joints.size();
+    case ViewContent::Vertices:
+      return parts_[view.Part].Vertices.size();
+    case ViewContent::Indices:
+      return static_cast<std::size_t>(parts_[view.Part].QuadEnd - parts_[view.Part].QuadBegin);
+    case ViewContent::KeyTimes:
+    case ViewContent::KeyRotations:
       break;
-    }
-    case ViewContent::Vertices: {
-      const SkinPart& part = parts_[view.Part];
-      PutInOrder(out, settings_.Threads, PiecesOf(part.Vertices.size()),
-                 [&](std::size_t piece, GltfStream& to) {
-                   WriteVertexGroup(to, part, view.Group, piece * piece_, (piece + 1) * piece_);
-                 });
+  }
+  return 0;
+}
+
+std::size_t GltfDocument::ItemsPerPiece(const BufferView& view) const {
+  // A piece fills about the room its thread's buffer has, so that views of small items are
+  // handed over in as few pieces as those of large ones.
+  const std::size_t items = ItemsInView(view);
+  const std::uint64_t itemBytes = items == 0 ? 1 : std::max<std::uint64_t>(1, view.Length / items);
+  return std::max<std::size_t>(piece_, static_cast<std::size_t>(kPieceRoom / itemBytes));
+}
+
+std::size_t GltfDocument::PiecesInView(const BufferView& view) const {
+  const std::size_t per = ItemsPerPiece(view);
+  return std::max<std::size_t>(1, (ItemsInView(view) + per - 1) / per);
+}
+
+void GltfDocument::WriteViewPiece(GltfStream& out, const BufferView& view,
+                                  std::size_t piece) const {
+  const std::size_t per = ItemsPerPiece(view);
+  const std::size_t first = piece * per;
+  const std::size_t end = std::min(ItemsInView(view), first + per);
+  switch (view.Content) {
+    case ViewContent::Matrices:
+      WriteMatrices(out, parts_[view.Part], first, end);
       break;
-    }
-    case ViewContent::Indices: {
-      const SkinPart& part = parts_[view.Part];
-      const std::int64_t quads = part.QuadEnd - part.QuadBegin;
-      const auto piece = static_cast<std::int64_t>(piece_);
-      PutInOrder(out, settings_.Threads, PiecesOf(static_cast<std::size_t>(quads)),
-                 [&](std::size_t k, GltfStream& to) {
-                   const auto first = static_cast<std::int64_t>(k) * piece;
-                   WriteTriangles(to, part, first, std::min(quads, first + piece));
-                 });
+    case ViewContent::Vertices:
+      WriteVertexGroup(out, parts_[view.Part], view.Group, first, end);
       break;
-    }
+    case ViewContent::Indices:
+      WriteTriangles(out, parts_[view.Part], static_cast<std::int64_t>(first),
+                     static_cast<std::int64_t>(end));
+      break;
     case ViewContent::KeyTimes:
       WriteKeyTimes(out);
       break;

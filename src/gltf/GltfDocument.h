@@ -23,7 +23,7 @@ struct GltfSettings {
   DocumentFormat Format = DocumentFormat::Glb;  // Glb or Gltf
   std::int32_t FramesPerSecond = kDefaultFramesPerSecond;
   std::uint32_t JointLimit = 65536;  // joints a skin may hold: JOINTS_0 numbers them in 16 bits
-  std::size_t Threads = 4;           // threads making pieces of the document beside the writing one
+  std::size_t Threads = 6;           // threads making pieces of the document beside the writing one
   // The wake as the rig holds it (spine along +Y, ripples along Z) instead of lying on the
   // ground plane of a Y-up scene (spine along -Z, ripples along +Y).
   bool Upright = false;
@@ -67,6 +67,8 @@ class GltfDocument {
   void PlanBuffer();
 
   void WriteJson(GltfStream& out, JsonPass pass) const;
+  // Fails the write when the JSON written is not as long as planned (the .glb's header says so).
+  void CheckJsonLength(std::uint64_t written) const;
   void WriteNodes(GltfStream& out, JsonPass pass) const;
   void PutBoneNodes(GltfStream& out) const;
   void WriteBoneNodes(GltfStream& out, std::size_t first, std::size_t end) const;
@@ -82,7 +84,12 @@ class GltfDocument {
   void WriteAccessors(GltfStream& out) const;
   void WriteBufferViews(GltfStream& out) const;
   void WriteBinary(GltfStream& out) const;
-  void WriteView(GltfStream& out, const BufferView& view) const;
+  // The joints, vertices or quads of a view (none for the keys' views), how many of them a
+  // piece of it holds, the pieces its bytes are made in (at least one), and one piece's bytes.
+  std::size_t ItemsInView(const BufferView& view) const;
+  std::size_t ItemsPerPiece(const BufferView& view) const;
+  std::size_t PiecesInView(const BufferView& view) const;
+  void WriteViewPiece(GltfStream& out, const BufferView& view, std::size_t piece) const;
   void WriteMatrices(GltfStream& out, const SkinPart& part, std::size_t first,
                      std::size_t end) const;
   void WriteVertexGroup(GltfStream& out, const SkinPart& part, std::uint32_t group,
@@ -129,7 +136,8 @@ class GltfDocument {
   // at most kSpineMark - 1 spine bones above its chain, however long the spine.
   static constexpr std::int64_t kSpineMark = 64;
   std::vector<BoneWalk::Step> spineMarks_;
-  // The texts that need no skin part, measured while the surface is split.
+  // The texts that need no skin part, measured while the surface is split (the channels'
+  // while the keys are shared).
   std::uint64_t boneNodeBytes_ = 0;
   std::uint64_t channelBytes_ = 0;
   std::uint64_t fileBytes_ = 0;

@@ -19,21 +19,23 @@
 
 namespace wakegen {
 
-// Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on up to `most` threads
-// and puts them into `out` in order, so that the bytes are those of making them one after the
-// other. Each thread makes one piece at a time into a buffer of its own, so the memory is a few
-// pieces; when `out` only counts, so do the threads. Where no thread can be started, the pieces
-// are made here.
 // Room for a piece's bytes, taken before the threads start.
 constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 
-template <typename Make>
-void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make) {
+// Makes the pieces 0 .. count-1 of a section with `make(piece, out)` on up to `most` threads
+// and puts them into `out` in order, so that the bytes are those of making them one after the
+// other; `placed(piece)` is called here once a piece's bytes are in `out`. Each thread makes
+// one piece at a time into a buffer of its own, so the memory is a few pieces; when `out` only
+// counts, so do the threads. Where no thread can be started, the pieces are made here.
+template <typename Make, typename Placed>
+void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make,
+                const Placed& placed) {
   const std::size_t threads =
       std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
   if (threads <= 1) {
     for (std::size_t piece = 0; piece < count; ++piece) {
       make(piece, out);
+      placed(piece);
     }
     return;
   }
@@ -106,6 +108,7 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       const std::size_t t = piece % threads;
       if (t >= started) {
         make(piece, out);
+        placed(piece);
         continue;
       }
       Slot& slot = slots[t];
@@ -121,9 +124,12 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       } else {
         out.Put(slot.Bytes);
       }
-      std::lock_guard lock(mutex);
-      slot.Full = false;
-      slot.Changed.notify_one();
+      {
+        std::lock_guard lock(mutex);
+        slot.Full = false;
+        slot.Changed.notify_one();
+      }
+      placed(piece);
     }
   } catch (...) {
     failure = std::current_exception();
@@ -139,6 +145,11 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
   if (failure != nullptr) {
     std::rethrow_exception(failure);
   }
+}
+
+template <typename Make>
+void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make) {
+  PutInOrder(out, most, count, make, [](std::size_t) {});
 }
 
 }  // namespace wakegen

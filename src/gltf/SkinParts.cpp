@@ -1,8 +1,17 @@
 #include "gltf/SkinParts.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <exception>
 #include <limits>
+#include <mutex>
+#include <new>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "output/WorkerThread.h"
 
 namespace wakegen {
 
@@ -23,12 +32,165 @@ void Bound(const WakeSurface& surface, SkinPart& part) {
   }
 }
 
+// The bones each vertex's weights name, which is all the split needs of them: found ahead of
+// it on other threads, a window of blocks of vertices at a time, so that the split itself only
+// reads them. A vertex outside the window (behind what was let go, or too far ahead) has its
+// bones found where it is asked for.
+class BonesAhead {
+ public:
+  // Left uninitialised where it is only declared: a quad's unit holds four, cleared by none.
+  struct Bones {
+    std::array<std::uint32_t, VertexWeights::kMax> Bone;
+    std::uint32_t Count;
+  };
+
+  BonesAhead(const WakeSurface& surface, std::size_t threads)
+      : surface_(surface),
+        blocks_(static_cast<std::size_t>((surface.VertexCount() + kBlock - 1) / kBlock)) {
+    // Not more than the other cores: the split itself keeps one busy.
+    threads = std::min<std::size_t>(threads, std::max(1U, std::thread::hardware_concurrency()) - 1);
+    if (threads == 0) {
+      return;
+    }
+    slots_.resize(2 * threads + 2);
+    for (Slot& slot : slots_) {
+      slot.Known.resize(kBlock);
+    }
+    try {
+      workers_.reserve(threads);
+      for (std::size_t t = 0; t < threads; ++t) {
+        workers_.emplace_back([this] { Work(); });
+      }
+    } catch (const std::system_error&) {
+      // Fewer threads: the blocks are taken by those there are, or found here.
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  BonesAhead(const BonesAhead&) = delete;
+  BonesAhead& operator=(const BonesAhead&) = delete;
+  ~BonesAhead() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    workers_.clear();
+  }
+
+  Bones Of(std::int64_t v) {
+    const auto block = static_cast<std::size_t>(v / kBlock);
+    if (workers_.empty() || block < letGo_ || block >= letGo_ + slots_.size()) {
+      return Find(v);
+    }
+    Slot& slot = slots_[block % slots_.size()];
+    if (slot.Seen != block) {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [&] { return slot.Block == block || failed_; });
+      if (slot.Block != block) {
+        return Find(v);
+      }
+      slot.Seen = block;
+    }
+    return slot.Known[static_cast<std::size_t>(v % kBlock)];
+  }
+
+  // No vertex before `v` is asked for from the window again: its blocks' slots may be reused.
+  void LetGo(std::int64_t v) {
+    const auto block = static_cast<std::size_t>(v / kBlock);
+    if (workers_.empty() || block <= letGo_) {
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      letGo_ = block;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  static constexpr std::int64_t kBlock = 4096;
+  static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
+  struct Slot {
+    std::vector<Bones> Known;      // the bones of the block's vertices
+    std::size_t Block = kNoBlock;  // the block held, once found (under the lock)
+    bool Busy = false;             // a worker is finding its block (under the lock)
+    std::size_t Seen = kNoBlock;   // the block the split has seen found (the split's own)
+  };
+
+  Bones Find(std::int64_t v) const {
+    const VertexWeights weights = surface_.Weights(v);
+    Bones bones{};
+    bones.Count = static_cast<std::uint32_t>(weights.Count);
+    for (std::size_t w = 0; w < weights.Count; ++w) {
+      bones.Bone[w] = static_cast<std::uint32_t>(weights.Bones[w].Bone);
+    }
+    return bones;
+  }
+
+  void Work() {
+    try {
+      for (;;) {
+        std::size_t block = 0;
+        {
+          std::unique_lock lock(mutex_);
+          // A slot is filled again once its block is let go and no worker is still finding it.
+          changed_.wait(lock, [&] {
+            return stop_ || next_ >= blocks_ ||
+                   (next_ < letGo_ + slots_.size() && !slots_[next_ % slots_.size()].Busy);
+          });
+          if (stop_ || next_ >= blocks_) {
+            return;
+          }
+          block = next_++;
+          // A block let go before it was taken is not needed any more.
+          if (block < letGo_) {
+            continue;
+          }
+          slots_[block % slots_.size()].Busy = true;
+        }
+        Slot& slot = slots_[block % slots_.size()];
+        const std::int64_t first = static_cast<std::int64_t>(block) * kBlock;
+        const std::int64_t end = std::min(surface_.VertexCount(), first + kBlock);
+        for (std::int64_t v = first; v < end; ++v) {
+          slot.Known[static_cast<std::size_t>(v - first)] = Find(v);
+        }
+        {
+          std::lock_guard lock(mutex_);
+          slot.Block = block;
+          slot.Busy = false;
+        }
+        changed_.notify_all();
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  const WakeSurface& surface_;
+  std::size_t blocks_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  // A slot was filled or let go, a worker failed, or the work stops.
+  std::condition_variable changed_;
+  std::size_t next_ = 0;   // the next block a worker takes
+  std::size_t letGo_ = 0;  // blocks before this one are not needed
+  bool stop_ = false;
+  bool failed_ = false;
+  std::vector<WorkerThread> workers_;  // last: they stop before the rest goes
+};
+
 // Builds the parts one after the other; a vertex or bone marked is in the current part (the
 // marks of a part are taken away when it is closed, so one bit each is enough).
 class Splitter {
  public:
-  Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit)
+  Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit,
+           std::size_t threads)
       : surface_(surface),
+        ahead_(surface, threads),
         limit_(jointLimit),
         quadCount_(surface.QuadCount()),
         vertexIn_(static_cast<std::size_t>(surface.VertexCount()), false),
@@ -51,9 +213,9 @@ class Splitter {
       }
       vertexIn_[v] = true;
       vertices_.Mark(v);
-      const VertexWeights& weights = unit.WeightsOf(k, surface_);
-      for (std::size_t w = 0; w < weights.Count; ++w) {
-        const auto bone = static_cast<std::size_t>(weights.Bones[w].Bone);
+      const BonesAhead::Bones& bones = unit.BonesOf(k, ahead_);
+      for (std::size_t w = 0; w < bones.Count; ++w) {
+        const std::size_t bone = bones.Bone[w];
         if (!boneIn_[bone]) {
           boneIn_[bone] = true;
           joints_.Mark(bone);
@@ -65,29 +227,35 @@ class Splitter {
     }
   }
 
+  // No vertex before `v` is added again.
+  void Passed(std::int64_t v) { ahead_.LetGo(v); }
+
   std::vector<SkinPart> Finish() {
     Close();
     return std::move(parts_);
   }
 
  private:
-  // The vertices added together, with their weights computed once, when first needed (held
-  // as optionals, so that a unit costs no clearing of weights it never computes).
+  // The vertices added together, with their weights' bones looked up once, when first needed
+  // (marked in a bit each, so that a unit, made for every quad, costs no clearing of bones it
+  // never looks up).
   struct Unit {
     Unit(const std::int64_t* vertices, std::size_t count) : Vertices(vertices), Count(count) {}
     const std::int64_t* Vertices;
     std::size_t Count;
-    std::array<std::optional<VertexWeights>, 4> Weights;
-    const VertexWeights& WeightsOf(std::size_t k, const WakeSurface& surface) {
-      if (!Weights[k].has_value()) {
-        Weights[k] = surface.Weights(Vertices[k]);
+    unsigned LookedUp = 0;
+    std::array<BonesAhead::Bones, 4> Bones;
+    const BonesAhead::Bones& BonesOf(std::size_t k, BonesAhead& ahead) {
+      if ((LookedUp >> k & 1U) == 0) {
+        Bones[k] = ahead.Of(Vertices[k]);
+        LookedUp |= 1U << k;
       }
-      return *Weights[k];
+      return Bones[k];
     }
   };
 
   // How many joints the unit's vertices would add to the current part.
-  std::size_t NewJoints(Unit& unit) const {
+  std::size_t NewJoints(Unit& unit) {
     // Only the first seenCount are read: left uninitialised, as this runs for every quad.
     std::array<std::int64_t, 4 * VertexWeights::kMax> seen;
     std::size_t seenCount = 0;
@@ -95,9 +263,9 @@ class Splitter {
       if (vertexIn_[static_cast<std::size_t>(unit.Vertices[k])]) {
         continue;
       }
-      const VertexWeights& weights = unit.WeightsOf(k, surface_);
-      for (std::size_t w = 0; w < weights.Count; ++w) {
-        const std::int64_t bone = weights.Bones[w].Bone;
+      const BonesAhead::Bones& bones = unit.BonesOf(k, ahead_);
+      for (std::size_t w = 0; w < bones.Count; ++w) {
+        const std::int64_t bone = bones.Bone[w];
         const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
         if (!boneIn_[static_cast<std::size_t>(bone)] &&
             std::find(seen.begin(), seenEnd, bone) == seenEnd) {
@@ -142,6 +310,7 @@ class Splitter {
   }
 
   const WakeSurface& surface_;
+  BonesAhead ahead_;
   std::size_t limit_;
   std::int64_t quadCount_;
   std::vector<bool> vertexIn_;
@@ -154,7 +323,7 @@ class Splitter {
 }  // namespace
 
 std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
-                                     std::uint32_t jointLimit) {
+                                     std::uint32_t jointLimit, std::size_t threads) {
   const std::int64_t vertexCount = surface.VertexCount();
   const std::int64_t quadCount = surface.QuadCount();
   if (vertexCount == 0) {
@@ -169,7 +338,7 @@ std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t bon
     Bound(surface, whole);
     return {std::move(whole)};
   }
-  Splitter splitter(surface, boneCount, jointLimit);
+  Splitter splitter(surface, boneCount, jointLimit, threads);
   std::vector<bool> inQuad(static_cast<std::size_t>(vertexCount), false);
   for (std::int64_t q = 0; q < quadCount; ++q) {
     const std::array<std::int64_t, 4> quad = surface.Quad(q);
@@ -177,6 +346,8 @@ std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t bon
       inQuad[static_cast<std::size_t>(v)] = true;
     }
     splitter.Add(quad.data(), quad.size(), q);
+    // The quads run up the rows, each quad's first corner its lowest vertex.
+    splitter.Passed(quad[0]);
   }
   for (std::int64_t v = 0; v < vertexCount; ++v) {
     if (!inQuad[static_cast<std::size_t>(v)]) {

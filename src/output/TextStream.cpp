@@ -1,5 +1,6 @@
 #include "output/TextStream.h"
 
+#include <algorithm>
 #include <new>
 #include <system_error>
 #include <utility>
@@ -51,6 +52,20 @@ void TextStream::Flush() {
   writer_->Exchange(block_);
   StartBlock();
   ReportProgress(writer_->Written());
+}
+
+void TextStream::PutAcrossBlocks(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t room =
+        cursor_ < flushMark_ ? static_cast<std::size_t>(flushMark_ - cursor_) : 0;
+    const std::size_t part = std::min(bytes.size(), room);
+    std::memcpy(cursor_, bytes.data(), part);
+    cursor_ += part;
+    bytes.remove_prefix(part);
+    if (cursor_ >= flushMark_) {
+      Flush();
+    }
+  }
 }
 
 void TextStream::Reserve(std::size_t size) {

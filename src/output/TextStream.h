@@ -40,8 +40,13 @@ class TextStream {
   }
 
   // Writes bytes as they are, with no line end: binary data, or text without line breaks.
-  // The buffer goes to the sink as it does at a line end, so long runs of bytes stream too.
+  // The buffer goes to the sink as it does at a line end, so long runs of bytes stream too;
+  // a long run fills the block to its flush mark and goes on in the next one.
   void WriteBytes(std::string_view bytes) {
+    if (bytes.size() > kShortText) {
+      PutAcrossBlocks(bytes);
+      return;
+    }
     Put(bytes);
     if (cursor_ >= flushMark_) {
       Flush();
@@ -104,6 +109,9 @@ class TextStream {
   static constexpr std::size_t kShortText = 256;
   void Flush();
   void Reserve(std::size_t size);
+  // Copies `bytes` into the block up to its flush mark, flushing it, and on into the next, so
+  // that the block never grows for them (which would copy what it holds).
+  void PutAcrossBlocks(std::string_view bytes);
   std::size_t Filled() const { return static_cast<std::size_t>(cursor_ - block_.Bytes.get()); }
   void StartBlock();
   void ReportProgress(std::uint64_t written) const;

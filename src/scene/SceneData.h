@@ -36,7 +36,6 @@ struct SceneData {
   std::int32_t SpineLength = 0;
   std::int32_t FirstSpineBone = 0;
   std::int32_t FrameCount = 0;
-  std::optional<std::int32_t> LastKeyFrame;
 
   // The surface: rows as WakeSurface describes them, neighbouring pairs, and the rows ordered
   // by their height on the spine (for finding the bones near a vertex).

@@ -55,16 +55,20 @@ void AddBones(SceneData& data) {
   }
 }
 
-void FindLastKey(SceneData& data) {
+// Found when asked for (the previews ask once), not while the scene is built: the documents
+// never need it, and it reads every bone's track.
+std::optional<std::int32_t> FindLastKey(const SceneData& data) {
+  std::optional<std::int32_t> lastKey;
   for (const Thread& thread : *data.Threads) {
     for (std::size_t link = 0; link < thread.BoneCount(); ++link) {
       const Track track = thread.TrackOf(link);
       if (track.Count > 0) {
         const std::int32_t last = track.Frames[track.Count - 1U];
-        data.LastKeyFrame = std::max(data.LastKeyFrame.value_or(last), last);
+        lastKey = std::max(lastKey.value_or(last), last);
       }
     }
   }
+  return lastKey;
 }
 
 // The surface's rows: one per placed thread, the -X sheet before the +X sheet, each along the
@@ -267,7 +271,7 @@ std::int32_t WakeScene::LoopPeriod() const {
   }
   return 0;
 }
-std::optional<std::int32_t> WakeScene::LastKeyFrame() const { return data_->LastKeyFrame; }
+std::optional<std::int32_t> WakeScene::LastKeyFrame() const { return FindLastKey(*data_); }
 std::int32_t WakeScene::SpineDivisions() const { return data_->SpineDivisions; }
 
 WakeScene BuildScene(std::shared_ptr<const std::vector<Thread>> threads,
@@ -280,7 +284,6 @@ WakeScene BuildScene(std::shared_ptr<const std::vector<Thread>> threads,
   data->FirstSpineBone = FirstSpineBone;
   data->FrameCount = FrameCount;
   AddBones(*data);
-  FindLastKey(*data);
   AddRows(*data);
   return WakeScene(std::move(data));
 }

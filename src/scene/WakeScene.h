@@ -83,7 +83,8 @@ class WakeScene {
   // The period of a looped wake (the frame count): frame FrameCount() is posed as frame 0; 0 when
   // the waves run once.
   std::int32_t LoopPeriod() const;
-  // The largest frame of any key of any thread; none when no track holds a key.
+  // The largest frame of any key of any thread; none when no track holds a key. Read from every
+  // bone's track each time it is asked for.
   std::optional<std::int32_t> LastKeyFrame() const;
   std::int32_t SpineDivisions() const;
 

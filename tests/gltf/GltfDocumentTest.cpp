@@ -386,6 +386,39 @@ TEST_P(SkinSplitTest, PartsCoverTheSurfaceWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, SkinSplitTest, testing::Values(16U, 50U, 65536U));
 
+// Threads finding the vertices' bones ahead of the split change nothing: over a surface of
+// several blocks of vertices, split into many parts (each part looks its first vertices up
+// again), the parts are those of the split alone, for a window of a few blocks and of more.
+TEST(Gltf, SplitWithBonesFoundAheadGivesTheSameParts) {
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, "100");
+  host.Set(Field::SpineLength, "100");
+  host.Set(Field::ThrDiv, "100");
+  const WakeScene scene = BuildWakeModel(host, 0, 200);
+  const WakeSurface surface = scene.Surface();
+  ASSERT_GT(surface.VertexCount(), 4 * 4096);
+  const auto numbers = [](const NumberRuns& runs) {
+    return std::vector<std::uint32_t>(runs.begin(), runs.end());
+  };
+  for (const std::uint32_t limit : {16U, 700U, 5000U}) {
+    const std::vector<SkinPart> alone = SplitIntoSkins(surface, scene.BoneCount(), limit);
+    ASSERT_GT(alone.size(), 1U);
+    for (const std::size_t threads : {1U, 3U}) {
+      const std::vector<SkinPart> parts =
+          SplitIntoSkins(surface, scene.BoneCount(), limit, threads);
+      ASSERT_EQ(parts.size(), alone.size()) << limit << " " << threads;
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        EXPECT_EQ(parts[p].QuadBegin, alone[p].QuadBegin);
+        EXPECT_EQ(parts[p].QuadEnd, alone[p].QuadEnd);
+        EXPECT_EQ(numbers(parts[p].Vertices), numbers(alone[p].Vertices));
+        EXPECT_EQ(numbers(parts[p].Joints), numbers(alone[p].Joints));
+        EXPECT_EQ(parts[p].Min, alone[p].Min);
+        EXPECT_EQ(parts[p].Max, alone[p].Max);
+      }
+    }
+  }
+}
+
 TEST(Gltf, FloatWeightsSumToOne) {
   VertexWeights weights;
   weights.Count = 3;

@@ -171,6 +171,28 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamBytes,
                            return std::string(param.param.Name);
                          });
 
+// Runs of bytes of every length up to a block's share, put after one another (the pieces of a
+// .glb): they reach the sink whole and in order, and a block is filled to its mark and no
+// further, so that no block grows (which would copy it) and every write but the last is one
+// block of 1 MiB.
+TEST(StreamRunsOfBytes, FillEachBlockToItsMark) {
+  const auto log = std::make_shared<SinkLog>();
+  auto out = StreamInto(log);
+  std::string expected;
+  for (std::size_t k = 0; expected.size() < (std::size_t{5} << 20); ++k) {
+    const std::string run((k * 7919) % (std::size_t{96} << 10) + 1,
+                          static_cast<char>('a' + k % 26));
+    expected += run;
+    out->WriteBytes(run);
+  }
+  out->Close();
+  ASSERT_EQ(log->Bytes.size(), expected.size());
+  EXPECT_TRUE(log->Bytes == expected) << "the bytes differ";
+  EXPECT_EQ(log->Appends, (expected.size() >> 20) + 1);
+  EXPECT_EQ(log->Bytes.size() - (log->Appends - 1) * (std::size_t{1} << 20),
+            expected.size() % (std::size_t{1} << 20));
+}
+
 struct SinkFailure {
   const char* Name;
   std::size_t Lines;

@@ -316,6 +316,7 @@ struct LinesModel {
   std::int32_t BoneCounter = 0;
   bool Loop = false;
   std::optional<WakeScene> Scene;
+  std::int32_t Frames = 0;  // the last frame the preview plays
   std::vector<BonePose> Poses;
 };
 
@@ -348,6 +349,9 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
         return result;
       }
       model.Scene = BuildWakeModel(host, counter);
+      // Found once: the last key is looked for over every bone's track.
+      model.Frames =
+          chosen.Loop ? model.Scene->LoopPeriod() : model.Scene->LastKeyFrame().value_or(0);
       model.Texts = TextsOf(texts);
       model.BoneCounter = counter;
       model.Loop = chosen.Loop;
@@ -388,8 +392,7 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
     result.set("minusX", array(minusX));
     result.set("plusX", array(plusX));
     result.set("step", static_cast<double>(step));
-    result.set("frames", static_cast<double>(chosen.Loop ? scene.LoopPeriod()
-                                                         : scene.LastKeyFrame().value_or(0)));
+    result.set("frames", static_cast<double>(model.Frames));
   } catch (const RunError& error) {
     model.Scene.reset();
     result.set("error", std::string(error.what()));

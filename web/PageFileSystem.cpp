@@ -34,10 +34,11 @@ class PageSink : public FileSink {
   }
 
   void Commit() override {
-    if (takePart_ && !document_.Parts.empty() && !document_.Parts.back().empty()) {
-      HandOut(document_.Parts.back());
-    }
     if (takePart_) {
+      // The last part, however short; the page has all the others already.
+      if (!document_.Parts.empty() && !document_.Parts.back().empty()) {
+        HandOut(document_.Parts.back());
+      }
       document_.Parts.clear();
     }
     *written_ = std::move(document_);

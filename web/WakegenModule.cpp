@@ -6,7 +6,6 @@
 #include <emscripten/val.h>
 #include <malloc.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -30,7 +29,6 @@
 #include "output/RunError.h"
 #include "scene/SceneBone.h"
 #include "scene/WakeScene.h"
-#include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -335,12 +333,13 @@ void ReleaseLines() { TheLinesModel() = LinesModel{}; }
 val PreviewLines(const val& texts, double boneCounter, const val& options, double frame,
                  double maxBones) {
   const PageOptions chosen = OptionsOf(options);
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, chosen, nullptr, val::object());
+  const std::vector<std::string> fieldTexts = TextsOf(texts);
+  PageHost host(fieldTexts, std::nullopt, std::nullopt, chosen, nullptr, val::object());
   LinesModel& model = TheLinesModel();
   val result = val::object();
   try {
     const auto counter = static_cast<std::int32_t>(boneCounter);
-    if (!model.Scene || model.Texts != TextsOf(texts) || model.BoneCounter != counter ||
+    if (!model.Scene || model.Texts != fieldTexts || model.BoneCounter != counter ||
         model.Loop != chosen.Loop) {
       model.Scene.reset();
       model.Poses.clear();
@@ -352,26 +351,21 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
       // Found once: the last key is looked for over every bone's track.
       model.Frames =
           chosen.Loop ? model.Scene->LoopPeriod() : model.Scene->LastKeyFrame().value_or(0);
-      model.Texts = TextsOf(texts);
+      model.Texts = fieldTexts;
       model.BoneCounter = counter;
       model.Loop = chosen.Loop;
     }
     const WakeScene& scene = *model.Scene;
     scene.WorldPose(frame, model.Poses);
     const std::size_t bones = scene.BoneCount();
-    // The spine is always drawn whole: only the thread bones are thinned out.
-    const std::size_t threadBones =
-        bones - static_cast<std::size_t>(SpineBoneCount(scene.SpineDivisions()));
-    const auto most = std::max<std::size_t>(1, static_cast<std::size_t>(maxBones));
-    const std::size_t step = std::max<std::size_t>(1, (threadBones + most - 1) / most);
+    const std::size_t step = ThinningStep(scene, static_cast<std::size_t>(maxBones));
     std::vector<float> spine, minusX, plusX;
     bool drawChain = true;
     std::vector<float>* side = &minusX;
     for (std::size_t i = 0; i < bones; ++i) {
       const SceneBone bone = scene.Bone(i);
       if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
-        // Thinned out by pairs, so that both sides stay in the drawing.
-        drawChain = static_cast<std::size_t>(bone.Thread / 2) % step == 0;
+        drawChain = ChainDrawn(static_cast<std::size_t>(bone.Thread), step);
         side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
       }
       if (bone.Kind == BoneKind::Thread && !drawChain) {

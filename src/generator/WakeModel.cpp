@@ -1,11 +1,13 @@
 #include "generator/WakeModel.h"
 
+#include <algorithm>
 #include <string>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "generator/WakeSummary.h"
+#include "skeleton/Spine.h"
 
 namespace wakegen {
 
@@ -25,6 +27,13 @@ WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
       LastKeyFrame(static_cast<std::int64_t>(threads.size()), plan.Values).value_or(0)));
   RunFrames(threads, frames, plan.Values.Speed);
   return BuildScene(std::move(threads), plan.SpineDivisions, plan.SpineLength, counter, frames);
+}
+
+std::size_t ThinningStep(const WakeScene& scene, std::size_t mostThreadBones) {
+  const std::size_t threadBones =
+      scene.BoneCount() - static_cast<std::size_t>(SpineBoneCount(scene.SpineDivisions()));
+  const std::size_t most = std::max<std::size_t>(1, mostThreadBones);
+  return std::max<std::size_t>(1, (threadBones + most - 1) / most);
 }
 
 }  // namespace wakegen

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -22,5 +23,11 @@ inline constexpr std::uint64_t kMaxModelBones = 1'000'000;
 // texts.
 WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
                          std::optional<std::int32_t> FrameCount = std::nullopt);
+
+// How a drawing of a large wake is thinned out, the same in the window and the page: the spine is
+// drawn whole, and of the threads one pair in ThinningStep, so that about `mostThreadBones`
+// thread bones are drawn; by pairs, so that both sides stay in the drawing.
+std::size_t ThinningStep(const WakeScene& scene, std::size_t mostThreadBones);
+constexpr bool ChainDrawn(std::size_t thread, std::size_t step) { return thread / 2 % step == 0; }
 
 }  // namespace wakegen

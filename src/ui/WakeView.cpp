@@ -13,7 +13,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "skeleton/Spine.h"
+#include "generator/WakeModel.h"
 #include "ui/SummaryLine.h"
 
 namespace wakegen {
@@ -252,7 +252,7 @@ std::int64_t WakeView::DrawnChains() const {
   }
   const auto placed = scene_->PlacedThreads();
   return std::count_if(placed.begin(), placed.end(),
-                       [this](std::size_t t) { return t / 2 % threadStep_ == 0; });
+                       [this](std::size_t t) { return ChainDrawn(t, threadStep_); });
 }
 
 void WakeView::Pose() {
@@ -309,10 +309,7 @@ void WakeView::FitCamera() {
                  .arg(stretch > 1 ? QStringLiteral("spine") : QStringLiteral("threads"))
                  .arg(stretch > 1 ? stretch : 1 / stretch, 0, 'g', 3);
   }
-  // The spine is always drawn whole: only the thread bones are thinned out.
-  const std::size_t threadBones =
-      scene_->BoneCount() - static_cast<std::size_t>(SpineBoneCount(scene_->SpineDivisions()));
-  threadStep_ = std::max<std::size_t>(1, (threadBones + kMaxDrawnBones - 1) / kMaxDrawnBones);
+  threadStep_ = ThinningStep(*scene_, kMaxDrawnBones);
   if (threadStep_ > 1) {
     notes << QStringLiteral("one thread in %1 drawn").arg(threadStep_);
   }
@@ -478,8 +475,7 @@ void WakeView::paintEvent(QPaintEvent*) {
   for (std::size_t i = 0; i < poses_.size(); ++i) {
     const SceneBone bone = scene_->Bone(i);
     if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
-      // Thinned out by pairs, so that both sides stay in the drawing.
-      drawChain = static_cast<std::size_t>(bone.Thread / 2) % threadStep_ == 0;
+      drawChain = ChainDrawn(static_cast<std::size_t>(bone.Thread), threadStep_);
       side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
     }
     if (bone.Kind == BoneKind::Thread && !drawChain) {

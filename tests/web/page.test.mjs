@@ -251,16 +251,22 @@ async function canvasPicture(page) {
   });
 }
 
+// The canvas once it shows another picture than `before` (or after 10 s, as it is then).
+async function nextPicture(page, before) {
+  let picture = before;
+  for (let tries = 0; tries < 100 && picture.digest === before.digest; tries += 1) {
+    await page.waitForTimeout(100);
+    picture = await canvasPicture(page);
+  }
+  return picture;
+}
+
 test('the preview draws the wake and moves while playing', async () => {
   const { page, context } = await openPage();
   await page.waitForFunction(() => Number(document.getElementById('frame').max) > 1);
   const first = await canvasPicture(page);
   assert.ok(first.width >= 600 && first.height >= 400, `${first.width} x ${first.height}`);
-  let later = first;
-  for (let tries = 0; tries < 100 && later.digest === first.digest; tries += 1) {
-    await page.waitForTimeout(100);
-    later = await canvasPicture(page);
-  }
+  const later = await nextPicture(page, first);
   assert.ok(later.drawn > 160, `the canvas shows the wake (${later.drawn} pixels drawn)`);
   assert.notEqual(later.digest, first.digest, 'the picture changes while playing');
 
@@ -277,11 +283,7 @@ test('the preview draws the wake and moves while playing', async () => {
   await page.getByLabel('Length Between Divisions').first().fill('100');
   await page.locator('#viewNote').filter({ hasText: 'one thread in 2 drawn' }).waitFor();
   const lines = await canvasPicture(page);
-  let moved = lines;
-  for (let tries = 0; tries < 100 && moved.digest === lines.digest; tries += 1) {
-    await page.waitForTimeout(100);
-    moved = await canvasPicture(page);
-  }
+  const moved = await nextPicture(page, lines);
   assert.ok(moved.drawn > 160, `the canvas shows the lines (${moved.drawn} pixels drawn)`);
   assert.notEqual(moved.digest, lines.digest, 'the lines move while playing');
   await page.getByLabel('Length Between Divisions').first().fill('200000');

@@ -27,10 +27,9 @@ void WriteGlbBinStart(GltfStream& out, const GlbLayout& layout);
 void WriteGlbEnd(GltfStream& out);
 
 // The frame of a .gltf file: the JSON text, whose one buffer is embedded as a data URI. The
-// JSON ends with kDataUriStart (inside the buffer's entry), then come the binary data's base64
-// text and kDataUriEnd.
-inline constexpr std::string_view kDataUriStart =
-    ",\"uri\":\"data:application/octet-stream;base64,";
+// JSON ends with the "uri" member's name and kDataUriStart (inside the buffer's entry), then
+// come the binary data's base64 text and kDataUriEnd.
+inline constexpr std::string_view kDataUriStart = "\"data:application/octet-stream;base64,";
 inline constexpr std::string_view kDataUriEnd = "\"}]}\n";
 // The length of a .gltf file with `jsonBytes` of JSON (up to its data URI's start) and
 // `binBytes` of binary data (none: no buffer, and nothing after the JSON).

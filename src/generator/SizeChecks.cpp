@@ -21,10 +21,12 @@ namespace {
 // its two arrays.
 constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
 constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
-// What a glTF run holds per bone besides the skeleton, once its keys are shared: the scene's
-// bone, its node and skin joint, its inverse bind matrix's share and its animation keys,
-// measured by bench/memory.sh as the growth of the peak with the bones (18 bytes a bone in all).
-constexpr double kGltfBytesPerBone = 10;
+// What a glTF run holds per bone of its scene besides the skeleton, once its keys are shared:
+// the scene's bone, its node and skin joint, its vertex and its share of the skins' split, its
+// inverse bind matrix's share and its animation keys. The scene holds the bones of the threads
+// the spine places only, so a wake of one long chain holds every bone and a wide wake about
+// half: bench/memory.sh measures both (31 bytes a placed bone in all).
+constexpr double kGltfBytesPerBone = 23;
 // A spine bone has no chain in the skeleton, but a glTF run holds it like any bone of its scene:
 // 6 152 616 spine bones under five short threads peak at 152 MB.
 constexpr double kGltfBytesPerSpineBone = 24;
@@ -154,7 +156,8 @@ double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, Docum
                         std::int64_t spineBones, bool mesh) {
   const double skeleton = EstimateSkeletonBytes(threads, bonesPerThread);
   if (format != DocumentFormat::An8) {
-    const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
+    const double bones = static_cast<double>(PlacedThreads(threads, spineBones)) *
+                         static_cast<double>(bonesPerThread);
     return skeleton + bones * kGltfBytesPerBone +
            static_cast<double>(spineBones) * kGltfBytesPerSpineBone;
   }

@@ -6,6 +6,7 @@
 
 #include "an8/Figure.h"
 #include "an8/Sequence.h"
+#include "gltf/GltfPlan.h"
 #include "output/BoneNumbers.h"
 #include "output/CountingSink.h"
 #include "output/RunError.h"
@@ -200,6 +201,22 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const 
   message += ' ';
   message += budget.Name;
   throw RunError(ErrorKind::TooLarge, message);
+}
+
+void CheckGltfSize(std::int64_t threads, std::int64_t bonesPerThread, std::int64_t spineBones,
+                   DocumentFormat format) {
+  if (format != DocumentFormat::Glb || threads <= 0 || bonesPerThread <= 0) {
+    return;
+  }
+  // Every placed thread is a row of the surface, with a vertex at each bone's origin and one at
+  // its tip; the rows of each of the two sides are joined by a quad per bone.
+  const auto placed = static_cast<std::uint64_t>(PlacedThreads(threads, spineBones));
+  const auto bones = static_cast<std::uint64_t>(bonesPerThread);
+  GltfCounts counts;
+  counts.Nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(spineBones, 0)) + placed * bones;
+  counts.Vertices = placed * (bones + 1);
+  counts.Quads = placed > 2 ? (placed - 2) * bones : 0;
+  CheckGlbCanHold(counts);
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {

@@ -48,6 +48,12 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const 
                        bool leastChain = false, DocumentFormat format = DocumentFormat::An8,
                        std::int64_t spineBones = 0, bool mesh = false);
 
+// Fails the run as too large when the .glb of `threads` chains of `bonesPerThread` bones on
+// `spineBones` spine bones would pass the format's 4 GB whatever the rest of it holds: before
+// the frames run and the model is built. Other formats pass.
+void CheckGltfSize(std::int64_t threads, std::int64_t bonesPerThread, std::int64_t spineBones,
+                   DocumentFormat format);
+
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones);

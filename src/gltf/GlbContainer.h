@@ -19,6 +19,10 @@ struct GlbLayout {
 // Fails the run as too large when the file would pass the format's 4 GB limit.
 GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes);
 
+// Fails the run as too large when a .glb of at least `leastJsonBytes` of JSON and
+// `leastBinBytes` of binary data would pass the format's 4 GB limit.
+void CheckGlbCanHold(std::uint64_t leastJsonBytes, std::uint64_t leastBinBytes);
+
 // The 12-byte file header and the JSON chunk's header.
 void WriteGlbStart(GltfStream& out, const GlbLayout& layout);
 // Pads the JSON and writes the BIN chunk's header (when there is a BIN chunk).

@@ -417,6 +417,25 @@ std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
   return Measured([&](GltfStream& out) { PutBoneNodes(out, scene, places, workerThreads); });
 }
 
+std::uint64_t LeastBoneNodeBytes(std::uint64_t bones) {
+  // A node of a thread bone (the shorter name) after another node, less its number's digit.
+  const std::uint64_t node = Measured([](GltfStream& out) {
+                               JsonWriter json(out, Lines::Each, true);
+                               json.BeginObject();
+                               json.Key("name");
+                               json.String(JointName(BoneKind::Thread, 0).View());
+                               json.EndObject();
+                             }) -
+                             1;
+  // The digits of 0 .. bones - 1: the fewest that `bones` different numbers have.
+  std::uint64_t digits = 0;
+  std::uint64_t width = 1;
+  for (std::uint64_t low = 0, high = 10; low < bones; low = high, high *= 10, ++width) {
+    digits += (std::min(bones, high) - low) * width;
+  }
+  return bones * node + digits;
+}
+
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes) {
   const std::uint64_t channels = source.Plan.Keys.Channels == 0
                                      ? 0

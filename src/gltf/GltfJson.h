@@ -21,6 +21,9 @@ void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass);
 // The bytes of the bone nodes' JSON, measured by writing them into a counter.
 std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
                                std::size_t workerThreads);
+// The fewest bytes the nodes of `bones` bones can take: each with a name of the fewest digits
+// that many different bone numbers can have, and nothing else.
+std::uint64_t LeastBoneNodeBytes(std::uint64_t bones);
 // The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'.
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes);
 

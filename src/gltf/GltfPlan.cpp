@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include "gltf/GlbContainer.h"
+#include "gltf/GltfJson.h"
 #include "gltf/GroundFrame.h"
 #include "output/WorkerThread.h"
 
@@ -22,7 +24,7 @@ void PlanParts(GltfPlan& plan) {
     const std::uint64_t vertices = part.Vertices.size();
     PartAccessors accessors;
     const std::uint32_t matrices =
-        plan.Layout.AddView(ViewContent::Matrices, p, 0, part.Joints.size() * 64, 0, 0);
+        plan.Layout.AddView(ViewContent::Matrices, p, 0, part.Joints.size() * kMatrixBytes, 0, 0);
     accessors.Matrices = plan.Layout.AddAccessor({matrices, kFloat, 0, part.Joints.size(), "MAT4"});
     for (std::size_t k = 0; k < kAttributeCount;) {
       const std::uint32_t group = kVertexAttributes[k].Group;
@@ -49,9 +51,10 @@ void PlanParts(GltfPlan& plan) {
       }
     }
     if (HasQuads(part)) {
-      const std::uint64_t indices = static_cast<std::uint64_t>(part.QuadEnd - part.QuadBegin) * 6;
-      const std::uint32_t view =
-          plan.Layout.AddView(ViewContent::Indices, p, 0, indices * 4, 0, kElementArrayBuffer);
+      const std::uint64_t indices =
+          static_cast<std::uint64_t>(part.QuadEnd - part.QuadBegin) * kIndicesPerQuad;
+      const std::uint32_t view = plan.Layout.AddView(ViewContent::Indices, p, 0,
+                                                     indices * kIndexBytes, 0, kElementArrayBuffer);
       accessors.Indices = plan.Layout.AddAccessor({view, kUnsignedInt, 0, indices, "SCALAR"});
     }
     plan.Accessors.push_back(accessors);
@@ -135,6 +138,11 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
   PlanParts(plan);
   PlanAnimation(scene, plan);
   return plan;
+}
+
+void CheckGlbCanHold(const GltfCounts& counts) {
+  CheckGlbCanHold(LeastBoneNodeBytes(counts.Nodes),
+                  counts.Vertices * kVertexBytes + counts.Quads * kIndicesPerQuad * kIndexBytes);
 }
 
 }  // namespace wakegen

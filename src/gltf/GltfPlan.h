@@ -54,4 +54,17 @@ struct GltfSource {
 // keys are shared (the split takes `settings.WorkerThreads` - 1 more to find weights ahead).
 GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings);
 
+// What the document of a wake holds at the least, known from its numbers before it is built: the
+// bones of its scene (each a node), the surface's vertices and quads.
+struct GltfCounts {
+  std::uint64_t Nodes = 0;
+  std::uint64_t Vertices = 0;
+  std::uint64_t Quads = 0;
+};
+
+// Fails the run as too large, before any work, where a .glb of `counts` would pass the
+// format's 4 GB with nothing but each node's name, each vertex's attributes and each quad's
+// triangles (the rest of the document only adds to it).
+void CheckGlbCanHold(const GltfCounts& counts);
+
 }  // namespace wakegen

@@ -82,6 +82,48 @@ TEST(MemoryOfAMesh, CountsThePlacedThreads) {
   EXPECT_EQ(mesh(0), skeleton);
 }
 
+// The .glb's 4 GB against the least a wake's document holds, on both sides of where that
+// least passes the limit: one chain (every bone a vertex and a node), and 2001 chains on 1001
+// spine bones (every chain placed, the quads between them too). Other formats have no limit.
+struct GlbSizeCase {
+  const char* Name;
+  std::int64_t Threads;
+  std::int64_t BonesPerThread;
+  std::int64_t SpineBones;
+  DocumentFormat Format;
+  bool Refused;
+};
+
+class GlbSizeTest : public testing::TestWithParam<GlbSizeCase> {};
+
+TEST_P(GlbSizeTest, RefusedUpFrontWhereEvenTheLeastIsTooLarge) {
+  const GlbSizeCase& wake = GetParam();
+  const auto check = [&] {
+    CheckGltfSize(wake.Threads, wake.BonesPerThread, wake.SpineBones, wake.Format);
+  };
+  if (wake.Refused) {
+    EXPECT_RUN_ERROR(check(), ErrorKind::TooLarge, "the .glb would take at least ");
+  } else {
+    EXPECT_NO_THROW(check());
+  }
+}
+
+const GlbSizeCase kGlbSizes[] = {
+    {"ChainJustFits", 1, 52'513'149, 1, DocumentFormat::Glb, false},
+    {"ChainOneBoneMore", 1, 52'513'150, 1, DocumentFormat::Glb, true},
+    {"ChainOf200MBones", 1, 200'000'001, 1, DocumentFormat::Glb, true},
+    {"ChainOf200MBonesAsGltf", 1, 200'000'001, 1, DocumentFormat::Gltf, false},
+    {"ChainOf200MBonesAsAn8", 1, 200'000'001, 1, DocumentFormat::An8, false},
+    {"WideJustFits", 2001, 20'305, 1001, DocumentFormat::Glb, false},
+    {"WideOneBoneMoreEach", 2001, 20'306, 1001, DocumentFormat::Glb, true},
+    // Without spine bones to place them the chains are not in the document.
+    {"ChainsNotPlaced", 2001, 200'000, 0, DocumentFormat::Glb, false},
+};
+INSTANTIATE_TEST_SUITE_P(Table, GlbSizeTest, testing::ValuesIn(kGlbSizes),
+                         [](const testing::TestParamInfo<GlbSizeCase>& row) {
+                           return std::string(row.param.Name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Wakes, MemoryOfEachWakeTest, testing::ValuesIn(kWakeCases),
                          [](const testing::TestParamInfo<WakeCase>& param) {
                            return std::string(param.param.Name);

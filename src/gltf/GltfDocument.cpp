@@ -8,6 +8,7 @@
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfBinary.h"
 #include "gltf/GltfJson.h"
+#include "gltf/GltfNodes.h"
 #include "gltf/GltfStream.h"
 #include "output/TextStream.h"
 #include "output/WorkerThread.h"

@@ -10,7 +10,7 @@ namespace wakegen {
 class GltfStream;
 
 // Whether the JSON is written whole or measured without its two long lists, the bone nodes
-// and the channels, which are measured beside (MeasureBoneNodes, MeasureChannels).
+// and the channels, which are measured beside (MeasureBoneNodes, and MeasureJson's own).
 enum class JsonPass { Measure, Write };
 
 // The document's JSON, part by part: the asset and the scene, the nodes, the skins, meshes and
@@ -18,12 +18,6 @@ enum class JsonPass { Measure, Write };
 // stops inside the buffer's data URI, whose base64 text and end follow the binary data.
 void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass);
 
-// The bytes of the bone nodes' JSON, measured by writing them into a counter.
-std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
-                               std::size_t workerThreads);
-// The fewest bytes the nodes of `bones` bones can take: each with a name of the fewest digits
-// that many different bone numbers can have, and nothing else.
-std::uint64_t LeastBoneNodeBytes(std::uint64_t bones);
 // The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'.
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes);
 

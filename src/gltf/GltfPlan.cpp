@@ -7,6 +7,7 @@
 
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfJson.h"
+#include "gltf/GltfNodes.h"
 #include "gltf/GroundFrame.h"
 #include "output/WorkerThread.h"
 

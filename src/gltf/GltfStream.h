@@ -11,11 +11,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "output/CountingSink.h"
 #include "output/StandardCompat.h"
 
 namespace wakegen {
 
-class CountingSink;
 class TextStream;
 
 // Little-endian binary values gathered into N bytes, to be put with one copy.
@@ -172,5 +172,16 @@ class GltfStream {
   std::unique_ptr<char[]> block_;
   std::unique_ptr<char[]> text_;  // the base64 text of a block
 };
+
+// The bytes `write` puts into a GltfStream, counted into a CountingSink and dropped: how every
+// part of a document is measured before it is written.
+template <typename Write>
+std::uint64_t Measured(const Write& write) {
+  CountingSink counter;
+  GltfStream out(counter);
+  write(out);
+  out.Finish();
+  return counter.Bytes();
+}
 
 }  // namespace wakegen

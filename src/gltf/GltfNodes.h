@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gltf/GltfJson.h"
+#include "gltf/GltfPlan.h"
+#include "gltf/JsonWriter.h"
+
+namespace wakegen {
+
+class BonePlaces;
+class GltfStream;
+
+// The document's nodes: a node per bone (made in pieces beside each other), the meshes' nodes,
+// and last the root node "wake" holding the root bones, which lays the rig in its frame.
+void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, JsonPass pass);
+
+// The bytes of the bone nodes' JSON, measured by writing them into a counter.
+std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
+                               std::size_t workerThreads);
+
+// The fewest bytes the nodes of `bones` bones can take: each with a name of the fewest digits
+// that many different bone numbers can have, and nothing else.
+std::uint64_t LeastBoneNodeBytes(std::uint64_t bones);
+
+}  // namespace wakegen

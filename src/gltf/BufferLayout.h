@@ -38,7 +38,7 @@ struct VertexAttribute {
 };
 
 // The attributes in the order of the binary data and of the accessors. A new attribute is a row
-// here and a case in the code that puts each vertex's values (GltfDocument::PutVertexValue).
+// here and a case in the code that puts each vertex's values (PutVertexValue in GltfBinary.cpp).
 inline constexpr VertexAttribute kVertexAttributes[] = {
     {"POSITION", VertexValue::Position, kFloat, "VEC3", 12, 0, true},
     {"NORMAL", VertexValue::Normal, kFloat, "VEC3", 12, 0, false},

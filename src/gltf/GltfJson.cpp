@@ -43,13 +43,15 @@ void PutChannelRange(GltfStream& out, const SharedKeys& keys, std::size_t first,
   }
 }
 
-void PutChannels(GltfStream& out, const GltfSource& source) {
-  const std::size_t bones = source.Scene.BoneCount();
-  const std::size_t piece = source.Places.Piece();
-  PutInOrder(out, source.Plan.Settings.WorkerThreads, (bones + piece - 1) / piece,
-             [&](std::size_t p, GltfStream& to) {
-               PutChannelRange(to, source.Plan.Keys, p * piece, std::min(bones, (p + 1) * piece));
-             });
+// The channels of `bones` bones, made in pieces beside each other.
+void PutChannels(GltfStream& out, const SharedKeys& keys, std::size_t bones,
+                 std::size_t workerThreads) {
+  // A piece's channels need no walk: pieces of 1024 bones fit the room a piece has
+  // (kPieceRoom) at about 56 bytes a channel.
+  constexpr std::size_t kPiece = 1024;
+  PutInOrder(out, workerThreads, (bones + kPiece - 1) / kPiece, [&](std::size_t p, GltfStream& to) {
+    PutChannelRange(to, keys, p * kPiece, std::min(bones, (p + 1) * kPiece));
+  });
 }
 
 // The scene: the wake's root node, then the meshes' nodes (a skinned mesh's node is a root of
@@ -126,7 +128,7 @@ void WriteMeshes(JsonWriter& json, const GltfPlan& plan) {
   json.EndArray();
   json.Key("materials", Lines::Each);
   json.BeginArray();
-  json.Text(kWakeMaterial);
+  json.Json(kWakeMaterial);
   json.EndArray();
 }
 
@@ -140,7 +142,7 @@ void WriteAnimation(GltfStream& out, JsonWriter& json, const GltfSource& source,
   json.Key("channels");
   json.BeginArray(Lines::Each);
   if (pass == JsonPass::Write) {
-    PutChannels(out, source);
+    PutChannels(out, plan.Keys, source.Scene.BoneCount(), plan.Settings.WorkerThreads);
   }
   json.EntriesPutBeside();
   json.EndArray();
@@ -281,12 +283,17 @@ void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass) {
   json.Unseparated("\n");
 }
 
+std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones,
+                              std::size_t workerThreads) {
+  if (keys.Channels == 0) {
+    return 0;
+  }
+  return Measured([&](GltfStream& out) { PutChannels(out, keys, bones, workerThreads); });
+}
+
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes) {
-  const std::uint64_t channels = source.Plan.Keys.Channels == 0
-                                     ? 0
-                                     : Measured([&](GltfStream& out) { PutChannels(out, source); });
   return Measured([&](GltfStream& out) { WriteJson(out, source, JsonPass::Measure); }) +
-         boneNodeBytes + channels;
+         boneNodeBytes + source.Plan.ChannelBytes;
 }
 
 }  // namespace wakegen

@@ -10,7 +10,7 @@ namespace wakegen {
 class GltfStream;
 
 // Whether the JSON is written whole or measured without its two long lists, the bone nodes
-// and the channels, which are measured beside (MeasureBoneNodes, and MeasureJson's own).
+// and the channels, which are measured beside (MeasureBoneNodes, MeasureChannels).
 enum class JsonPass { Measure, Write };
 
 // The document's JSON, part by part: the asset and the scene, the nodes, the skins, meshes and
@@ -18,6 +18,9 @@ enum class JsonPass { Measure, Write };
 // stops inside the buffer's data URI, whose base64 text and end follow the binary data.
 void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass);
 
+// The bytes of the channels' JSON (the animation's longest list), measured by writing them into
+// a counter.
+std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones, std::size_t workerThreads);
 // The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'.
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes);
 

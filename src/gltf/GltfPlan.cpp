@@ -132,6 +132,7 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
       split();
     }
     plan.Keys = ShareKeys(scene);
+    plan.ChannelBytes = MeasureChannels(plan.Keys, bones, settings.WorkerThreads);
   }
   if (splitFailure != nullptr) {
     std::rethrow_exception(splitFailure);

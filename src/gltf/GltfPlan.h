@@ -39,6 +39,7 @@ struct GltfPlan {
   std::vector<PartAccessors> Accessors;  // per part
   std::uint32_t FirstKeyTimes = 0;       // the accessor of Keys.InputBones' first bone
   std::uint32_t FirstKeyRotations = 0;   // the accessor of Keys.OutputBones' first bone
+  std::uint64_t ChannelBytes = 0;        // the channels' JSON, measured while the skins are split
 };
 
 class BonePlaces;

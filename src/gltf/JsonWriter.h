@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <concepts>
 #include <cstddef>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
 
 #include "gltf/GltfStream.h"
@@ -11,7 +14,11 @@ namespace wakegen {
 
 // JSON text into a GltfStream, keeping the separators: each member and item is put with the
 // comma (and, in a container whose entries stand on lines of their own, the line break) it
-// needs, so that no caller places one. Containers nest up to kDepth deep.
+// needs, so that no caller places one. Containers nest up to kDepth deep. The text is gathered
+// and put an entry of a list at a time (the documents' long lists are made of short entries):
+// nothing is left gathered once an entry of a container laid out on lines, or the outermost
+// value, is closed, nor when such a container is opened, so that other writers may put into
+// the stream there (the pieces of a long list made beside).
 class JsonWriter {
  public:
   // How a container's entries are laid out: one after the other, or each on a line of its own.
@@ -24,44 +31,55 @@ class JsonWriter {
     levels_[0] = {lines, entriesBefore};
   }
 
-  void BeginObject(Lines lines = Lines::Inline) { Begin("{", lines); }
-  void EndObject() { End("}"); }
-  void BeginArray(Lines lines = Lines::Inline) { Begin("[", lines); }
-  void EndArray() { End("]"); }
+  void BeginObject(Lines lines = Lines::Inline) { Begin('{', lines); }
+  void EndObject() { End('}'); }
+  void BeginArray(Lines lines = Lines::Inline) { Begin('[', lines); }
+  void EndArray() { End(']'); }
 
   // The next member's name: its value follows. `lines` overrides the object's layout for it.
   void Key(std::string_view name) { Key(name, levels_[depth_].Layout); }
   void Key(std::string_view name, Lines lines) {
     Separate(lines);
-    out_.Put("\"");
-    out_.Put(name);
-    out_.Put("\":");
+    Quoted(name);
+    Add(':');
     afterKey_ = true;
   }
 
   template <std::integral Integer>
   void Number(Integer number) {
     Value();
-    out_.PutNumber(number);
+    Room(kNumberRoom);
+    gathered_ = static_cast<std::size_t>(
+        std::to_chars(bytes_.data() + gathered_, bytes_.data() + bytes_.size(), number).ptr -
+        bytes_.data());
+    Closed();
   }
   void Number(float number) {
     Value();
-    out_.PutNumber(number);
+    std::array<char, 24> room;
+    const std::string_view text = out_.NumberText(number, room);
+    Room(text.size());
+    std::memcpy(bytes_.data() + gathered_, text.data(), text.size());
+    gathered_ += text.size();
+    Closed();
   }
-  void String(std::string_view text) {
+  void String(std::string_view value) {
     Value();
-    out_.Put("\"");
-    out_.Put(text);
-    out_.Put("\"");
+    Quoted(value);
+    Closed();
   }
   // A value whose JSON text is given whole (a constant object, say).
-  void Text(std::string_view json) {
+  void Json(std::string_view json) {
     Value();
+    PutGathered();
     out_.Put(json);
   }
   // Text put as it is, with no separator: the start of a value that the caller finishes
   // elsewhere (the .gltf's data URI, whose base64 text follows the JSON's end).
-  void Unseparated(std::string_view text) { out_.Put(text); }
+  void Unseparated(std::string_view text) {
+    PutGathered();
+    out_.Put(text);
+  }
 
   // Entries of the innermost open container were put (or measured) by other writers, pieces
   // of it made beside: the next one needs a separator.
@@ -69,11 +87,38 @@ class JsonWriter {
 
  private:
   static constexpr std::size_t kDepth = 8;
+  static constexpr std::size_t kNumberRoom = 24;
   struct Level {
     Lines Layout = Lines::Inline;
     bool Entries = false;
   };
 
+  // Makes room for `bytes` more in the gathered bytes.
+  void Room(std::size_t bytes) {
+    if (gathered_ + bytes > bytes_.size()) {
+      PutGathered();
+    }
+  }
+  void Add(char c) {
+    Room(1);
+    bytes_[gathered_++] = c;
+  }
+  void Quoted(std::string_view text) {
+    Add('"');
+    if (text.size() + 1 <= bytes_.size()) {
+      Room(text.size() + 1);
+      std::memcpy(bytes_.data() + gathered_, text.data(), text.size());
+      gathered_ += text.size();
+    } else {
+      PutGathered();
+      out_.Put(text);
+    }
+    Add('"');
+  }
+  void PutGathered() {
+    out_.PutGathered(bytes_, gathered_);
+    gathered_ = 0;
+  }
   // Before a value: its separator, unless it is a member's value.
   void Value() {
     if (afterKey_) {
@@ -84,26 +129,40 @@ class JsonWriter {
   }
   void Separate(Lines lines) {
     Level& level = levels_[depth_];
+    if (level.Entries) {
+      Add(',');
+    }
     if (lines == Lines::Each) {
-      out_.Put(level.Entries ? ",\n" : "\n");
-    } else if (level.Entries) {
-      out_.Put(",");
+      Add('\n');
     }
     level.Entries = true;
   }
-  template <std::size_t N>
-  void Begin(const char (&bracket)[N], Lines lines) {
+  void Begin(char bracket, Lines lines) {
+    if (depth_ + 1 == kDepth) {
+      throw std::logic_error("JSON nested deeper than the writer keeps");
+    }
     Value();
-    out_.Put(bracket);
-    levels_.at(++depth_) = {lines, false};
+    Add(bracket);
+    if (lines == Lines::Each) {
+      PutGathered();
+    }
+    levels_[++depth_] = {lines, false};
   }
-  template <std::size_t N>
-  void End(const char (&bracket)[N]) {
+  void End(char bracket) {
     --depth_;
-    out_.Put(bracket);
+    Add(bracket);
+    Closed();
+  }
+  // After a value: an entry of a container laid out on lines, or the outermost value, is put.
+  void Closed() {
+    if (depth_ == 0 || levels_[depth_].Layout == Lines::Each) {
+      PutGathered();
+    }
   }
 
   GltfStream& out_;
+  std::array<char, 256> bytes_;  // gathered, not yet put: only the first gathered_ are written
+  std::size_t gathered_ = 0;
   std::array<Level, kDepth> levels_{};
   std::size_t depth_ = 0;
   bool afterKey_ = false;

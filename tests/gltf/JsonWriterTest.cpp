@@ -117,11 +117,22 @@ const ShapeCase kShapes[] = {
        json.EndArray();
      },
      "[,\n9]"},
-    {"TextIsAValue",
+    {"LongNameAndValue",
+     [](JsonWriter& json) {
+       json.BeginObject();
+       json.Key("k");
+       json.Number(1);
+       json.Key(std::string(70, 'n'));
+       json.String(std::string(80, 'v'));
+       json.EndObject();
+     },
+     "{\"k\":1,\"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn\":"
+     "\"vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv\"}"},
+    {"JsonTextIsAValue",
      [](JsonWriter& json) {
        json.BeginArray();
        json.Number(1);
-       json.Text(R"({"k":[0]})");
+       json.Json(R"({"k":[0]})");
        json.EndArray();
      },
      R"([1,{"k":[0]}])"},

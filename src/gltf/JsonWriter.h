@@ -18,7 +18,8 @@ namespace wakegen {
 // and put an entry of a list at a time (the documents' long lists are made of short entries):
 // nothing is left gathered once an entry of a container laid out on lines, or the outermost
 // value, is closed, nor when such a container is opened, so that other writers may put into
-// the stream there (the pieces of a long list made beside).
+// the stream there (the pieces of a long list made beside). Its steps are inlined: they run for
+// every number of the longest lists.
 class JsonWriter {
  public:
   // How a container's entries are laid out: one after the other, or each on a line of its own.
@@ -31,14 +32,14 @@ class JsonWriter {
     levels_[0] = {lines, entriesBefore};
   }
 
-  void BeginObject(Lines lines = Lines::Inline) { Begin('{', lines); }
-  void EndObject() { End('}'); }
-  void BeginArray(Lines lines = Lines::Inline) { Begin('[', lines); }
-  void EndArray() { End(']'); }
+  [[gnu::always_inline]] void BeginObject(Lines lines = Lines::Inline) { Begin('{', lines); }
+  [[gnu::always_inline]] void EndObject() { End('}'); }
+  [[gnu::always_inline]] void BeginArray(Lines lines = Lines::Inline) { Begin('[', lines); }
+  [[gnu::always_inline]] void EndArray() { End(']'); }
 
   // The next member's name: its value follows. `lines` overrides the object's layout for it.
-  void Key(std::string_view name) { Key(name, levels_[depth_].Layout); }
-  void Key(std::string_view name, Lines lines) {
+  [[gnu::always_inline]] void Key(std::string_view name) { Key(name, levels_[depth_].Layout); }
+  [[gnu::always_inline]] void Key(std::string_view name, Lines lines) {
     Separate(lines);
     Quoted(name);
     Add(':');
@@ -46,7 +47,7 @@ class JsonWriter {
   }
 
   template <std::integral Integer>
-  void Number(Integer number) {
+  [[gnu::always_inline]] void Number(Integer number) {
     Value();
     Room(kNumberRoom);
     gathered_ = static_cast<std::size_t>(
@@ -54,7 +55,7 @@ class JsonWriter {
         bytes_.data());
     Closed();
   }
-  void Number(float number) {
+  [[gnu::always_inline]] void Number(float number) {
     Value();
     std::array<char, 24> room;
     const std::string_view text = out_.NumberText(number, room);
@@ -63,7 +64,7 @@ class JsonWriter {
     gathered_ += text.size();
     Closed();
   }
-  void String(std::string_view value) {
+  [[gnu::always_inline]] void String(std::string_view value) {
     Value();
     Quoted(value);
     Closed();
@@ -94,16 +95,16 @@ class JsonWriter {
   };
 
   // Makes room for `bytes` more in the gathered bytes.
-  void Room(std::size_t bytes) {
+  [[gnu::always_inline]] void Room(std::size_t bytes) {
     if (gathered_ + bytes > bytes_.size()) {
       PutGathered();
     }
   }
-  void Add(char c) {
+  [[gnu::always_inline]] void Add(char c) {
     Room(1);
     bytes_[gathered_++] = c;
   }
-  void Quoted(std::string_view text) {
+  [[gnu::always_inline]] void Quoted(std::string_view text) {
     Add('"');
     if (text.size() + 1 <= bytes_.size()) {
       Room(text.size() + 1);
@@ -115,19 +116,19 @@ class JsonWriter {
     }
     Add('"');
   }
-  void PutGathered() {
+  [[gnu::noinline]] void PutGathered() {
     out_.PutGathered(bytes_, gathered_);
     gathered_ = 0;
   }
   // Before a value: its separator, unless it is a member's value.
-  void Value() {
+  [[gnu::always_inline]] void Value() {
     if (afterKey_) {
       afterKey_ = false;
       return;
     }
     Separate(levels_[depth_].Layout);
   }
-  void Separate(Lines lines) {
+  [[gnu::always_inline]] void Separate(Lines lines) {
     Level& level = levels_[depth_];
     if (level.Entries) {
       Add(',');
@@ -137,7 +138,7 @@ class JsonWriter {
     }
     level.Entries = true;
   }
-  void Begin(char bracket, Lines lines) {
+  [[gnu::always_inline]] void Begin(char bracket, Lines lines) {
     if (depth_ + 1 == kDepth) {
       throw std::logic_error("JSON nested deeper than the writer keeps");
     }
@@ -148,13 +149,13 @@ class JsonWriter {
     }
     levels_[++depth_] = {lines, false};
   }
-  void End(char bracket) {
+  [[gnu::always_inline]] void End(char bracket) {
     --depth_;
     Add(bracket);
     Closed();
   }
   // After a value: an entry of a container laid out on lines, or the outermost value, is put.
-  void Closed() {
+  [[gnu::always_inline]] void Closed() {
     if (depth_ == 0 || levels_[depth_].Layout == Lines::Each) {
       PutGathered();
     }

@@ -20,9 +20,9 @@ void CheckKeyTimesIncrease(const ChannelKeys& keys, std::int32_t framesPerSecond
     if (KeyTime(before, framesPerSecond) >= KeyTime(after, framesPerSecond)) {
       throw RunError(ErrorKind::TooLarge,
                      "a frame count of " + std::to_string(keys.FrameCount()) +
-                         " is too large for a glTF document at " +
-                         std::to_string(framesPerSecond) + " fps: its key times cannot tell frame " +
-                         std::to_string(before) + " from frame " + std::to_string(after));
+                         " is too large for a glTF document at " + std::to_string(framesPerSecond) +
+                         " fps: its key times cannot tell frame " + std::to_string(before) +
+                         " from frame " + std::to_string(after));
     }
   }
 }

@@ -223,10 +223,12 @@ def check_wake(case, settings, first_bone, before, folder):
     return summary
 
 
-def check_failure(case, settings, before_contents):
-    """The generator's own message is reported, and the scene is as it was."""
+def check_failure(case, settings, before_contents, expected=None):
+    """The generator's own message (or the one expected) is reported, and the scene is as it
+    was."""
     scene = bpy.context.scene
-    expected = run_cli([*cli_arguments(settings, 0), "--summary"]).stderr.splitlines()[0]
+    if expected is None:
+        expected = run_cli([*cli_arguments(settings, 0), "--summary"]).stderr.splitlines()[0]
     try:
         outcome = bpy.ops.wakegen.generate(**settings)
         message = ""
@@ -236,7 +238,7 @@ def check_failure(case, settings, before_contents):
     check(case, "message", expected in message, f"{message!r}, not {expected!r}")
     check(case, "nothing added", contents() == before_contents, f"{contents()}")
     check(case, "rate and numbering kept",
-          (scene.render.fps, scene.render.fps_base) == (50, 1.001) and
+          scene.render.fps == 50 and abs(scene.render.fps_base - 1.001) < 1e-6 and
           "wakegen_next_bone" not in scene)
 
 
@@ -258,6 +260,33 @@ FAILURES = [
     ("a text like an option", {"spine_length": "-5"}),
     ("loop too short", {"loop": True, "frames": "5"}),
 ]
+
+
+def check_programs(installed):
+    """The program for each system, and one that is not wakegen-cli refused by its --version."""
+    generator = sys.modules["wakegen.generator"]
+    shipped = {}
+    real_platform = sys.platform
+    try:
+        for platform in ("linux", "win32", "darwin"):
+            sys.platform = platform
+            shipped[platform] = generator.shipped_program()
+    finally:
+        sys.platform = real_platform
+    check("programs", "Linux's", shipped["linux"] == os.path.join(
+        installed, "bin", "linux", "wakegen-cli"), shipped["linux"])
+    check("programs", "Windows'", shipped["win32"] == os.path.join(
+        installed, "bin", "windows", "wakegen-cli.exe") and os.path.isfile(shipped["win32"]),
+        shipped["win32"])
+    check("programs", "none for macOS", shipped["darwin"] is None)
+    preferences = bpy.context.preferences.addons["wakegen"].preferences
+    for case, path, message in (("not wakegen-cli", "/bin/echo", "/bin/echo is not wakegen-cli"),
+                                ("no such program", "/nonexistent/wakegen-cli",
+                                 "/nonexistent/wakegen-cli (the add-on's preferences) is not")):
+        preferences.program_path = path
+        reset_scene()
+        check_failure(case, {}, contents(), message)
+    preferences.program_path = ""
 
 
 def main():
@@ -292,6 +321,7 @@ def main():
         for case, settings in FAILURES:
             reset_scene()
             check_failure(case, settings, contents())
+        check_programs(installed)
     print(f"blender: {passed} passed, {failed} failed")
     sys.exit(1 if failed else 0)
 

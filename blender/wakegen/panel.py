@@ -1,4 +1,6 @@
 """The sidebar's Wake panel, Add > Wake and the add-on's preferences."""
+import textwrap
+
 import bpy
 from bpy.props import StringProperty
 
@@ -50,15 +52,15 @@ class WAKEGEN_PT_panel(bpy.types.Panel):
     def draw(self, context):
         settings = context.scene.wakegen
         layout = self.layout
-        layout.use_property_split = True
-        layout.use_property_decorate = False
-        column = layout.column()
+        column = layout.column(align=True)
+        # Each caption whole above its field, as narrow as the sidebar may be.
         for name in TEXT_NAMES:
-            column.prop(settings, name)
+            column.label(text=settings.bl_rna.properties[name].name)
+            column.prop(settings, name, text="")
         lines, failed, offer = summary_lines(context, settings)
         if settings.frames == "" and offer is not None:
             column.label(text=f"Empty: {offer} frames")
-        column = layout.column(heading="")
+        column = layout.column()
         column.prop(settings, "loop")
         column.prop(settings, "upright")
         column.prop(settings, "mesh")
@@ -67,8 +69,12 @@ class WAKEGEN_PT_panel(bpy.types.Panel):
         for name in NAMES:
             setattr(generate, name, getattr(settings, name))
         column = layout.column(align=True)
+        # The summary's parts, wrapped to the sidebar's width (a label does not wrap).
+        width = max(16, int(context.region.width / (7 * context.preferences.system.ui_scale)))
         for line in lines:
-            column.label(text=line, icon="ERROR" if failed else "NONE")
+            for part in textwrap.wrap(line, width):
+                column.label(text=part, icon="ERROR" if failed else "NONE")
+                failed = False  # one icon a message
 
 
 def add_menu_entry(self, context):

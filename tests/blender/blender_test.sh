@@ -7,11 +7,11 @@
 set -uo pipefail
 package=$1
 cli=$2
-here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v blender >/dev/null; then
   echo "blender: skipped: no blender here (Debian's package blender)"
   exit 77
 fi
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Blender with its own Python, not the environment's: every PYTHON* variable unset, Debian's

@@ -1,7 +1,9 @@
 """bpy.ops.wakegen.generate: the wake made by wakegen-cli, imported into the scene ready to play."""
 import os
 import re
+import sys
 import tempfile
+import textwrap
 
 import bpy
 
@@ -104,7 +106,8 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
     def draw(self, context):
         layout = self.layout
         for line in getattr(self, "warning", ()):
-            layout.label(text=line, icon="ERROR")
+            for part in textwrap.wrap(line, 64):
+                layout.label(text=part)
         if getattr(self, "warning", None):
             layout.label(text="Go on?")
             return
@@ -138,6 +141,12 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
             # reads no fps_base), so the rate is the document's before the import.
             scene.render.fps, scene.render.fps_base = self.fps, 1.0
             failure = None
+            # The importer walks the node tree by recursion, a call for each level: a spine
+            # of 1 000 bones passed Python's limit. Each level a few calls more, for the time of
+            # the import (Python 3.11 keeps such calls off the C stack).
+            recursion_limit = sys.getrecursionlimit()
+            depth = summary["spine_bones"] + summary["bones_per_thread"] + 2
+            sys.setrecursionlimit(max(recursion_limit, 4 * depth + 1000))
             try:
                 allow_importer_numpy()
                 if bpy.ops.import_scene.gltf(filepath=path, import_shading="SMOOTH") != {
@@ -145,6 +154,8 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
                     failure = "Blender's glTF importer did not finish"
             except (RuntimeError, ImportError) as error:
                 failure = f"Blender's glTF importer: {importer_message(error)}"
+            finally:
+                sys.setrecursionlimit(recursion_limit)
         added = [obj for obj in bpy.data.objects if obj not in objects_before]
         actions = [action for action in bpy.data.actions if action not in actions_before]
         armatures = [obj for obj in added if obj.type == "ARMATURE"]

@@ -254,6 +254,9 @@ CASES = [
                                "fps": 25}]),
     ("frames past the last key", [{"frames": "100"}]),
     ("a second wake numbers on", [{}, {"loop": True}]),
+    # The importer recurses once a level of the node tree: deeper than Python's limit of 1 000.
+    ("a spine of 1 501 bones", [{"spine_divisions": "1500", "spine_length": "1",
+                                 "thread_divisions": "1"}]),
 ]
 FAILURES = [
     ("bad text", {"spine_divisions": "abc"}),

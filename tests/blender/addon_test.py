@@ -149,7 +149,8 @@ def check_pose_keys(case, armature, gltf, binary, fps):
                 abs(frame - t * fps) < FRAME_TOLERANCE for frame, t in zip(frames, times))
         key_frames_ok &= len(curves) == 4
         for t, (x, y, z, w) in zip(times, values):
-            by_frame.setdefault(round(t * fps), []).append((node, mathutils.Quaternion((w, x, y, z))))
+            key = mathutils.Quaternion((w, x, y, z))
+            by_frame.setdefault(round(t * fps), []).append((node, key))
     check(case, "key frames", key_frames_ok, "differ from the document's times")
     rests = {index: armature.matrix_world @ armature.data.bones[names[index]].matrix_local
              for index in joints}
@@ -159,8 +160,10 @@ def check_pose_keys(case, armature, gltf, binary, fps):
         if index not in joints:
             return worlds[index]
         bone = armature.pose.bones[names[index]]
+        # Blender's bone = Y_UP_TO_Z_UP @ the node @ a fixed turn of the bone, found at rest.
         world = armature.matrix_world @ bone.matrix
-        return Y_UP_TO_Z_UP.inverted() @ world @ rests[index].inverted() @ Y_UP_TO_Z_UP @ worlds[index]
+        return (Y_UP_TO_Z_UP.inverted() @ world @ rests[index].inverted() @ Y_UP_TO_Z_UP @
+                worlds[index])
 
     worst = 0.0
     for frame, keys in sorted(by_frame.items()):

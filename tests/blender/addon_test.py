@@ -295,6 +295,35 @@ def check_programs(installed):
     preferences.program_path = ""
 
 
+def check_summary_line():
+    """The panel's summary line is wakegen-cli's, with the frame prompt's offer; a text that
+    would fail shows the failure instead."""
+    panel = sys.modules["wakegen.panel"]
+    settings = bpy.context.scene.wakegen
+    for case, texts in (("summary at the defaults", {}), ("summary of a loop", {"loop": True}),
+                        ("summary with frames", {"frames": "30"}),
+                        ("summary of a bad text", {"thread_length": "x"})):
+        reset_scene()
+        for name in ("loop", "frames", "thread_length"):
+            settings.property_unset(name)
+        for name, value in texts.items():
+            setattr(settings, name, value)
+        run = run_cli(["--summary", *cli_arguments(texts, 0)])
+        offer = json.loads(run_cli(["--summary", "--json", *cli_arguments(
+            {key: value for key, value in texts.items() if key != "frames"}, 0)]).stdout or "{}")
+        lines, failed, offered = panel.summary_lines(bpy.context, settings)
+        if run.returncode == 0:
+            check(case, "lines", lines == run.stdout.strip().split("; ") and not failed,
+                  f"{lines}")
+            check(case, "offer", offered == offer.get("least_loop_period",
+                                                      offer.get("last_key_frame")), offered)
+        else:
+            check(case, "failure", failed and run.stderr.splitlines()[0] in lines[0],
+                  f"{lines}")
+    for name in ("loop", "frames", "thread_length"):
+        settings.property_unset(name)
+
+
 def main():
     print(f"blender: {bpy.app.version_string}")
     bpy.ops.preferences.addon_install(filepath=os.path.abspath(package), overwrite=True)
@@ -328,6 +357,7 @@ def main():
             reset_scene()
             check_failure(case, settings, contents())
         check_programs(installed)
+        check_summary_line()
     print(f"blender: {passed} passed, {failed} failed")
     sys.exit(1 if failed else 0)
 

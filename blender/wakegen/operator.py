@@ -8,7 +8,7 @@ import textwrap
 import bpy
 
 from . import generator
-from .properties import NAMES, generator_arguments, wake_properties
+from .properties import NAMES, draw_settings, generator_arguments, wake_properties
 
 # The scene's property that keeps the next free bone number, so that a second wake goes on
 # numbering where the first one stopped.
@@ -111,8 +111,7 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
         if getattr(self, "warning", None):
             layout.label(text="Go on?")
             return
-        for name in NAMES:
-            layout.prop(self, name)
+        draw_settings(layout, self)
 
     def execute(self, context):
         try:

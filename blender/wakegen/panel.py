@@ -6,7 +6,7 @@ from bpy.props import StringProperty
 
 from . import generator
 from .operator import NEXT_BONE, WAKEGEN_OT_generate, frame_offer, preferred_program
-from .properties import NAMES, TEXT_NAMES, generator_arguments, wake_properties
+from .properties import NAMES, draw_settings, generator_arguments, wake_properties
 
 # The summaries already made, by their program and arguments: the panel redraws often and the
 # texts change seldom.
@@ -52,19 +52,10 @@ class WAKEGEN_PT_panel(bpy.types.Panel):
     def draw(self, context):
         settings = context.scene.wakegen
         layout = self.layout
-        column = layout.column(align=True)
-        # Each caption whole above its field, as narrow as the sidebar may be.
-        for name in TEXT_NAMES:
-            column.label(text=settings.bl_rna.properties[name].name)
-            column.prop(settings, name, text="")
+        texts = draw_settings(layout, settings)
         lines, failed, offer = summary_lines(context, settings)
         if settings.frames == "" and offer is not None:
-            column.label(text=f"Empty: {offer} frames")
-        column = layout.column()
-        column.prop(settings, "loop")
-        column.prop(settings, "upright")
-        column.prop(settings, "mesh")
-        column.prop(settings, "fps")
+            texts.label(text=f"Empty: {offer} frames")
         generate = layout.operator(WAKEGEN_OT_generate.bl_idname, icon="OUTLINER_OB_ARMATURE")
         for name in NAMES:
             setattr(generate, name, getattr(settings, name))
@@ -79,6 +70,7 @@ class WAKEGEN_PT_panel(bpy.types.Panel):
 
 def add_menu_entry(self, context):
     """Add > Wake: the operator with the panel's texts, adjustable afterwards."""
+    self.layout.separator()
     self.layout.operator_context = "INVOKE_REGION_WIN"
     self.layout.operator(WAKEGEN_OT_generate.bl_idname, text="Wake",
                          icon="OUTLINER_OB_ARMATURE")

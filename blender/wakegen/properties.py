@@ -55,6 +55,20 @@ def wake_properties(options=None):
     return annotations
 
 
+def draw_settings(layout, owner):
+    """The texts, each caption whole above its field (the sidebar is narrow), then the
+    switches; the column of the texts is returned for what goes under them."""
+    texts = layout.column(align=True)
+    for name in TEXT_NAMES:
+        texts.label(text=owner.bl_rna.properties[name].name)
+        texts.prop(owner, name, text="")
+    switches = layout.column()
+    for name, _ in SWITCH_OPTIONS:
+        switches.prop(owner, name)
+    switches.prop(owner, "fps")
+    return texts
+
+
 def generator_arguments(settings, first_bone, frames=None):
     """The arguments of wakegen-cli for these settings, a list: each text goes as typed."""
     arguments = [f"{option}={getattr(settings, name)}" for name, option in FIELD_OPTIONS]

@@ -18,7 +18,8 @@ NEXT_BONE = "wakegen_next_bone"
 def preferred_program(context):
     """The program path given in the add-on's preferences, or an empty text."""
     addon = context.preferences.addons.get(__package__)
-    return addon.preferences.program_path if addon else ""
+    # A path chosen in the file browser may be written relative to the open .blend ("//").
+    return bpy.path.abspath(addon.preferences.program_path) if addon else ""
 
 
 def frame_offer(plan):

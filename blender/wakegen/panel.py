@@ -90,7 +90,7 @@ class WakegenPreferences(bpy.types.AddonPreferences):
         layout = self.layout
         layout.prop(self, "program_path")
         try:
-            program = generator.find_program(self.program_path)
+            program = generator.find_program(bpy.path.abspath(self.program_path))
             layout.label(text=f"{program}: {generator.check_version(program)}")
         except generator.GeneratorError as error:
             layout.label(text=str(error), icon="ERROR")

@@ -89,11 +89,12 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
                 setattr(self, name, getattr(settings, name))
         try:
             _, arguments, summary = self.plan(context)
+            if summary["slow_import"]:
+                self.warning = self.slow_import_warning(context, arguments)
         except generator.GeneratorError as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         if summary["slow_import"]:
-            self.warning = self.slow_import_warning(context, arguments)
             return context.window_manager.invoke_props_dialog(self, width=480)
         return self.execute(context)
 

@@ -114,10 +114,10 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
 
     def parse_request(self):
         taken = super().parse_request()
-        self.answer_with_headers()
+        self.answer_bare_requests_in_full()
         return taken
 
-    def answer_with_headers(self):
+    def answer_bare_requests_in_full(self):
         # A request without a version (HTTP/0.9) is answered as HTTP/1.0, headers and all, and
         # its connection closed.
         if self.request_version == "HTTP/0.9":
@@ -207,13 +207,13 @@ class PageHandler(http.server.BaseHTTPRequestHandler):
         # What the standard library refuses before a handler runs: a request line or headers it
         # cannot read (the connection is closed: where the next request starts is unknown), or
         # a method other than GET and HEAD (its body, if any, is not read either).
-        self.answer_with_headers()
+        self.answer_bare_requests_in_full()
         self.close_connection = True
         if code == http.HTTPStatus.NOT_IMPLEMENTED:
             code = http.HTTPStatus.METHOD_NOT_ALLOWED
         self.log_error("code %d, message %s", code, message)
         data = (http.HTTPStatus(code).phrase + ".\n").encode("utf-8")
-        self.send_response(code, message)
+        self.send_response(code)  # the standard phrase: the message may quote the request
         if code == http.HTTPStatus.METHOD_NOT_ALLOWED:
             self.send_header("Allow", "GET, HEAD")
         self.send_page_headers("text/plain; charset=utf-8", len(data))

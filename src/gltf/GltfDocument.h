@@ -55,13 +55,9 @@ class GltfDocument {
   enum class JsonPass { Measure, Write };
   std::size_t PiecesOf(std::size_t items) const { return (items + piece_ - 1) / piece_; }
   bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
-  // Whether a channel with `keys` gets one more key at the clip's end (the frame count), holding
-  // its value there, so that the clip lasts the frames asked for; and its keys with that one.
-  bool HeldToTheEnd(const BoneKeys& keys) const {
-    return wakegen::HeldToTheEnd(keys, scene_.FrameCount());
-  }
-  std::size_t KeysInDocument(const BoneKeys& keys) const {
-    return keys.size() + (HeldToTheEnd(keys) ? 1 : 0);
+  // The keys of bone `bone`'s channel (it has one) as the document holds them.
+  ChannelKeys Channel(std::size_t bone) const {
+    return ChannelKeys(scene_.Keys(bone), scene_.FrameCount());
   }
   void ShareKeys();
   void PlanBuffer();

@@ -4,11 +4,11 @@
 # most its numbers can. The estimate is read from the refusal under a small address-space limit
 # ("the run needs about N MB of memory ..."); the peak is /usr/bin/time -v's maximum resident
 # set size of the same run without a limit; the .an8 also with --mesh. Prints a Markdown table
-# and writes it as $RESULTS_DIR/memory.tsv (bench/README.md); the estimate should lie within 25 %
-# of the peak.
+# and writes the same table into RESULTS (default build/bench/memory.tsv; bench/README.md has
+# its format, bench/results/memory.tsv is the one docs/performance.md shows); the estimate
+# should lie within 25 % of the peak.
 #
-# usage: [RESULTS_DIR=DIR] bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built
-#        first; RESULTS_DIR defaults to build/bench, bench/results is the one docs/ shows)
+# usage: [RESULTS=FILE] bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-}
@@ -21,10 +21,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wake=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --thread-length 20
   --speed 1 --frames 5000)
-results=${RESULTS_DIR:-build/bench}/memory.tsv
+results=${RESULTS:-build/bench/memory.tsv}
 mkdir -p "$(dirname "$results")"
 # shellcheck disable=SC2016 # the backquotes are Markdown
-printf '# run: `%s` at commit %s, %s cores\n' "bench/memory.sh${1:+ $1}" "$(git rev-parse --short HEAD)" \
+printf '# run\t`%s` at commit %s, %s cores\n' "bench/memory.sh${1:+ $1}" "$(git rev-parse --short HEAD)" \
   "$(nproc)" >"$results"
 printf 'format\testimate\tmeasured peak\testimate / peak\n' >>"$results"
 echo "| format | estimate | measured peak | estimate / peak |"

@@ -11,24 +11,75 @@ cd "$(dirname "$0")/.."
 # any), bench/results/NAME.tsv (its table, if any) and bench/report/NAME-after.md (below it).
 sections=(intro compare memory how-the-time-is-spent spine-growth web-module web-page web-memory)
 
-# A results file as Markdown: "Figures of RUN:", the table, then each note as a paragraph.
+# A results file as Markdown: "Figures of ...:", the table, then each note as a paragraph. The
+# table of compare.tsv is made from its plain numbers (its format is in bench/compare.sh's
+# header); every other file's fields are shown as they stand.
 table() {
-  awk -F'\t' '
-    /^# run: / { runs[++r] = substr($0, 8); next }
-    /^# note: / { notes[++n] = substr($0, 9); next }
-    /^# / { next }
-    {
+  awk -F'\t' -v compare="$([ "$(basename "$1")" = compare.tsv ] && echo 1 || echo 0)" '
+    function ms(v) { return sprintf(v < 100 ? "%.1f ms" : "%.0f ms", v) }
+    function mb(kb) { return sprintf("%.1f MB", kb * 1024 / 1e6) }
+    function row(cells,    line, i) {
       line = "|"
-      for (i = 1; i <= NF; i++) line = line " " $i " |"
+      for (i = 1; i <= cells[0]; i++) line = line " " cells[i] " |"
       rows[++k] = line
-      if (k == 1) {
-        line = "|"
-        for (i = 1; i <= NF; i++) line = line "---|"
-        rows[++k] = line
+    }
+    /^# / {
+      key = substr($1, 3)
+      if (key == "note") notes[++n] = $2
+      else about[key] = $2
+      next
+    }
+    !header { header = 1; for (i = 1; i <= NF; i++) column[$i] = i; columns = NF
+      if (compare) {
+        title[0] = 7; title[1] = "#"; title[2] = "case"; title[3] = "wakegen-cli"
+        title[4] = "baseline"; title[5] = "ratio (min–max)"; title[6] = "peak memory (both)"
+        title[7] = "target"
+      } else {
+        title[0] = NF
+        for (i = 1; i <= NF; i++) title[i] = $i
       }
+      row(title)
+      line = "|"
+      for (i = 1; i <= title[0]; i++) line = line "---|"
+      rows[++k] = line
+      next
+    }
+    compare {
+      delete cells
+      cells[0] = 7
+      cells[1] = $column["row"]
+      cells[2] = $column["case"]
+      ratio = sprintf("%.2f", $column["ratio"])
+      if ($column["ratio_min"] != "")
+        ratio = ratio sprintf(" (%.2f–%.2f)", $column["ratio_min"], $column["ratio_max"])
+      cells[5] = ratio
+      if ($column["a_ms"] == "") {  # a memory row: the peak against the document
+        cells[3] = mb($column["a_peak_kb"])
+        cells[4] = $column["baseline"]
+        cells[6] = ""
+      } else {
+        cells[3] = ms($column["a_ms"])
+        cells[4] = $column["baseline"] " " ms($column["b_ms"])
+        cells[6] = ($column["a_peak_kb"] == "" ? "" : mb($column["a_peak_kb"]) " / " mb($column["b_peak_kb"]))
+      }
+      cells[7] = $column["target"]
+      row(cells)
+      next
+    }
+    {
+      delete cells
+      cells[0] = columns
+      for (i = 1; i <= columns; i++) cells[i] = $i
+      row(cells)
     }
     END {
-      for (i = 1; i <= r; i++) printf "Figures of %s:\n\n", runs[i]
+      if ("run" in about) printf "Figures of %s:\n\n", about["run"]
+      else if ("commit" in about) {
+        printf "Figures of `bench/compare.sh %s` at commit %s on %s cores", about["runs"], about["commit"], about["cores"]
+        if (about["big_runs"] != "") printf " (BIG_RUNS=%s for the ~1 GB wake)", about["big_runs"]
+        if ("date" in about) printf ", %s", about["date"]
+        printf ":\n\n"
+      }
       for (i = 1; i <= k; i++) print rows[i]
       for (i = 1; i <= n; i++) printf "\n%s\n", notes[i]
     }' "$1"

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "scene/BoneKeys.h"
 #include "scene/WakeScene.h"
@@ -41,6 +42,10 @@ class ChannelKeys {
 // Fails the run as too large where two keys of `keys` fall on the same key time at
 // `framesPerSecond` (a float keeps about seven digits): an engine needs the times to increase.
 void CheckKeyTimesIncrease(const ChannelKeys& keys, std::int32_t framesPerSecond);
+
+// The name of the document's animation: the sequence's, "WaveIHope", and for a loop
+// "WaveIHope-loop", the ending by which Godot's importer makes a clip loop.
+std::string_view AnimationName(const WakeScene& scene);
 
 // The frame of the last key of the wake that the glTF document of `scene` holds (the keys that
 // only hold a channel's value to the clip's end aside); none when no bone has a key.

@@ -633,7 +633,9 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
 }
 
 void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
-  out.Put(",\n\"animations\":[{\"name\":\"WaveIHope\",\"channels\":[");
+  out.Put(",\n\"animations\":[{\"name\":\"");
+  out.Put(AnimationName(scene_));
+  out.Put("\",\"channels\":[");
   if (pass == JsonPass::Write) {
     WriteChannels(out);
   }

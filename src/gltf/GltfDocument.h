@@ -33,8 +33,8 @@ struct GltfSettings {
 // translations and rotations) under the root node "wake", which lays the rig on the ground
 // plane; the surface as the skinned mesh "object01" (split into several skins and meshes where
 // one skin would need too many joints) with normals, texture coordinates and the material
-// "wake"; and the animation "WaveIHope" with a rotation channel per keyed bone, lasting the
-// frame count.
+// "wake"; and the animation "WaveIHope" ("WaveIHope-loop" for a loop) with a rotation channel
+// per keyed bone, lasting the frame count.
 //
 // Everything is planned first, so that every length is known before the first byte; then the
 // JSON and the binary data are written front to back in one pass without being held in memory.

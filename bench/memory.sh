@@ -6,9 +6,11 @@
 # set size of the same run without a limit; the .an8 also with --mesh; and a .glb of one chain
 # of 2.5 M bones (a glTF scene holds every bone of a chain, and only the placed half of the wide
 # wake's; 10 frames, as a wave down the whole chain would take millions). Prints a Markdown
-# table; the estimate should lie within 25 % of the peak.
+# table and writes the same table into RESULTS (default build/bench/memory.tsv; bench/README.md
+# has its format, bench/results/memory.tsv is the one docs/performance.md shows); the estimate
+# should lie within 25 % of the peak.
 #
-# usage: bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
+# usage: [RESULTS=FILE] bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-}
@@ -21,6 +23,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wake=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --thread-length 20
   --speed 1 --frames 5000)
+results=${RESULTS:-build/bench/memory.tsv}
+mkdir -p "$(dirname "$results")"
+# shellcheck disable=SC2016 # the backquotes are Markdown
+printf '# run\t`%s` at commit %s, %s cores\n' "bench/memory.sh${1:+ $1}" "$(git rev-parse --short HEAD)" \
+  "$(nproc)" >"$results"
+printf 'format\testimate\tmeasured peak\testimate / peak\n' >>"$results"
 echo "| format | estimate | measured peak | estimate / peak |"
 echo "|---|---|---|---|"
 chain=(--spine-divisions 0 --spine-length 0 --thread-divisions 2500500 --frames 10)
@@ -46,4 +54,5 @@ for row in ".an8:an8" ".an8 --mesh:an8:--mesh" ".glb:glb" ".gltf:gltf" ".glb, on
   peak_mb=$(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }')
   ratio=$(awk -v e="$estimate_mb" -v p="$peak_mb" 'BEGIN { printf "%.2f", e / p }')
   echo "| $name | $estimate_mb MB | $peak_mb MB | $ratio |"
+  printf '%s\t%s MB\t%s MB\t%s\n' "$name" "$estimate_mb" "$peak_mb" "$ratio" >>"$results"
 done

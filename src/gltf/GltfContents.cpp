@@ -7,6 +7,10 @@
 
 namespace wakegen {
 
+std::string_view AnimationName(const WakeScene& scene) {
+  return scene.LoopPeriod() != 0 ? "WaveIHope-loop" : "WaveIHope";
+}
+
 std::optional<std::int32_t> LastDocumentKeyFrame(const WakeScene& scene) {
   std::optional<std::int32_t> last;
   for (std::size_t bone = 0; bone < scene.BoneCount(); ++bone) {

@@ -3,11 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "gltf/GltfPlan.h"
 #include "scene/WakeScene.h"
 
 namespace wakegen {
+
+// The name of the document's animation: the sequence's, "WaveIHope", and for a loop
+// "WaveIHope-loop", the ending by which Godot's importer makes a clip loop.
+std::string_view AnimationName(const WakeScene& scene);
 
 // The frame of the last key of the wake that the glTF document of `scene` holds (the keys that
 // only hold a channel's value to the clip's end aside); none when no bone has a key.

@@ -16,8 +16,8 @@ class TextStream;
 // translations and rotations) under the root node "wake", which lays the rig on the ground
 // plane; the surface as the skinned mesh "object01" (split into several skins and meshes where
 // one skin would need too many joints) with normals, texture coordinates and the material
-// "wake"; and the animation "WaveIHope" with a rotation channel per keyed bone, lasting the
-// frame count.
+// "wake"; and the animation "WaveIHope" ("WaveIHope-loop" for a loop) with a rotation channel
+// per keyed bone, lasting the frame count.
 //
 // Everything is planned first (GltfPlan) and the JSON measured, so that every length is known
 // before the first byte; then the JSON (GltfJson) and the binary data (GltfBinary) are written

@@ -5,6 +5,7 @@
 
 #include "gltf/BonePlaces.h"
 #include "gltf/GlbContainer.h"
+#include "gltf/GltfContents.h"
 #include "gltf/GltfNodes.h"
 #include "gltf/GltfStream.h"
 #include "gltf/JsonWriter.h"
@@ -138,7 +139,7 @@ void WriteAnimation(GltfStream& out, JsonWriter& json, const GltfSource& source,
   json.BeginArray();
   json.BeginObject();
   json.Key("name");
-  json.String("WaveIHope");
+  json.String(AnimationName(source.Scene));
   json.Key("channels");
   json.BeginArray(Lines::Each);
   if (pass == JsonPass::Write) {

@@ -21,7 +21,8 @@ void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass);
 // The bytes of the channels' JSON (the animation's longest list), measured by writing them into
 // a counter.
 std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones, std::size_t workerThreads);
-// The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'.
+// The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'
+// (the channels' the plan holds).
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes);
 
 }  // namespace wakegen

@@ -214,6 +214,8 @@ void CheckGltfSize(std::int64_t threads, std::int64_t bonesPerThread, std::int64
   const auto bones = static_cast<std::uint64_t>(bonesPerThread);
   GltfCounts counts;
   counts.Nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(spineBones, 0)) + placed * bones;
+  // Every bone has a child but the last of each chain and of the spine.
+  counts.Parents = counts.Nodes > placed + 1 ? counts.Nodes - placed - 1 : 0;
   counts.Vertices = placed * (bones + 1);
   counts.Quads = placed > 2 ? (placed - 2) * bones : 0;
   CheckGlbCanHold(counts);

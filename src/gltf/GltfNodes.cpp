@@ -141,7 +141,7 @@ std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
   return Measured([&](GltfStream& out) { PutBoneNodes(out, scene, places, workerThreads); });
 }
 
-std::uint64_t LeastBoneNodeBytes(std::uint64_t bones) {
+std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents) {
   // A node of a thread bone (the shorter name) after another node, less its number's digit.
   const std::uint64_t node = Measured([](GltfStream& out) {
                                JsonWriter json(out, Lines::Each, true);
@@ -151,13 +151,21 @@ std::uint64_t LeastBoneNodeBytes(std::uint64_t bones) {
                                json.EndObject();
                              }) -
                              1;
+  // A parent's list of children, of one child of one digit.
+  const std::uint64_t children = Measured([](GltfStream& out) {
+    JsonWriter json(out, Lines::Inline, true);
+    json.Key("children");
+    json.BeginArray();
+    json.Number(0);
+    json.EndArray();
+  });
   // The digits of 0 .. bones - 1: the fewest that `bones` different numbers have.
   std::uint64_t digits = 0;
   std::uint64_t width = 1;
   for (std::uint64_t low = 0, high = 10; low < bones; low = high, high *= 10, ++width) {
     digits += (std::min(bones, high) - low) * width;
   }
-  return bones * node + digits;
+  return bones * node + digits + parents * children;
 }
 
 }  // namespace wakegen

@@ -20,8 +20,9 @@ void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, Jso
 std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
                                std::size_t workerThreads);
 
-// The fewest bytes the nodes of `bones` bones can take: each with a name of the fewest digits
-// that many different bone numbers can have, and nothing else.
-std::uint64_t LeastBoneNodeBytes(std::uint64_t bones);
+// The fewest bytes the nodes of `bones` bones, `parents` of them with children, can take: each
+// with a name of the fewest digits that many different bone numbers can have, each parent's
+// children a list of one, and nothing else.
+std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents);
 
 }  // namespace wakegen

@@ -143,7 +143,7 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
 }
 
 void CheckGlbCanHold(const GltfCounts& counts) {
-  CheckGlbCanHold(LeastBoneNodeBytes(counts.Nodes),
+  CheckGlbCanHold(LeastBoneNodeBytes(counts.Nodes, counts.Parents),
                   counts.Vertices * kVertexBytes + counts.Quads * kIndicesPerQuad * kIndexBytes);
 }
 

@@ -59,13 +59,14 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings);
 // bones of its scene (each a node), the surface's vertices and quads.
 struct GltfCounts {
   std::uint64_t Nodes = 0;
+  std::uint64_t Parents = 0;  // nodes with children
   std::uint64_t Vertices = 0;
   std::uint64_t Quads = 0;
 };
 
 // Fails the run as too large, before any work, where a .glb of `counts` would pass the
-// format's 4 GB with nothing but each node's name, each vertex's attributes and each quad's
-// triangles (the rest of the document only adds to it).
+// format's 4 GB with nothing but each node's name and children, each vertex's attributes and
+// each quad's triangles (the rest of the document only adds to it).
 void CheckGlbCanHold(const GltfCounts& counts);
 
 }  // namespace wakegen

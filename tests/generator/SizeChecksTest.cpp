@@ -83,8 +83,9 @@ TEST(MemoryOfAMesh, CountsThePlacedThreads) {
 }
 
 // The .glb's 4 GB against the least a wake's document holds, on both sides of where that
-// least passes the limit: one chain (every bone a vertex and a node), and 2001 chains on 1001
-// spine bones (every chain placed, the quads between them too). Other formats have no limit.
+// least passes the limit: one chain (every bone a vertex and a node, all but the last a
+// parent), and 2001 chains on 1001 spine bones (every chain placed, the quads between them
+// too). Other formats have no limit.
 struct GlbSizeCase {
   const char* Name;
   std::int64_t Threads;
@@ -109,13 +110,13 @@ TEST_P(GlbSizeTest, RefusedUpFrontWhereEvenTheLeastIsTooLarge) {
 }
 
 const GlbSizeCase kGlbSizes[] = {
-    {"ChainJustFits", 1, 52'513'149, 1, DocumentFormat::Glb, false},
-    {"ChainOneBoneMore", 1, 52'513'150, 1, DocumentFormat::Glb, true},
+    {"ChainJustFits", 1, 44'392'559, 1, DocumentFormat::Glb, false},
+    {"ChainOneBoneMore", 1, 44'392'560, 1, DocumentFormat::Glb, true},
     {"ChainOf200MBones", 1, 200'000'001, 1, DocumentFormat::Glb, true},
     {"ChainOf200MBonesAsGltf", 1, 200'000'001, 1, DocumentFormat::Gltf, false},
     {"ChainOf200MBonesAsAn8", 1, 200'000'001, 1, DocumentFormat::An8, false},
-    {"WideJustFits", 2001, 20'305, 1001, DocumentFormat::Glb, false},
-    {"WideOneBoneMoreEach", 2001, 20'306, 1001, DocumentFormat::Glb, true},
+    {"WideJustFits", 2001, 17'787, 1001, DocumentFormat::Glb, false},
+    {"WideOneBoneMoreEach", 2001, 17'788, 1001, DocumentFormat::Glb, true},
     // Without spine bones to place them the chains are not in the document.
     {"ChainsNotPlaced", 2001, 200'000, 0, DocumentFormat::Glb, false},
 };

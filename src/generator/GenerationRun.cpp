@@ -104,6 +104,10 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
   settings.Format = format;
   settings.FramesPerSecond = host.FramesPerSecond();
   settings.Upright = host.GltfUpright();
+  // One thread per processor at most; with one, the pieces are made in the run's own thread.
+  if (const std::uint32_t processors = host.Processors(); processors != 0) {
+    settings.Threads = std::min<std::size_t>(settings.Threads, processors);
+  }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.
   session.OutputStream->EnsureRoom(document.FileBytes());
@@ -129,8 +133,9 @@ void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads
   }
   const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
                                                2 * schedule.Pairs, weights);
-  // The mesh is made from the waves' keys, so with the mesh the frames run first.
-  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  // The mesh is made from the waves' keys, so with the mesh the frames run first; on one
+  // processor a thread for them would only take turns with the figure's.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom && host.Processors() != 1;
   if (!framesBeside) {
     RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
   }
@@ -187,6 +192,10 @@ void Generate(RunHost& host, SessionState& session) {
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
+  // On one processor a writing thread would only take turns with the one filling the blocks.
+  if (host.Processors() == 1) {
+    session.OutputStream->WriteInOneThread();
+  }
 
   if (format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.

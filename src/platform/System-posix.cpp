@@ -1,11 +1,15 @@
 #include "platform/System-posix.h"
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <csignal>
 #include <fstream>
@@ -170,6 +174,27 @@ std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
   return room;
 }
 
+// The folders of the cgroup v2 group of this process and of every group above it, its own first.
+std::vector<std::string> UnifiedGroupFolders(const SystemFileReader& read) {
+  std::vector<std::string> folders;
+  const std::string groups = read("/proc/self/cgroup");
+  for (const std::string_view line : Lines(groups)) {
+    if (!line.starts_with("0::")) {
+      continue;
+    }
+    const std::string root = MountPoint(read("/proc/self/mounts"), "cgroup2", "/sys/fs/cgroup");
+    std::string group(line.substr(3));
+    for (;;) {
+      folders.push_back(root + (group == "/" ? "" : group) + "/");
+      if (group.empty() || group == "/") {
+        break;
+      }
+      group.resize(group.rfind('/'));
+    }
+  }
+  return folders;
+}
+
 std::string ReadSystemFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
@@ -187,6 +212,59 @@ MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t address
     limits.Consider(addressLimit > used ? addressLimit - used : 0, kAddress);
   }
   return limits.Budget();
+}
+
+std::uint32_t ProcessorsInMask(std::span<const unsigned long> mask) {
+  std::uint32_t count = 0;
+  for (const unsigned long word : mask) {
+    count += static_cast<std::uint32_t>(std::popcount(word));
+  }
+  return count;
+}
+
+std::optional<std::uint32_t> ProcessorsOfQuota(std::string_view cpuMax) {
+  std::uint64_t quota = 0;
+  std::uint64_t period = 0;
+  const char* end = cpuMax.data() + cpuMax.size();
+  const auto [space, quotaError] = std::from_chars(cpuMax.data(), end, quota);
+  if (quotaError != std::errc{} || space == end || *space != ' ') {
+    return std::nullopt;
+  }
+  const auto [rest, periodError] = std::from_chars(space + 1, end, period);
+  if (periodError != std::errc{} || quota == 0 || period == 0 ||
+      std::string_view(rest, static_cast<std::size_t>(end - rest)).find_first_not_of("\n") !=
+          std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::uint64_t whole = quota / period + (quota % period != 0 ? 1 : 0);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, UINT32_MAX));
+}
+
+std::uint32_t ProcessorBudgetFrom(const SystemFileReader& read, std::uint32_t inMask) {
+  std::uint32_t budget = inMask;
+  for (const std::string& folder : UnifiedGroupFolders(read)) {
+    if (const std::optional<std::uint32_t> quota = ProcessorsOfQuota(read(folder + "cpu.max"))) {
+      budget = std::min(budget, *quota);
+    }
+  }
+  return std::max<std::uint32_t>(budget, 1);
+}
+
+std::uint32_t ProcessorBudget() {
+  // The mask is sized for the processors the system has configured, which may pass 1024.
+  const long configured = ::sysconf(_SC_NPROCESSORS_CONF);
+  const std::size_t processors = configured > 0 ? static_cast<std::size_t>(configured) : 1;
+  std::vector<unsigned long> mask((processors + 8 * sizeof(unsigned long) - 1) /
+                                  (8 * sizeof(unsigned long)));
+  std::uint32_t inMask = 0;
+  if (::sched_getaffinity(0, mask.size() * sizeof(unsigned long),
+                          reinterpret_cast<cpu_set_t*>(mask.data())) == 0) {
+    inMask = ProcessorsInMask(mask);
+  } else {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    inMask = online > 0 ? static_cast<std::uint32_t>(online) : 1;
+  }
+  return ProcessorBudgetFrom(ReadSystemFile, inMask);
 }
 
 MemoryLimit MemoryBudgetBytes() {

@@ -104,10 +104,11 @@ std::string Unescaped(std::string_view field) {
   return text;
 }
 
-// Where the cgroup hierarchy of `type` ("cgroup2", or "cgroup" holding the memory controller
-// however it is combined with others) is mounted, from the mount table; `usual` when the table
-// does not tell.
-std::string MountPoint(const std::string& mounts, std::string_view type, std::string_view usual) {
+// Where the cgroup hierarchy of `type` ("cgroup2", or "cgroup" holding `controller` however it
+// is combined with others) is mounted, from the mount table; `usual` when the table does not
+// tell.
+std::string MountPoint(const std::string& mounts, std::string_view type,
+                       std::string_view controller, std::string_view usual) {
   for (const std::string_view line : Lines(mounts)) {
     // "SOURCE POINT TYPE OPTIONS DUMP PASS"
     std::string_view fields[4];
@@ -117,7 +118,7 @@ std::string MountPoint(const std::string& mounts, std::string_view type, std::st
       field = line.substr(std::min(at, line.size()), end - std::min(at, line.size()));
       at = end + 1;
     }
-    if (fields[2] == type && (type == "cgroup2" || Lists(fields[3], "memory"))) {
+    if (fields[2] == type && (type == "cgroup2" || Lists(fields[3], controller))) {
       return Unescaped(fields[1]);
     }
   }
@@ -152,7 +153,7 @@ std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
                        : !Lists(controllers, "memory")) {
         continue;
       }
-      const std::string root = MountPoint(mounts, kind.Type, kind.Root);
+      const std::string root = MountPoint(mounts, kind.Type, "memory", kind.Root);
       std::string group(line.substr(second + 1));
       for (;;) {
         const std::string folder = root + (group == "/" ? "" : group) + "/";
@@ -174,16 +175,30 @@ std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
   return room;
 }
 
-// The folders of the cgroup v2 group of this process and of every group above it, its own first.
-std::vector<std::string> UnifiedGroupFolders(const SystemFileReader& read) {
+// The folders of the control group of this process and of every group above it, its own
+// first: of cgroup v2's unified hierarchy when `controller` is empty, else of the v1 hierarchy
+// that holds `controller`.
+std::vector<std::string> GroupFolders(const SystemFileReader& read, std::string_view controller) {
   std::vector<std::string> folders;
   const std::string groups = read("/proc/self/cgroup");
   for (const std::string_view line : Lines(groups)) {
-    if (!line.starts_with("0::")) {
+    // "0::/path" in v2, "ID:CONTROLLERS:/path" in v1.
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
       continue;
     }
-    const std::string root = MountPoint(read("/proc/self/mounts"), "cgroup2", "/sys/fs/cgroup");
-    std::string group(line.substr(3));
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    if (controller.empty() ? line.substr(0, first) != "0" || !controllers.empty()
+                           : !Lists(controllers, controller)) {
+      continue;
+    }
+    const std::string root =
+        controller.empty()
+            ? MountPoint(read("/proc/self/mounts"), "cgroup2", controller, "/sys/fs/cgroup")
+            : MountPoint(read("/proc/self/mounts"), "cgroup", controller,
+                         "/sys/fs/cgroup/" + std::string(controller));
+    std::string group(line.substr(second + 1));
     for (;;) {
       folders.push_back(root + (group == "/" ? "" : group) + "/");
       if (group.empty() || group == "/") {
@@ -193,6 +208,14 @@ std::vector<std::string> UnifiedGroupFolders(const SystemFileReader& read) {
     }
   }
   return folders;
+}
+
+// A file's text without the line end behind it.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  return text;
 }
 
 std::string ReadSystemFile(const std::string& path) {
@@ -242,10 +265,18 @@ std::optional<std::uint32_t> ProcessorsOfQuota(std::string_view cpuMax) {
 
 std::uint32_t ProcessorBudgetFrom(const SystemFileReader& read, std::uint32_t inMask) {
   std::uint32_t budget = inMask;
-  for (const std::string& folder : UnifiedGroupFolders(read)) {
-    if (const std::optional<std::uint32_t> quota = ProcessorsOfQuota(read(folder + "cpu.max"))) {
+  const auto consider = [&budget](const std::string& cpuMax) {
+    if (const std::optional<std::uint32_t> quota = ProcessorsOfQuota(cpuMax)) {
       budget = std::min(budget, *quota);
     }
+  };
+  for (const std::string& folder : GroupFolders(read, "")) {
+    consider(read(folder + "cpu.max"));
+  }
+  // cgroup v1 keeps the quota (-1: none) and the period in files of their own.
+  for (const std::string& folder : GroupFolders(read, "cpu")) {
+    consider(std::string(Trimmed(read(folder + "cpu.cfs_quota_us"))) + " " +
+             std::string(Trimmed(read(folder + "cpu.cfs_period_us"))));
   }
   return std::max<std::uint32_t>(budget, 1);
 }

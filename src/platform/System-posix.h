@@ -28,9 +28,9 @@ std::uint32_t ProcessorsInMask(std::span<const unsigned long> mask);
 // text that is not one.
 std::optional<std::uint32_t> ProcessorsOfQuota(std::string_view cpuMax);
 
-// The processors of `inMask` (the affinity mask's count), fewer where the quota of the control
-// group of this process, or of a group above it, is worth fewer (the files as `read` returns
-// them); at least 1.
+// The processors of `inMask` (the affinity mask's count), fewer where the CPU quota of the
+// control group of this process, or of a group above it, is worth fewer (cgroup v2's cpu.max,
+// v1's cpu.cfs_quota_us and cpu.cfs_period_us; the files as `read` returns them); at least 1.
 std::uint32_t ProcessorBudgetFrom(const SystemFileReader& read, std::uint32_t inMask);
 
 }  // namespace wakegen

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "output/BlockWriter.h"
+#include "output/Decimal.h"
 #include "output/FileSink.h"
 
 namespace wakegen {
@@ -89,7 +90,7 @@ class TextStream {
   template <std::integral Number>
   requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
     AssertRoom(kNumberSize);
-    cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
+    cursor_ = PutDecimal(cursor_, number);
   }
   void EndLine() {
     Put("\r\n");

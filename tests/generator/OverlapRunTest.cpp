@@ -72,8 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Table, OverlapRun,
                          testing::Combine(testing::ValuesIn(kWakes), testing::Values(0u, 1u, 2u)),
                          [](const testing::TestParamInfo<OverlapRun::ParamType>& param) {
                            const std::uint32_t cores = std::get<1>(param.param);
-                           return std::string(std::get<0>(param.param).Name) +
-                                  (cores == 0 ? "" : "On" + std::to_string(cores) + "Cores");
+                           return std::string(std::get<0>(param.param).Name) + (cores == 0 ? ""
+                                                                                : cores == 1
+                                                                                    ? "OnOneCore"
+                                                                                    : "OnTwoCores");
                          });
 
 // A glTF document made on one processor, on two, or on the threads of a machine of several

@@ -95,8 +95,8 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
-// with the spine numbered from BoneCounter on as the .an8 figure numbers it; its pieces made by
-// at most `processors` threads (0: not known).
+// with the spine numbered from BoneCounter on as the .an8 figure numbers it; on one of
+// `processors` (0: not known) its pieces are made without threads.
 void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& Threads,
                const WakePlan& plan, DocumentFormat format, std::uint32_t processors) {
   const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
@@ -105,9 +105,11 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
   settings.Format = format;
   settings.FramesPerSecond = host.FramesPerSecond();
   settings.Upright = host.GltfUpright();
-  // One thread per processor at most; with one, the pieces are made in the run's own thread.
-  if (processors != 0) {
-    settings.Threads = std::min<std::size_t>(settings.Threads, processors);
+  // With one processor the pieces are made in the run's own thread. With more, the usual
+  // threads: each hands its pieces on in turn and waits meanwhile, so more threads than
+  // processors keep the writing fed (on two processors, two threads took a tenth longer).
+  if (processors == 1) {
+    settings.Threads = 1;
   }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.

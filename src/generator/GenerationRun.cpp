@@ -197,8 +197,8 @@ void Generate(RunHost& host, SessionState& session) {
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
-  // On one processor a writing thread would only take turns with the one filling the blocks.
-  // Asked once: the host may read the system's files for it.
+  // Asked once: the host may read the system's files for it. On one processor a writing thread
+  // would only take turns with the one filling the blocks.
   const std::uint32_t processors = host.Processors();
   if (processors == 1) {
     session.OutputStream->WriteInOneThread();

@@ -125,56 +125,6 @@ std::string MountPoint(const std::string& mounts, std::string_view type,
   return std::string(usual);
 }
 
-// What the control group of this process and every group above it may still use: the limit less
-// the use, where the page cache that can be dropped at once does not count as used.
-std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
-  const std::string groups = read("/proc/self/cgroup");
-  const std::string mounts = read("/proc/self/mounts");
-  // cgroup v2: the line "0::/path"; v1: the line "ID:CONTROLLERS:/path" whose controllers
-  // include memory, on its own ("memory") or with others ("cpu,memory").
-  struct Kind {
-    bool Unified;
-    std::string_view Type, Root, Max, Current, Cache;
-  };
-  static constexpr Kind kKinds[] = {
-      {true, "cgroup2", "/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "},
-      {false, "cgroup", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
-       "total_inactive_file "}};
-  std::optional<std::uint64_t> room;
-  for (const Kind& kind : kKinds) {
-    for (const std::string_view line : Lines(groups)) {
-      const std::size_t first = line.find(':');
-      const std::size_t second = line.find(':', first + 1);
-      if (first == std::string_view::npos || second == std::string_view::npos) {
-        continue;
-      }
-      const std::string_view controllers = line.substr(first + 1, second - first - 1);
-      if (kind.Unified ? line.substr(0, first) != "0" || !controllers.empty()
-                       : !Lists(controllers, "memory")) {
-        continue;
-      }
-      const std::string root = MountPoint(mounts, kind.Type, "memory", kind.Root);
-      std::string group(line.substr(second + 1));
-      for (;;) {
-        const std::string folder = root + (group == "/" ? "" : group) + "/";
-        const std::optional<std::uint64_t> limit = Number(read(folder + std::string(kind.Max)));
-        const std::optional<std::uint64_t> used = Number(read(folder + std::string(kind.Current)));
-        if (limit.has_value() && used.has_value() && *limit < (std::uint64_t{1} << 62)) {
-          const std::uint64_t cache = Value(read(folder + "memory.stat"), kind.Cache).value_or(0);
-          const std::uint64_t counted = used > cache ? *used - cache : 0;
-          const std::uint64_t left = *limit > counted ? *limit - counted : 0;
-          room = room.has_value() ? std::min(*room, left) : left;
-        }
-        if (group.empty() || group == "/") {
-          break;
-        }
-        group.resize(group.rfind('/'));
-      }
-    }
-  }
-  return room;
-}
-
 // The folders of the control group of this process and of every group above it, its own
 // first: of cgroup v2's unified hierarchy when `controller` is empty, else of the v1 hierarchy
 // that holds `controller`.
@@ -208,6 +158,32 @@ std::vector<std::string> GroupFolders(const SystemFileReader& read, std::string_
     }
   }
   return folders;
+}
+
+// What the control group of this process and every group above it may still use: the limit less
+// the use, where the page cache that can be dropped at once does not count as used.
+std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
+  // cgroup v2's unified group, and v1's group of the memory controller.
+  struct Kind {
+    std::string_view Controller, Max, Current, Cache;
+  };
+  static constexpr Kind kKinds[] = {
+      {"", "memory.max", "memory.current", "inactive_file "},
+      {"memory", "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file "}};
+  std::optional<std::uint64_t> room;
+  for (const Kind& kind : kKinds) {
+    for (const std::string& folder : GroupFolders(read, kind.Controller)) {
+      const std::optional<std::uint64_t> limit = Number(read(folder + std::string(kind.Max)));
+      const std::optional<std::uint64_t> used = Number(read(folder + std::string(kind.Current)));
+      if (limit.has_value() && used.has_value() && *limit < (std::uint64_t{1} << 62)) {
+        const std::uint64_t cache = Value(read(folder + "memory.stat"), kind.Cache).value_or(0);
+        const std::uint64_t counted = used > cache ? *used - cache : 0;
+        const std::uint64_t left = *limit > counted ? *limit - counted : 0;
+        room = room.has_value() ? std::min(*room, left) : left;
+      }
+    }
+  }
+  return room;
 }
 
 // A file's text without the line end behind it.

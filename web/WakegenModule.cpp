@@ -245,6 +245,8 @@ val Summary(const val& texts, double boneCounter, const val& options) {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
+    // The longest chain from the root: the spine, then a thread.
+    result.set("depth", static_cast<double>(summary.SpineBones + summary.BonesPerThread));
     if (static_cast<std::uint64_t>(summary.Bones) <= kMaxModelBones) {
       result.set(
           "unplaced",
@@ -429,6 +431,7 @@ val Texts() {
   texts.set("closing", std::string(kClosingCaption));
   texts.set("done", std::string(kDoneCaption));
   texts.set("framesPerSecond", kDefaultFramesPerSecond);
+  texts.set("maxModelBones", static_cast<double>(kMaxModelBones));
   return texts;
 }
 

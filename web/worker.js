@@ -4,12 +4,19 @@
 /* global importScripts, createWakegen */
 'use strict';
 
-importScripts('wakegen.js');
+// The one-file page starts this script from a blob: address with the module's loader and its
+// bytes (as base64) already in it; the served page has them as files beside it.
+const embeddedWasm = self.wakegenWasmBase64;
+if (embeddedWasm === undefined) {
+  importScripts('wakegen.js');
+}
 
 let wakegen = null;
 const waiting = [];
 
-createWakegen().then((module) => {
+createWakegen(embeddedWasm === undefined ? {}
+  : { wasmBinary: Uint8Array.from(atob(embeddedWasm), (letter) => letter.charCodeAt(0)) }
+).then((module) => {
   wakegen = module;
   postMessage({ type: 'ready', texts: module.texts() });
   for (const message of waiting.splice(0)) {
@@ -98,7 +105,10 @@ function run(message) {
 function preview(message) {
   const summary = wakegen.summary(message.texts, message.boneCounter, message.options);
   const reply = { type: 'preview', id: message.id, summary };
-  if (summary.error === undefined && summary.bones <= message.maxBones) {
+  // A chain deeper than `maxDepth` is drawn as lines too: three.js walks a scene's tree by
+  // recursion, which a chain of thousands of bones takes past the stack's end.
+  if (summary.error === undefined && summary.bones <= message.maxBones
+    && summary.depth <= message.maxDepth) {
     // One period with Loop, else the frames up to the last key.
     const last = message.options.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
     const frames = String(Math.max(1, last ?? 1));

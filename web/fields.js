@@ -1,0 +1,128 @@
+// The window's fields and check boxes, built from the module's own texts, and the page's
+// address that carries them (#spine-divisions=8&speed=2&loop), so a wake can be bookmarked.
+
+const byId = (id) => document.getElementById(id);
+
+// The `name` of each run field's input, in the window's order: also its key in the address.
+const kFieldNames = ['spine-divisions', 'spine-length', 'thread-divisions', 'thread-length', 'speed'];
+// The check boxes the address carries, by their key.
+const kBoxes = { mesh: 'chkWriteMesh', loop: 'chkLoop', upright: 'chkGltfUpright' };
+
+let fieldInputs = [];
+
+// The texts and boxes the address gives: {texts: {name: text}, boxes: {key: bool}}; a key
+// absent leaves the window's initial text or state.
+function fromAddress() {
+  const given = new URLSearchParams(window.location.hash.slice(1));
+  const texts = {};
+  for (const name of kFieldNames) {
+    if (given.has(name)) {
+      texts[name] = given.get(name);
+    }
+  }
+  const boxes = {};
+  for (const key of Object.keys(kBoxes)) {
+    if (given.has(key)) {
+      boxes[key] = given.get(key) !== '0';
+    }
+  }
+  return { texts, boxes };
+}
+
+// The address's fragment for the fields as they stand: every text, and the boxes ticked.
+function toAddress() {
+  const given = new URLSearchParams();
+  fieldInputs.forEach((input) => given.set(input.name, input.value));
+  for (const [key, id] of Object.entries(kBoxes)) {
+    if (byId(id).checked) {
+      given.set(key, '');
+    }
+  }
+  return `#${given.toString().replace(/=(?=&|$)/g, '')}`;
+}
+
+// Puts the fields into the form in the window's tab order, with its captions, help and initial
+// texts (or the address's); `changed(delay)` is called whenever a text or a box changes.
+export function buildFields(moduleTexts, changed) {
+  document.title = moduleTexts.title;
+  byId('lblSpeedHelp').textContent = moduleTexts.speedHelp;
+  byId('lblSkinHelp').textContent = moduleTexts.skinHelp;
+  byId('lblWriteMesh').textContent = moduleTexts.writeMesh;
+  const holder = byId('fields');
+  const intensityLabel = byId('lblIntensity');
+  intensityLabel.textContent = moduleTexts.intensityCaption;
+  byId('txtIntensity').value = moduleTexts.intensityText;
+  const address = fromAddress();
+  moduleTexts.fields.forEach((field, index) => {
+    const label = document.createElement('label');
+    label.htmlFor = field.control;
+    label.textContent = field.caption;
+    const input = document.createElement('input');
+    input.type = 'text';
+    input.id = field.control;
+    input.name = kFieldNames[index];
+    input.value = address.texts[input.name] ?? field.initial;
+    input.title = field.tooltip;
+    input.spellcheck = false;
+    holder.insertBefore(label, intensityLabel);
+    holder.insertBefore(input, intensityLabel);
+    fieldInputs.push(input);
+  });
+  for (const [key, id] of Object.entries(kBoxes)) {
+    if (address.boxes[key] !== undefined) {
+      byId(id).checked = address.boxes[key];
+    }
+  }
+  const remember = () => window.history.replaceState(null, '', toAddress());
+  for (const input of fieldInputs) {
+    input.addEventListener('input', () => {
+      remember();
+      changed();
+    });
+  }
+  for (const id of Object.values(kBoxes)) {
+    byId(id).addEventListener('change', () => {
+      remember();
+      changed(0);
+    });
+  }
+  fieldInputs[0].focus();
+}
+
+// The five run fields' texts, in the window's order.
+export function fieldTexts() {
+  return fieldInputs.map((input) => input.value);
+}
+
+// Loop and Upright, which change the document and so the preview drawn from it.
+export function documentOptions() {
+  return { loop: byId('chkLoop').checked, upright: byId('chkGltfUpright').checked };
+}
+
+// Whether the mesh is to be written.
+export function meshWanted() {
+  return byId('chkWriteMesh').checked;
+}
+
+// The wakegen-cli line that writes the document the page writes to `path` for `frames`, its
+// bones numbered from `firstBone`.
+export function commandLine(path, frames, firstBone) {
+  const quote = (text) => (/^[\w./=:-]+$/.test(text) ? text : `'${text.replace(/'/g, `'\\''`)}'`);
+  const words = ['wakegen-cli'];
+  fieldInputs.forEach((input) => words.push(quote(`--${input.name}=${input.value}`)));
+  if (meshWanted()) {
+    words.push('--mesh');
+  }
+  const options = documentOptions();
+  if (options.loop) {
+    words.push('--loop');
+  }
+  if (options.upright) {
+    words.push('--upright');
+  }
+  if (firstBone !== 0) {
+    words.push(`--first-bone=${firstBone}`);
+  }
+  words.push(quote(`--frames=${frames}`), quote(`--output=${path}`));
+  return words.join(' ');
+}

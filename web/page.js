@@ -292,6 +292,7 @@ function fieldsChanged(delay = kPreviewDelayMs) {
     return;
   }
   const id = ++summaryId;
+  preview.waiting();
   const request = {
     texts: fieldTexts(),
     boneCounter,

@@ -43,6 +43,7 @@ export function createPreview({ framesPerSecond, ask, current }) {
   const playButton = byId('play');
   const frameSlider = byId('frame');
   const frameNumber = byId('frameNumber');
+  const view = byId('view');
   // Without WebGL there is no preview, and the rest of the page works as before.
   let renderer = null;
   try {
@@ -82,6 +83,12 @@ export function createPreview({ framesPerSecond, ask, current }) {
     viewNote.hidden = text === '';
   }
 
+  // What the view shows, for whoever watches the page (its tests): "waiting" for a preview,
+  // "drawn" once the wake is, "note" when only the note says why not.
+  function settle(state) {
+    view.dataset.state = state;
+  }
+
   function clearShown() {
     if (shown === null) {
       return;
@@ -101,6 +108,7 @@ export function createPreview({ framesPerSecond, ask, current }) {
   // The preview gives up on what it was drawing and says why, in its own words.
   function giveUp(error) {
     clearShown();
+    settle('note');
     note(`The preview cannot draw this wake (${String(error?.message ?? error)}); Generate `
       + 'still writes its document.');
   }
@@ -131,6 +139,7 @@ export function createPreview({ framesPerSecond, ask, current }) {
   function markDrawn() {
     // For bench/web.sh and the tests: when the first preview was drawn, from the page's start.
     requestAnimationFrame(() => {
+      settle(shown === null ? 'note' : 'drawn');
       if (performance.getEntriesByName('wakegen-preview-drawn').length === 0) {
         performance.mark('wakegen-preview-drawn');
       }
@@ -308,20 +317,22 @@ export function createPreview({ framesPerSecond, ask, current }) {
   }
 
   return {
+    // The fields changed: a new preview is on its way.
+    waiting() {
+      settle('waiting');
+    },
     // Shows the preview's reply to the fields' change `id`.
     show(reply, request, id) {
       if (renderer === null) {
         note('The preview needs WebGL, which this browser does not offer.');
+        settle('note');
         return;
       }
-      if (reply.summary === undefined) {
+      if (reply.summary === undefined || reply.summary.error !== undefined) {
+        // The worker stopped, or the texts make no wake: the summary line says which.
         clearShown();
         note(reply.message ?? '');
-        return;
-      }
-      if (reply.summary.error !== undefined) {
-        clearShown();
-        note('');
+        settle('note');
         return;
       }
       if (reply.lines?.spine !== undefined) {
@@ -331,6 +342,7 @@ export function createPreview({ framesPerSecond, ask, current }) {
       if (reply.glb === undefined) {
         clearShown();
         note(reply.failure ?? reply.lines?.error ?? reply.tooLarge);
+        settle('note');
         return;
       }
       try {

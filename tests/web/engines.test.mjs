@@ -185,6 +185,21 @@ for (const engine of engines) {
         assert.equal(second.name, 'second.glb');
         assert.ok(second.bytes.equals(cliDocument(['--thread-divisions=7', '--speed= 3 ', '--frames=60',
           '--first-bone=262'], 'second.glb')), 'run 2: the .glb from bone 262');
+        // "Copy as command" puts the wakegen-cli line that writes the same document on the
+        // clipboard; run by the shell, it does.
+        await page.evaluate(() => {
+          navigator.clipboard.writeText = async (copied) => { window.copied = copied; };
+        });
+        await page.click('#copyCommand');
+        const command = await page.evaluate(() => window.copied);
+        assert.equal(command, "wakegen-cli --spine-divisions=15 --spine-length=20 --thread-divisions=7 "
+          + "--thread-length=20 '--speed= 3 ' --first-bone=262 --frames=60 --output=second.glb");
+        const again = path.join(work, 'again');
+        mkdirSync(again, { recursive: true });
+        const shell = spawnSync('bash', ['-c', command], { cwd: again,
+          env: { ...process.env, PATH: `${path.dirname(path.resolve(cli))}:${process.env.PATH}` } });
+        assert.equal(shell.status, 0, shell.stderr.toString());
+        assert.ok(readFileSync(path.join(again, 'second.glb')).equals(second.bytes), 'the command\'s document');
         // The address carries the texts, so that the wake can be opened again.
         assert.match(await page.evaluate(() => window.location.hash), /thread-divisions=7&thread-length=20&speed=\+3\+$/);
         assert.deepEqual(outside, []);
@@ -318,6 +333,37 @@ for (const engine of engines) {
         assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-full.an8')), 'numbered from 0');
         await context.close();
       });
+
+      // Chromium cannot read a Blob of 512 MiB or more, so its download would fail; the page
+      // says so and offers what works instead. Once per engine: the document is 700 MB.
+      if (where === 'served') {
+        test('a document of 512 MiB or more is not handed over as a download that would fail', async () => {
+          const { page, context } = await openPage();
+          rmSync(downloads, { recursive: true, force: true });
+          mkdirSync(downloads);
+          for (const [name, value] of [['spine-divisions', '500'], ['spine-length', '600'],
+            ['thread-divisions', '2000'], ['speed', '1']]) {
+            await setField(page, name, value);
+          }
+          await page.click('#cmdGenerate');
+          await answer(page, 'pathDialog', 'large.an8');
+          await answer(page, 'framesDialog', '5000');
+          await page.waitForFunction(() => document.getElementById('failure').textContent !== '',
+            { timeout: 240000 });
+          const instead = engine === 'chromium' ? 'tick "Save to disk…" and generate it again'
+            : 'write it with wakegen-cli';
+          assert.match(await text(page, '#failure'), new RegExp('^large\\.an8: this browser cannot download '
+            + `a document of \\d+ MB \\(the page can hand over documents of less than 512 MiB\\); ${instead}\\.$`));
+          assert.deepEqual(readdirSync(downloads), []);
+          for (const [name, value] of [['spine-divisions', '15'], ['spine-length', '20'],
+            ['thread-divisions', '5'], ['speed', '5']]) {
+            await setField(page, name, value);
+          }
+          const run = await generate(page);
+          assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-large.an8')), 'numbered from 0');
+          await context.close();
+        });
+      }
 
       test('the address carries the fields, and the page opens with them', async () => {
         const { page, context } = await openPage({ hash: '#spine-divisions=8&speed=2&loop' });

@@ -7,8 +7,10 @@
 import { build, transform } from 'esbuild';
 import { createHash } from 'node:crypto';
 import { copyFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { fieldsMarkup } from './fields.js';
 
 const web = path.dirname(fileURLToPath(import.meta.url));
 const [moduleDir, out] = process.argv.slice(2);
@@ -33,8 +35,40 @@ async function bundle(plugins = []) {
   return result.outputFiles[0].text;
 }
 
+// index.html with the module's texts in it: the fields, their captions and help, the title.
+const wakegen = await createRequire(import.meta.url)(path.resolve(moduleDir, 'wakegen.js'))(
+  { wasmBinary: readFileSync(path.join(moduleDir, 'wakegen.wasm')) });
+const texts = wakegen.texts();
+const escape = (text) => String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;')
+  .replace(/>/g, '&gt;').replace(/"/g, '&quot;');
+let page = readFileSync(path.join(web, 'index.html'), 'utf8');
+const fills = [
+  ['<title>wakegen</title>', `<title>${escape(texts.title)}</title>`],
+  ['<label id="lblIntensity" for="txtIntensity"></label>',
+    `${fieldsMarkup(texts, escape)}<label id="lblIntensity" for="txtIntensity">${escape(texts.intensityCaption)}</label>`],
+  ['<input id="txtIntensity" name="intensity" type="text" spellcheck="false">',
+    `<input id="txtIntensity" name="intensity" type="text" value="${escape(texts.intensityText)}" spellcheck="false">`],
+  ['<p id="lblSpeedHelp"></p>', `<p id="lblSpeedHelp">${escape(texts.speedHelp)}</p>`],
+  ['<p id="lblSkinHelp"></p>', `<p id="lblSkinHelp">${escape(texts.skinHelp)}</p>`],
+  ['<span id="lblWriteMesh"></span>', `<span id="lblWriteMesh">${escape(texts.writeMesh)}</span>`],
+];
+
+// `html` with each [from, to] of `swaps` made; a `from` it does not hold stops the build.
+function swapped(html, swaps) {
+  let result = html;
+  for (const [from, to] of swaps) {
+    if (!(typeof from === 'string' ? result.includes(from) : from.test(result))) {
+      console.error(`web/build.mjs: index.html has no ${from}`);
+      process.exit(1);
+    }
+    result = result.replace(from, () => to);
+  }
+  return result;
+}
+page = swapped(page, fills);
+writeFileSync(path.join(out, 'index.html'), page);
 writeFileSync(path.join(out, 'page.js'), await bundle());
-for (const file of ['index.html', 'style.css', 'worker.js']) {
+for (const file of ['style.css', 'worker.js']) {
   copyFileSync(path.join(web, file), path.join(out, file));
 }
 for (const file of ['wakegen.js', 'wakegen.wasm']) {
@@ -70,17 +104,9 @@ const hash = (text) => `'sha256-${createHash('sha256').update(text).digest('base
 // workers from blob: addresses; no address to fetch from at all.
 const policy = `default-src 'none'; script-src ${hash(script)} 'wasm-unsafe-eval'; `
   + `style-src ${hash(style)}; img-src blob: data:; worker-src blob:; connect-src blob: data:`;
-let html = readFileSync(path.join(web, 'index.html'), 'utf8');
-const swaps = [
+const html = swapped(page, [
   [/content="default-src 'self';[^"]*"/, `content="${policy}"`],
   ['<link rel="stylesheet" href="style.css">', `<style>${style}</style>`],
   ['<script type="module" src="page.js"></script>', `<script type="module">${script}</script>`],
-];
-for (const [from, to] of swaps) {
-  if (!(typeof from === 'string' ? html.includes(from) : from.test(html))) {
-    console.error(`web/build.mjs: index.html has no ${from}`);
-    process.exit(1);
-  }
-  html = html.replace(from, () => to);
-}
+]);
 writeFileSync(path.join(out, 'wakegen.html'), html);

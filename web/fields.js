@@ -4,7 +4,7 @@
 const byId = (id) => document.getElementById(id);
 
 // The `name` of each run field's input, in the window's order: also its key in the address.
-const kFieldNames = ['spine-divisions', 'spine-length', 'thread-divisions', 'thread-length', 'speed'];
+export const kFieldNames = ['spine-divisions', 'spine-length', 'thread-divisions', 'thread-length', 'speed'];
 // The check boxes the address carries, by their key.
 const kBoxes = { mesh: 'chkWriteMesh', loop: 'chkLoop', upright: 'chkGltfUpright' };
 
@@ -41,33 +41,24 @@ function toAddress() {
   return `#${given.toString().replace(/=(?=&|$)/g, '')}`;
 }
 
-// Puts the fields into the form in the window's tab order, with its captions, help and initial
-// texts (or the address's); `changed(delay)` is called whenever a text or a box changes.
-export function buildFields(moduleTexts, changed) {
-  document.title = moduleTexts.title;
-  byId('lblSpeedHelp').textContent = moduleTexts.speedHelp;
-  byId('lblSkinHelp').textContent = moduleTexts.skinHelp;
-  byId('lblWriteMesh').textContent = moduleTexts.writeMesh;
-  const holder = byId('fields');
-  const intensityLabel = byId('lblIntensity');
-  intensityLabel.textContent = moduleTexts.intensityCaption;
-  byId('txtIntensity').value = moduleTexts.intensityText;
+// The fields' markup, in the window's tab order, with its captions, help and initial texts, from
+// the module's `texts`; web/build.mjs writes it into the page, so that the form is there at its
+// first paint. `escape` makes a text safe inside HTML.
+export function fieldsMarkup(moduleTexts, escape) {
+  return moduleTexts.fields.map((field, index) => `<label for="${escape(field.control)}">`
+    + `${escape(field.caption)}</label>\n      <input id="${escape(field.control)}" `
+    + `name="${kFieldNames[index]}" type="text" value="${escape(field.initial)}" `
+    + `title="${escape(field.tooltip)}" spellcheck="false">\n      `).join('');
+}
+
+// Takes the fields the page was built with, gives them the address's texts and boxes, and calls
+// `changed(delay)` whenever a text or a box changes.
+export function takeFields(changed) {
+  fieldInputs = kFieldNames.map((name) => document.querySelector(`#fields input[name="${name}"]`));
   const address = fromAddress();
-  moduleTexts.fields.forEach((field, index) => {
-    const label = document.createElement('label');
-    label.htmlFor = field.control;
-    label.textContent = field.caption;
-    const input = document.createElement('input');
-    input.type = 'text';
-    input.id = field.control;
-    input.name = kFieldNames[index];
-    input.value = address.texts[input.name] ?? field.initial;
-    input.title = field.tooltip;
-    input.spellcheck = false;
-    holder.insertBefore(label, intensityLabel);
-    holder.insertBefore(input, intensityLabel);
-    fieldInputs.push(input);
-  });
+  for (const input of fieldInputs) {
+    input.value = address.texts[input.name] ?? input.value;
+  }
   for (const [key, id] of Object.entries(kBoxes)) {
     if (address.boxes[key] !== undefined) {
       byId(id).checked = address.boxes[key];
@@ -86,7 +77,9 @@ export function buildFields(moduleTexts, changed) {
       changed(0);
     });
   }
-  fieldInputs[0].focus();
+  if (document.activeElement === document.body) {
+    fieldInputs[0].focus();
+  }
 }
 
 // The five run fields' texts, in the window's order.

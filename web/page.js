@@ -1,7 +1,7 @@
 // The page: the window's fields and Generate in HTML, the runs in a Web Worker, the preview
 // drawn by three.js. This file holds Generate and puts the parts together.
 import { startWorker } from './workers.js';
-import { buildFields, commandLine, documentOptions, fieldTexts, meshWanted } from './fields.js';
+import { takeFields, commandLine, documentOptions, fieldTexts, meshWanted } from './fields.js';
 import { ask } from './prompts.js';
 import { download, downloadName, kLargestDownload, pickFile, readable, saveToFile }
   from './saving.js';
@@ -332,7 +332,7 @@ function start(moduleTexts) {
     ask: (message) => previews.ask(message),
     current: () => summaryId,
   });
-  buildFields(texts, (delay) => {
+  takeFields((delay) => {
     failure.textContent = ''; // the last run's failure, which the change may have mended
     written.textContent = '';
     fieldsChanged(delay);

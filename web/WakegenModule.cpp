@@ -27,6 +27,7 @@
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
+#include "output/TextStream.h"
 #include "scene/SceneBone.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
@@ -156,7 +157,7 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 // One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
-// size, parts, handedParts}.
+// size, parts, handedParts, lines (of a text document)}.
 // The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
 // unless the listener has `part(bytes)`: then each part goes to it as it is written (`bytes` a
 // view into the module's memory, valid during the call only: copy it), and a document written
@@ -191,6 +192,14 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
   } putBack{page, page.Session.BoneCounter};
   const RunOutcome outcome = RunGeneration(host, page.Session);
   putBack.Returned = true;
+  // A text document's lines, as the window says them after a run: the stream's, when that
+  // stream wrote all of the document.
+  std::uint64_t lines = 0;
+  if (const TextStream* stream = page.Session.OutputStream.get();
+      stream != nullptr && outcome == RunOutcome::Written &&
+      stream->BytesWritten() == page.Written->Size) {
+    lines = stream->LinesWritten();
+  }
   page.Session.OutputStream.reset();
   *page.TakePart = PartTaker{};
   val result = val::object();
@@ -201,6 +210,9 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
     result.set("size", static_cast<double>(page.Written->Size));
     result.set("parts", static_cast<double>(page.Written->Parts.size()));
     result.set("handedParts", static_cast<double>(page.Written->HandedParts));
+    if (lines > 0) {
+      result.set("lines", static_cast<double>(lines));
+    }
   }
   return result;
 }

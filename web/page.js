@@ -42,6 +42,18 @@ function unavailable(message) {
   failure.textContent = `This browser cannot run the page's WebAssembly module: ${message}`;
 }
 
+// A count as the window writes it: its digits grouped by threes with no-break spaces.
+function groupedNumber(count) {
+  return String(count).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
+}
+
+// What the window says of a document in place: "Wrote wake.an8: 1 857 lines, 53 KB", without the
+// lines where they are not known.
+function writtenText(name, reply) {
+  const lines = reply.lines === undefined ? '' : `${groupedNumber(reply.lines)} lines, `;
+  return `Wrote ${name}: ${lines}${sizeText(reply.blob.size)}`;
+}
+
 // The size as the window says it: "812 bytes", "53 KB", "49 MB".
 function sizeText(bytes) {
   if (bytes < 1000) {
@@ -138,7 +150,7 @@ async function handOver(reply, target, path) {
       notInPlace(`${target.name}: ${error.message} (file error)`);
       return false;
     }
-    written.textContent = `Wrote ${target.name}: ${sizeText(reply.blob.size)}`;
+    written.textContent = writtenText(target.name, reply);
     return true;
   }
   if (!(await readable(reply.blob))) {
@@ -151,7 +163,7 @@ async function handOver(reply, target, path) {
   }
   const { name, changed } = downloadName(path);
   download(reply.blob, name);
-  written.textContent = `Wrote ${name}: ${sizeText(reply.blob.size)}`
+  written.textContent = writtenText(name, reply)
     + (changed ? ` (named so for its format; "${path.split(/[\\/]/).pop()}" was typed)` : '');
   return true;
 }

@@ -4,7 +4,7 @@
 // page: one it cannot play is shown at rest, with a note that says why.
 import {
   AnimationMixer, Box3, BufferAttribute, BufferGeometry, Color, DirectionalLight, DoubleSide,
-  Group, HemisphereLight, LineBasicMaterial, LineSegments, PerspectiveCamera, Scene,
+  Group, HemisphereLight, LineBasicMaterial, LineSegments, MeshLambertMaterial, PerspectiveCamera, Scene,
   SkeletonHelper, Timer, Vector3, WebGLRenderer,
 } from 'three';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
@@ -152,9 +152,14 @@ export function createPreview({ framesPerSecond, ask, current }) {
     }
     clearShown();
     const root = gltf.scene;
+    // The surface in a plain diffuse material of the document's colour: it reads as well as the
+    // document's physically based one and its shader compiles in a fraction of the time, which
+    // a phone's first preview feels.
     root.traverse((object) => {
       if (object.isMesh) {
-        object.material.side = DoubleSide;
+        const { color } = object.material;
+        object.material.dispose();
+        object.material = new MeshLambertMaterial({ color, side: DoubleSide });
         object.frustumCulled = false;
       }
     });

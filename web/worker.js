@@ -97,6 +97,7 @@ function run(message) {
   }
   if (result.outcome === 'written') {
     reply.path = result.path;
+    reply.lines = result.lines;
     reply.blob = takeDocument(handed, result.parts);
   }
   postMessage(reply);

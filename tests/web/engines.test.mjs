@@ -176,7 +176,7 @@ for (const engine of engines) {
         const first = await generate(page);
         assert.equal(first.name, 'wake.an8');
         assert.ok(first.bytes.equals(cliDocument(['--frames=45'], 'first.an8')), 'run 1: the default .an8');
-        await page.waitForFunction(() => document.getElementById('written').textContent === 'Wrote wake.an8: 53 KB');
+        await page.waitForFunction(() => document.getElementById('written').textContent === 'Wrote wake.an8: 1\u00a0857 lines, 53 KB');
         assert.equal(await text(page, '#cmdGenerate'), 'Done!');
 
         await setField(page, 'thread-divisions', '7');

@@ -77,7 +77,7 @@ std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t First
     return std::nullopt;
   }
   report.Frames = session.FrameCount;
-  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, session.FrameCount);
+  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, session.FrameCount, host.Loop());
   report.DocumentBytes = *counted;
   if (gltf && !(report.Gltf = SummarizeGltfRun(host, FirstBone, session.FrameCount))) {
     return std::nullopt;

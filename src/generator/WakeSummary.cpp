@@ -52,7 +52,10 @@ std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones) {
 
 }  // namespace
 
-std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
+std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount, bool looped) {
+  if (looped) {
+    return AllKeys(summary);
+  }
   const WaveSchedule schedule = ScheduleWaves(summary.Threads, FrameCount, summary.Speed);
   const std::int64_t keyedBones = summary.BonesPerThread - 1;
   const std::int64_t lastFrame = FrameCount;

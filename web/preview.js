@@ -12,14 +12,20 @@ import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 
 const byId = (id) => document.getElementById(id);
 
+// The values a key of a glTF track holds, by three.js's type of track: a rotation's quaternion,
+// a translation's or a scale's vector (three times as many for a cubic spline's tangents).
+const kValueSizes = { quaternion: 4, vector: 3 };
+
 // Why the clip of a document cannot be played safely, or null when it can: every track has as
 // many keys as values, its times finite and strictly increasing, its values finite. three.js
 // plays no such track reliably (a short one hangs AnimationMixer.setTime).
 export function clipFault(clip) {
   for (const track of clip.tracks) {
     const times = track.times;
-    const size = track.getValueSize();
-    if (times.length === 0 || !Number.isInteger(size) || track.values.length !== times.length * size) {
+    const perKey = track.values.length / times.length;
+    const size = kValueSizes[track.ValueTypeName];
+    if (times.length === 0 || !Number.isInteger(perKey)
+      || (size !== undefined && perKey !== size && perKey !== 3 * size)) {
       return `the track ${track.name} has ${times.length} key times for ${track.values.length} values`;
     }
     for (let i = 0; i < times.length; i += 1) {

@@ -100,14 +100,14 @@ for (const engine of engines) {
 
       // A fresh page, ready to generate, with `init` run before the page's own scripts;
       // `outside` collects requests to any other address than the page's own.
-      async function openPage({ init, hash = '', viewport = { width: 1280, height: 800 } } = {}) {
+      async function openPage({ init, initArgument, hash = '', viewport = { width: 1280, height: 800 } } = {}) {
         const context = await browser.createBrowserContext({
           downloadBehavior: { policy: 'allow', downloadPath: downloads },
         });
         const page = await context.newPage();
         await page.setViewport(viewport);
         if (init !== undefined) {
-          await page.evaluateOnNewDocument(init);
+          await page.evaluateOnNewDocument(init, initArgument);
         }
         const outside = [];
         const errors = [];
@@ -411,6 +411,52 @@ for (const engine of engines) {
         }
         assert.ok(later.drawn > 160, `the canvas shows the wake (${later.drawn} pixels drawn)`);
         assert.notEqual(later.digest, first.digest, 'the picture changes while playing');
+        await context.close();
+      });
+
+      // The .glb of wakegen-cli's default wake with one key time fewer than its values in
+      // each channel of the first sampler's times, as a document with a key on its last frame
+      // once was: three.js's mixer may never return from such a clip.
+      function unplayableGlb() {
+        const bytes = cliDocument(['--frames=45'], 'unplayable.glb');
+        const jsonLength = bytes.readUInt32LE(12);
+        const json = JSON.parse(bytes.subarray(20, 20 + jsonLength).toString());
+        json.accessors[json.animations[0].samplers[0].input].count -= 1;
+        let text = JSON.stringify(json);
+        text += ' '.repeat((4 - (text.length % 4)) % 4);
+        const binary = bytes.subarray(20 + jsonLength);
+        const header = Buffer.alloc(20);
+        header.write('glTF', 0);
+        header.writeUInt32LE(2, 4);
+        header.writeUInt32LE(20 + text.length + binary.length, 8);
+        header.writeUInt32LE(text.length, 12);
+        header.write('JSON', 16);
+        return Buffer.concat([header, Buffer.from(text), binary]);
+      }
+
+      test('a document three.js cannot play is shown at rest, and the page goes on', async () => {
+        const { page, context, errors } = await openPage({
+          // Every preview the worker writes is swapped for the unplayable document.
+          init: (base64) => {
+            const unplayable = Uint8Array.from(atob(base64), (letter) => letter.charCodeAt(0));
+            const RealWorker = window.Worker;
+            window.Worker = class extends RealWorker {
+              set onmessage(handler) {
+                super.onmessage = (event) => handler(event.data?.type === 'preview' && event.data.glb
+                  ? { data: { ...event.data, glb: unplayable.slice().buffer } } : event);
+              }
+            };
+          },
+          initArgument: unplayableGlb().toString('base64'),
+        });
+        await page.waitForSelector('#view[data-state="drawn"]');
+        assert.match(await text(page, '#viewNote'), /^The preview cannot play this wake's animation \(the track \S+ has \d+ key times for \d+ values\), so it shows the wake at rest\.$/);
+        assert.equal(await within(10, page.evaluate(() => new Promise((resolve) => {
+          requestAnimationFrame(() => requestAnimationFrame(() => resolve('answers')));
+        })), 'the page'), 'answers');
+        const run = await generate(page);
+        assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'beside-unplayable.an8')));
+        assert.deepEqual(errors, []);
         await context.close();
       });
 

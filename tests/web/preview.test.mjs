@@ -17,6 +17,8 @@ test('a clip is played only when every track holds as many keys as values, in ti
     ['one key', [0], quaternions(1), null],
     ['a value more than keys (the last frame\'s key)', [0.4, 0.6, 0.8, 1, 1.25], quaternions(6), /5 key times for 24 values/],
     ['a key more than values', [0, 0.5, 1], quaternions(2), /3 key times for 8 values/],
+    ['a key fewer, the values a whole multiple of the keys', [0.25], quaternions(2), /1 key times for 8 values/],
+    ['a cubic spline\'s three values a key', [0, 1], quaternions(6), null],
     ['no key', [], [], /0 key times/],
     ['a time twice', [0, 0.5, 0.5, 1], quaternions(4), /do not increase at key 2/],
     ['a time going back', [0, 1, 0.5], quaternions(3), /do not increase at key 2/],

@@ -47,11 +47,16 @@ function groupedNumber(count) {
   return String(count).replace(/\B(?=(\d{3})+$)/g, '\u00a0');
 }
 
+// The bytes of the written document in `reply`.
+function documentSize(reply) {
+  return reply.parts.reduce((size, part) => size + part.size, 0);
+}
+
 // What the window says of a document in place: "Wrote wake.an8: 1 857 lines, 53 KB", without the
 // lines where they are not known.
 function writtenText(name, reply) {
   const lines = reply.lines === undefined ? '' : `${groupedNumber(reply.lines)} lines, `;
-  return `Wrote ${name}: ${lines}${sizeText(reply.blob.size)}`;
+  return `Wrote ${name}: ${lines}${sizeText(documentSize(reply))}`;
 }
 
 // The size as the window says it: "812 bytes", "53 KB", "49 MB".
@@ -145,7 +150,7 @@ function notInPlace(message) {
 async function handOver(reply, target, path) {
   if (target !== null) {
     try {
-      await saveToFile(target, reply.blob);
+      await saveToFile(target, reply.parts);
     } catch (error) {
       notInPlace(`${target.name}: ${error.message} (file error)`);
       return false;
@@ -153,16 +158,17 @@ async function handOver(reply, target, path) {
     written.textContent = writtenText(target.name, reply);
     return true;
   }
-  if (!(await readable(reply.blob))) {
+  const blob = new Blob(reply.parts);
+  if (!(await readable(blob))) {
     const instead = typeof window.showSaveFilePicker === 'function'
       ? 'tick "Save to disk…" and generate it again' : 'write it with wakegen-cli';
     notInPlace(`${downloadName(path).name}: this browser cannot download a document of `
-      + `${sizeText(reply.blob.size)} (the page can hand over documents of less than `
+      + `${sizeText(blob.size)} (the page can hand over documents of less than `
       + `${kLargestDownload / 1024 / 1024} MiB); ${instead}.`);
     return false;
   }
   const { name, changed } = downloadName(path);
-  download(reply.blob, name);
+  download(blob, name);
   written.textContent = writtenText(name, reply)
     + (changed ? ` (named so for its format; "${path.split(/[\\/]/).pop()}" was typed)` : '');
   return true;

@@ -38,14 +38,24 @@ export async function pickFile(name) {
   }
 }
 
-// Streams the document into the picked file; the file is replaced once the stream is closed.
-export async function saveToFile(handle, blob) {
-  const writable = await handle.createWritable();
-  await blob.stream().pipeTo(writable);
+// Writes the document's `parts` (Blobs) into the picked file one after another, each read on
+// its own, so that a document too large to read as one Blob is saved whole; the file is
+// replaced once the stream is closed, and left as it was when a write fails.
+export async function saveToFile(handle, parts) {
+  const writer = (await handle.createWritable()).getWriter();
+  try {
+    for (const part of parts) {
+      await writer.write(new Uint8Array(await part.arrayBuffer()));
+    }
+    await writer.close();
+  } catch (error) {
+    await writer.abort(error).catch(() => {});
+    throw error;
+  }
 }
 
 // Chromium cannot read a Blob of 512 MiB or more (its download then fails with "Network
-// error"): a document that large is not handed over as a download.
+// error"): a document that large is not handed over as a download, which must be one Blob.
 export const kLargestDownload = 512 * 1024 * 1024;
 
 // Whether the browser can read `blob` whole: its first and last bytes are read back.

@@ -27,8 +27,10 @@ createWakegen(embeddedWasm === undefined ? {}
   postMessage({ type: 'unavailable', message: String(error?.message ?? error) });
 });
 
-// The written document as a Blob: the parts the module handed out while writing, then any it
-// kept, each copied once and let go at once, so that the document is never held twice over.
+// The written document as Blobs of at most one module part each: the parts the module handed
+// out while writing, then any it kept, each copied once and let go at once, so that the
+// document is never held twice over. (A browser may fail to read one Blob of them all once it
+// is large: Chromium cannot read one of 512 MiB or more.)
 function takeDocument(handed, count) {
   const parts = handed.splice(0);
   for (let i = 0; i < count; i += 1) {
@@ -36,7 +38,7 @@ function takeDocument(handed, count) {
     wakegen.releasePart(i);
   }
   wakegen.release();
-  return new Blob(parts);
+  return parts;
 }
 
 function run(message) {
@@ -98,7 +100,7 @@ function run(message) {
   if (result.outcome === 'written') {
     reply.path = result.path;
     reply.lines = result.lines;
-    reply.blob = takeDocument(handed, result.parts);
+    reply.parts = takeDocument(handed, result.parts);
   }
   postMessage(reply);
 }

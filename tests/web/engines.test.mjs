@@ -335,14 +335,16 @@ for (const engine of engines) {
       });
 
       // Chromium cannot read a Blob of 512 MiB or more, so its download would fail; the page
-      // says so and offers what works instead. Once per engine: the document is 700 MB.
+      // says so and offers what works instead, and "Save to disk…" writes it whole, part by
+      // part. Once per engine: the document is 700 MB.
       if (where === 'served') {
         test('a document of 512 MiB or more is not handed over as a download that would fail', async () => {
           const { page, context } = await openPage();
           rmSync(downloads, { recursive: true, force: true });
           mkdirSync(downloads);
-          for (const [name, value] of [['spine-divisions', '500'], ['spine-length', '600'],
-            ['thread-divisions', '2000'], ['speed', '1']]) {
+          const large = [['spine-divisions', '500'], ['spine-length', '600'],
+            ['thread-divisions', '2000'], ['speed', '1']];
+          for (const [name, value] of large) {
             await setField(page, name, value);
           }
           await page.click('#cmdGenerate');
@@ -362,6 +364,46 @@ for (const engine of engines) {
           const run = await generate(page);
           assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-large.an8')), 'numbered from 0');
           await context.close();
+
+          // "Save to disk…" writes it whole: the picked file (here one that counts and sums up
+          // what it is given) gets wakegen-cli's bytes.
+          const saving = await openPage({
+            init: () => {
+              window.saved = { bytes: 0, sum: 0 };
+              window.showSaveFilePicker = async ({ suggestedName }) => ({
+                name: suggestedName,
+                createWritable: async () => new WritableStream({
+                  write(chunk) {
+                    // Every 4096th byte of the document, wherever the chunks start.
+                    for (let i = (4096 - (window.saved.bytes % 4096)) % 4096; i < chunk.length; i += 4096) {
+                      window.saved.sum = (window.saved.sum * 31 + chunk[i]) >>> 0;
+                    }
+                    window.saved.bytes += chunk.length;
+                  },
+                }),
+              });
+            },
+          });
+          for (const [name, value] of large) {
+            await setField(saving.page, name, value);
+          }
+          await setBox(saving.page, 'chkSaveToDisk', true);
+          await saving.page.click('#cmdGenerate');
+          await answer(saving.page, 'pathDialog', 'large.an8');
+          await answer(saving.page, 'framesDialog', '5000');
+          await saving.page.waitForFunction(() => document.getElementById('written').textContent !== ''
+            || document.getElementById('failure').textContent !== '', { timeout: 240000 });
+          assert.equal(await text(saving.page, '#failure'), '');
+          assert.match(await text(saving.page, '#written'), /^Wrote large\.an8: [\d\u00a0]+ lines, \d+ MB$/);
+          const expected = cliDocument(['--spine-divisions=500', '--spine-length=600',
+            '--thread-divisions=2000', '--speed=1', '--frames=5000'], 'large.an8');
+          let sum = 0;
+          for (let i = 0; i < expected.length; i += 4096) {
+            sum = (sum * 31 + expected[i]) >>> 0;
+          }
+          assert.deepEqual(await saving.page.evaluate(() => window.saved), { bytes: expected.length, sum });
+          rmSync(path.join(work, 'large.an8'));
+          await saving.context.close();
         });
       }
 

@@ -426,6 +426,9 @@ val Texts() {
     one.set("caption", std::string(field.Caption));
     one.set("initial", std::string(field.Default));
     one.set("tooltip", std::string(field.Tooltip));
+    // The command-line option without its dashes: the page's name for the field, in its
+    // address and in the command it copies.
+    one.set("option", std::string(field.Option.substr(2)));
     fields.call<void>("push", one);
   }
   texts.set("fields", fields);

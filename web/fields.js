@@ -3,8 +3,6 @@
 
 const byId = (id) => document.getElementById(id);
 
-// The `name` of each run field's input, in the window's order: also its key in the address.
-export const kFieldNames = ['spine-divisions', 'spine-length', 'thread-divisions', 'thread-length', 'speed'];
 // The check boxes the address carries, by their key.
 const kBoxes = { mesh: 'chkWriteMesh', loop: 'chkLoop', upright: 'chkGltfUpright' };
 
@@ -15,7 +13,7 @@ let fieldInputs = [];
 function fromAddress() {
   const given = new URLSearchParams(window.location.hash.slice(1));
   const texts = {};
-  for (const name of kFieldNames) {
+  for (const { name } of fieldInputs) {
     if (given.has(name)) {
       texts[name] = given.get(name);
     }
@@ -44,17 +42,19 @@ function toAddress() {
 // The fields' markup, in the window's tab order, with its captions, help and initial texts, from
 // the module's `texts`; web/build.mjs writes it into the page, so that the form is there at its
 // first paint. `escape` makes a text safe inside HTML.
+// Each run field's input is named by its command-line option (spine-divisions, …), which is
+// also its key in the address.
 export function fieldsMarkup(moduleTexts, escape) {
-  return moduleTexts.fields.map((field, index) => `<label for="${escape(field.control)}">`
+  return moduleTexts.fields.map((field) => `<label for="${escape(field.control)}">`
     + `${escape(field.caption)}</label>\n      <input id="${escape(field.control)}" `
-    + `name="${kFieldNames[index]}" type="text" value="${escape(field.initial)}" `
-    + `title="${escape(field.tooltip)}" spellcheck="false">\n      `).join('');
+    + `name="${escape(field.option)}" type="text" value="${escape(field.initial)}" `
+    + `title="${escape(field.tooltip)}" spellcheck="false" data-run-field>\n      `).join('');
 }
 
 // Takes the fields the page was built with, gives them the address's texts and boxes, and calls
 // `changed(delay)` whenever a text or a box changes.
 export function takeFields(changed) {
-  fieldInputs = kFieldNames.map((name) => document.querySelector(`#fields input[name="${name}"]`));
+  fieldInputs = [...document.querySelectorAll('#fields input[data-run-field]')];
   const address = fromAddress();
   for (const input of fieldInputs) {
     input.value = address.texts[input.name] ?? input.value;

@@ -1,7 +1,7 @@
 // Handing a written document over: a download, or the file picked by "Save to disk…".
 
-// The formats by the extension a name ends with, as the run picks them; any other name is
-// written as Anim8or's .an8.
+// The formats by the extension a name ends with, as the run picks them (FormatFromPath in
+// src/output/DocumentFormat.cpp); any other name is written as Anim8or's .an8.
 const kFormatExtensions = ['.glb', '.gltf'];
 const kDefaultExtension = '.an8';
 
@@ -19,8 +19,14 @@ export function downloadName(path) {
   const typed = path.split(/[\\/]/).pop();
   const extension = formatExtension(path);
   let name = typed.replace(/[. ]+$/, '');
-  if (!name.toLowerCase().endsWith(extension) || name.length === extension.length) {
-    name = `${name === '' || name.startsWith('.') && name.length === extension.length ? 'wake' : name}${extension}`;
+  if (name.toLowerCase() === extension) {
+    name = ''; // a name that is only its extension: the browser would hide or rename the file
+  }
+  if (name === '') {
+    name = 'wake';
+  }
+  if (!name.toLowerCase().endsWith(extension)) {
+    name += extension;
   }
   return { name, changed: name !== typed };
 }

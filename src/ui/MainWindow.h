@@ -67,6 +67,8 @@ class MainWindow : public QWidget {
 
   SessionState session_;
   bool running_ = false;
+  // The window was closed while the run worked.
+  bool closedDuringRun_ = false;
   FieldBoxes fields_{};  // by Field
   QString lastWritten_;  // the path of the last document written since the window opened
   SaveDialog saveDialog_ = PlatformSaveDialog();

@@ -87,6 +87,10 @@ failures() {
 for keep in keep.an8 keep.glb; do
   failures
 done
+# Key times a glTF's floats cannot keep apart: the .glb is refused, the old file kept.
+keep=keep.glb
+failure 'a frame count of 50000016 is too large for a glTF document at 24 fps: its key times cannot tell frame 50000015 from frame 50000016 (too large)' \
+  --speed 10000000 --frames 50000016
 
 run --frames 10 --output ''
 check "empty path" test "$rc" = 1 -a "$err" = "wakegen-cli: no file path given (file error)"

@@ -3,7 +3,9 @@
 # .glb and the .gltf for every frame count from 0 to a few past the wake's last key, and with
 # --loop for every period from the least a loop takes to a few past the last key; the Khronos
 # validator must find neither errors nor warnings in any of them and three.js must play each
-# (sweep_check.mjs, which plays them where a hang cannot stop the test run).
+# (sweep_check.mjs, which plays them where a hang cannot stop the test run), and Blender's own
+# importer must take each .glb (blender_import.py; skipped with a line saying so where Blender
+# cannot run).
 # usage: frame_sweep.sh WAKEGEN_CLI
 set -euo pipefail
 cli=$1
@@ -55,4 +57,20 @@ for wake in "${wakes[@]}"; do
     done
   done
 done
-node "$here/sweep_check.mjs" "$work/documents"
+status=0
+node "$here/sweep_check.mjs" "$work/documents" || status=1
+# Blender with its own Python, not the environment's (every PYTHON* variable unset), Debian's
+# numpy on its path.
+if command -v blender >/dev/null; then
+  python_variables=()
+  while IFS='=' read -r name _; do
+    python_variables+=(-u "$name")
+  done < <(env | grep -E '^PYTHON[A-Z_]*=')
+  env "${python_variables[@]}" PYTHONPATH=/usr/lib/python3/dist-packages \
+    blender -b --factory-startup --python-exit-code 1 -P "$here/blender_import.py" -- \
+    "$work/documents" >"$work/blender.log" 2>&1 || status=1
+  grep -E '^blender: ' "$work/blender.log" || tail -n 20 "$work/blender.log"
+else
+  echo "blender: skipped: no blender here (Debian's package blender)"
+fi
+exit "$status"

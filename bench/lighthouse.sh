@@ -2,8 +2,9 @@
 # Lighthouse (pinned in bench/lighthouse/package-lock.json) on the served page, as a phone sees
 # it (Lighthouse's mobile defaults: a mid-range phone, a slow 4G network simulated), against the
 # system's Chromium: the performance score, largest contentful paint, layout shift, total
-# blocking time and the bytes sent, one line per run and the median of RUNS (3).
-# usage: bench/lighthouse.sh [RUNS]
+# blocking time and the bytes sent, one line per run and the median of RUNS (3). With RESULTS set,
+# the medians also go into that results file (bench/README.md), e.g. bench/results/lighthouse.tsv.
+# usage: [RESULTS=FILE] bench/lighthouse.sh [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
@@ -37,9 +38,10 @@ for run in $(seq "$runs"); do
     --only-categories=performance --chrome-flags="$chromium_flags" --output=json \
     --output-path="$work/run-$run.json"
 done
-node - "$work" "$runs" <<'NODE'
-const { readFileSync } = require('node:fs');
-const [work, runs] = process.argv.slice(2);
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo unknown)
+node - "$work" "$runs" "${RESULTS:-}" "$commit" <<'NODE'
+const { readFileSync, writeFileSync } = require('node:fs');
+const [work, runs, results, commit] = process.argv.slice(2);
 const figures = [];
 for (let run = 1; run <= Number(runs); run += 1) {
   const report = JSON.parse(readFileSync(`${work}/run-${run}.json`, 'utf8'));
@@ -59,4 +61,21 @@ const median = (key) => figures.map((f) => f[key]).sort((a, b) => a - b)[Math.fl
 console.log(`median of ${runs}: performance ${median('performance')}, largest contentful paint `
   + `${median('lcp').toFixed(1)} s, layout shift ${median('cls').toFixed(3)}, total blocking time `
   + `${Math.round(median('tbt'))} ms, ${Math.round(median('kb'))} KB sent`);
+if (results) {
+  const range = (key, show) => {
+    const values = figures.map((f) => f[key]);
+    return `${show(Math.min(...values))} – ${show(Math.max(...values))}`;
+  };
+  const rows = [
+    ['performance (0–100)', String(median('performance')), range('performance', String), 'at least 90'],
+    ['largest contentful paint', `${median('lcp').toFixed(1)} s`, range('lcp', (v) => `${v.toFixed(1)} s`), 'at most 2.5 s'],
+    ['cumulative layout shift', median('cls').toFixed(3), range('cls', (v) => v.toFixed(3)), 'at most 0.1'],
+    ['total blocking time', `${Math.round(median('tbt'))} ms`, range('tbt', (v) => `${Math.round(v)} ms`), ''],
+    ['bytes sent (uncompressed)', `${Math.round(median('kb'))} KB`, range('kb', (v) => `${Math.round(v)} KB`), ''],
+  ];
+  writeFileSync(results, `# run\t\`bench/lighthouse.sh\` at commit ${commit} on the development machine `
+    + `(${runs} runs, the machine shared with other work)\n`
+    + 'Lighthouse 13.8 on the served page, mobile\tmedian\tthe runs from – to\ttarget\n'
+    + rows.map((row) => row.join('\t')).join('\n') + '\n');
+}
 NODE

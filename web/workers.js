@@ -17,8 +17,10 @@ function workerAddress() {
   return blobAddress;
 }
 
-// What a request still waiting is told when its worker stops in the middle of it.
+// What a request still waiting is told when its worker stops in the middle of it: a fault of
+// the page's own, not of what was typed.
 export const kWorkerStopped = 'the page\'s worker stopped in the middle of its work';
+export const kPleaseReport = 'This is the page\'s fault: please report it; the next run starts afresh.';
 
 // A worker with a promise per request: `ask(message)` resolves with the reply of the same id.
 // `onReady(data)` once its module has loaded, `onLive(data)` for a run's captions and progress,
@@ -45,8 +47,8 @@ export function startWorker({ onReady, onLive = () => {}, onUnavailable, onDied 
     }
     ended = true;
     worker.terminate();
-    answerAll({ type: 'result', outcome: 'died', message: `${kWorkerStopped} (${message})`,
-      captions: [] });
+    answerAll({ type: 'result', outcome: 'died',
+      message: `${kWorkerStopped} (${message}). ${kPleaseReport}`, captions: [] });
     onDied(message);
   };
   worker.onmessage = (event) => {

@@ -15,6 +15,7 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { servePage } from './serve.mjs';
+import { kPleaseReport, kWorkerStopped } from '../../web/workers.js';
 
 const pageDir = process.env.WAKEGEN_PAGE;
 const cli = process.env.WAKEGEN_CLI;
@@ -22,8 +23,6 @@ assert.ok(pageDir && cli, 'WAKEGEN_PAGE and WAKEGEN_CLI');
 const engines = (process.env.WAKEGEN_ENGINES ?? 'chromium,firefox').split(',');
 const axeSource = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 const work = mkdtempSync(path.join(tmpdir(), 'wakegen-engines-'));
-// What the page's worker says when it stops in the middle of a run (web/workers.js).
-const kWorkerStopped = 'the page\'s worker stopped in the middle of its work';
 
 let served;
 before(async () => {
@@ -303,7 +302,8 @@ for (const engine of engines) {
         await answer(page, 'pathDialog');
         await answer(page, 'framesDialog');
         await page.waitForSelector('#cmdGenerate:not([disabled])');
-        assert.equal(await text(page, '#failure'), `${kWorkerStopped} (Uncaught Error: out of the blue)`);
+        assert.equal(await text(page, '#failure'),
+          `${kWorkerStopped} (Uncaught Error: out of the blue). ${kPleaseReport}`);
         const run = await generate(page);
         assert.ok(run.bytes.equals(cliDocument(['--frames=45'], 'after-death.an8')));
         assert.equal(await text(page, '#failure'), '');

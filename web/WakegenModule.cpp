@@ -97,6 +97,8 @@ class PageHost : public RunHost {
     const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
     return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
   }
+  // The module is built without threads: the run makes every piece in its own.
+  std::uint32_t Processors() override { return 1; }
   bool WriteMesh() override { return options_.Mesh; }
   bool Loop() override { return options_.Loop; }
   bool GltfUpright() override { return options_.Upright; }

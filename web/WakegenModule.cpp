@@ -249,7 +249,7 @@ void ReleasePart(double index) {
 void Release() { *TheSession().Written = PageDocument{}; }
 
 // The wake `texts` would make with the page's `options` (Loop adds its least period), without a
-// prompt: {text, unplaced, lastKeyFrame, bones} or
+// prompt: {text, unplaced, lastKeyFrame, bones, depth (the longest chain's bones)} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter, const val& options) {
   PageHost host(TextsOf(texts), std::nullopt, std::nullopt, OptionsOf(options), nullptr,

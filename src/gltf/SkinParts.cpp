@@ -8,7 +8,6 @@
 #include <new>
 #include <optional>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "output/WorkerThread.h"
@@ -47,8 +46,6 @@ class BonesAhead {
   BonesAhead(const WakeSurface& surface, std::size_t threads)
       : surface_(surface),
         blocks_(static_cast<std::size_t>((surface.VertexCount() + kBlock - 1) / kBlock)) {
-    // Not more than the other cores: the split itself keeps one busy.
-    threads = std::min<std::size_t>(threads, std::max(1U, std::thread::hardware_concurrency()) - 1);
     if (threads == 0) {
       return;
     }

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <charconv>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <type_traits>
 
 #include "output/CountingSink.h"
+#include "output/Decimal.h"
 #include "output/StandardCompat.h"
 
 namespace wakegen {
@@ -109,8 +109,7 @@ class GltfStream {
   template <std::integral Number>
   void PutNumber(Number number) {
     char text[24];
-    Put(std::string_view(
-        text, static_cast<std::size_t>(std::to_chars(text, text + 24, number).ptr - text)));
+    Put(std::string_view(text, static_cast<std::size_t>(PutDecimal(text, number) - text)));
   }
   void PutNumber(float number);
   // The JSON text of a float as PutNumber puts it: held by the stream until its next float, or

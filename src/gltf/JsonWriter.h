@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <charconv>
 #include <concepts>
 #include <cstddef>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "gltf/GltfStream.h"
+#include "output/Decimal.h"
 
 namespace wakegen {
 
@@ -50,9 +50,8 @@ class JsonWriter {
   [[gnu::always_inline]] void Number(Integer number) {
     Value();
     Room(kNumberRoom);
-    gathered_ = static_cast<std::size_t>(
-        std::to_chars(bytes_.data() + gathered_, bytes_.data() + bytes_.size(), number).ptr -
-        bytes_.data());
+    gathered_ =
+        static_cast<std::size_t>(PutDecimal(bytes_.data() + gathered_, number) - bytes_.data());
     Closed();
   }
   [[gnu::always_inline]] void Number(float number) {

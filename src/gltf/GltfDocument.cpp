@@ -41,13 +41,18 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
       }
     };
     std::optional<WorkerThread> measuring;
-    try {
-      measuring.emplace(measureNodes);
-    } catch (const std::system_error&) {
-      // No thread to be had (the address space is used up): the nodes are measured here.
-      measureNodes();
+    // Without worker threads, or without a thread to be had (the address space is used up),
+    // the nodes are measured here, after the plan.
+    if (settings.WorkerThreads > 1) {
+      try {
+        measuring.emplace(measureNodes);
+      } catch (const std::system_error&) {
+      }
     }
     plan_ = PlanGltf(scene, settings);
+    if (!measuring.has_value()) {
+      measureNodes();
+    }
   }
   if (nodesFailure != nullptr) {
     std::rethrow_exception(nodesFailure);

@@ -111,7 +111,8 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
     plan.HighestRow = r == 0 ? height : std::max(plan.HighestRow, height);
   }
 
-  // Splitting the surface takes as long as sharing the keys: it runs on a thread of its own.
+  // Splitting the surface takes as long as sharing the keys: it runs on a thread of its own,
+  // given worker threads.
   std::exception_ptr splitFailure;
   {
     const auto split = [&] {
@@ -125,14 +126,18 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
       }
     };
     std::optional<WorkerThread> splitting;
-    try {
-      splitting.emplace(split);
-    } catch (const std::system_error&) {
-      // No thread to be had (the address space is used up): the split runs here.
-      split();
+    if (settings.WorkerThreads > 1) {
+      try {
+        splitting.emplace(split);
+      } catch (const std::system_error&) {
+        // No thread to be had (the address space is used up): the split runs here, after.
+      }
     }
     plan.Keys = ShareKeys(scene);
     plan.ChannelBytes = MeasureChannels(plan.Keys, bones, settings.WorkerThreads);
+    if (!splitting.has_value()) {
+      split();
+    }
   }
   if (splitFailure != nullptr) {
     std::rethrow_exception(splitFailure);

@@ -51,8 +51,9 @@ struct GltfSource {
   const BonePlaces& Places;
 };
 
-// The plan of the document of `scene`. The skins are split on a thread of its own while the
-// keys are shared (the split takes `settings.WorkerThreads` - 1 more to find weights ahead).
+// The plan of the document of `scene`. Given more than one worker thread, the skins are split on
+// a thread of its own while the keys are shared (the split takes `settings.WorkerThreads` - 1
+// more to find weights ahead); given one, everything is planned in the caller's thread.
 GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings);
 
 // What the document of a wake holds at the least, known from its numbers before it is built: the

@@ -1,11 +1,17 @@
 #include "gltf/AnimationKeys.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <string>
+#include <system_error>
 #include <unordered_map>
+#include <vector>
 
 #include "output/RunError.h"
+#include "output/WorkerThread.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -66,15 +72,41 @@ std::uint32_t Share(KnownSignatures& known, const KeySignature& signature, std::
   return at->second;
 }
 
-}  // namespace
+// The keys of a run of bones shared among themselves: each list of times, each list of
+// rotations and each sampler once, in the order the run first has them, and each bone's sampler
+// among them. Runs are shared beside each other, then joined in order, which gives every list
+// the place it has when all the bones are shared in one run.
+struct RunKeys {
+  struct Example {
+    KeySignature Signature;
+    std::uint32_t Bone = 0;
+  };
+  std::size_t First = 0;  // the run's first bone
+  std::vector<Example> Inputs;
+  std::vector<Example> Outputs;
+  std::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
+  std::vector<std::uint32_t> SamplerOf;       // per bone of the run, or BoneSamplers::kNone
+  std::uint64_t Channels = 0;
+  std::size_t FirstKeyedBone = 0;
+};
 
-SharedKeys ShareKeys(const WakeScene& scene) {
-  const std::size_t bones = scene.BoneCount();
-  SharedKeys shared;
-  shared.SamplerOf = BoneSamplers(bones);
+// The keys of bones `first` .. `end` - 1 shared among themselves.
+RunKeys ShareRun(const WakeScene& scene, std::size_t first, std::size_t end) {
+  RunKeys run;
+  run.First = first;
+  run.SamplerOf.assign(end - first, BoneSamplers::kNone);
   KnownSignatures inputs;
   KnownSignatures outputs;
   std::unordered_map<std::uint64_t, std::uint32_t> samplers;
+  const auto share = [](KnownSignatures& known, std::vector<RunKeys::Example>& examples,
+                        const KeySignature& signature, std::size_t bone) {
+    const auto [at, added] =
+        known.try_emplace(signature, static_cast<std::uint32_t>(examples.size()));
+    if (added) {
+      examples.push_back({signature, static_cast<std::uint32_t>(bone)});
+    }
+    return at->second;
+  };
   // Most bones repeat a bone seen shortly before (the other thread of the pair, the chains
   // hung further along the spine), so the samplers last found are looked up first.
   struct Recent {
@@ -84,7 +116,7 @@ SharedKeys ShareKeys(const WakeScene& scene) {
   };
   constexpr std::size_t kRecent = 1024;
   std::vector<Recent> recent(kRecent);
-  for (std::size_t i = 0; i < bones; ++i) {
+  for (std::size_t i = first; i < end; ++i) {
     if (!scene.HasTrack(i)) {
       continue;
     }
@@ -108,23 +140,108 @@ SharedKeys ShareKeys(const WakeScene& scene) {
     Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
-      const std::size_t count = keys.size();
-      const SharedKeys::Sampler sampler{
-          Share(inputs, frames, i, shared.InputBones, count, shared.InputKeys),
-          Share(outputs, angles, i, shared.OutputBones, count, shared.OutputKeys)};
+      const SharedKeys::Sampler sampler{share(inputs, run.Inputs, frames, i),
+                                        share(outputs, run.Outputs, angles, i)};
+      const auto [at, added] =
+          samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
+                               static_cast<std::uint32_t>(run.Samplers.size()));
+      if (added) {
+        run.Samplers.push_back(sampler);
+      }
+      slot = {frames, angles, at->second};
+    }
+    run.SamplerOf[i - first] = slot.Sampler;
+    if (run.Channels == 0) {
+      run.FirstKeyedBone = i;
+    }
+    ++run.Channels;
+  }
+  return run;
+}
+
+// Bones a run of the sharing takes at the least: fewer are not worth a thread.
+constexpr std::size_t kLeastRunBones = 8192;
+
+}  // namespace
+
+SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
+  const std::size_t bones = scene.BoneCount();
+  const std::size_t runCount = std::max<std::size_t>(1, std::min(threads, bones / kLeastRunBones));
+  const std::size_t runBones = (bones + runCount - 1) / runCount;
+  std::vector<RunKeys> runs(runCount);
+  std::vector<std::exception_ptr> failures(runCount);
+  {
+    std::vector<WorkerThread> workers;
+    for (std::size_t r = runCount; r-- > 0;) {
+      const auto share = [&, r] {
+        try {
+          runs[r] =
+              ShareRun(scene, std::min(bones, r * runBones), std::min(bones, (r + 1) * runBones));
+        } catch (...) {
+          failures[r] = std::current_exception();
+        }
+      };
+      if (r == 0) {
+        share();  // the first run here, while the others are shared beside it
+        break;
+      }
+      try {
+        workers.emplace_back(share);
+      } catch (const std::system_error&) {
+        share();  // no thread to be had (the address space is used up): the run is shared here
+      } catch (const std::bad_alloc&) {
+        share();
+      }
+    }
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
+  }
+
+  SharedKeys shared;
+  shared.SamplerOf = BoneSamplers(bones);
+  KnownSignatures inputs;
+  KnownSignatures outputs;
+  std::unordered_map<std::uint64_t, std::uint32_t> samplers;
+  std::vector<std::uint32_t> inputOf;
+  std::vector<std::uint32_t> outputOf;
+  std::vector<std::uint32_t> samplerOf;
+  for (const RunKeys& run : runs) {
+    // A list's key count is the first word of its signature (below the rest turn, for angles).
+    inputOf.clear();
+    for (const RunKeys::Example& input : run.Inputs) {
+      inputOf.push_back(Share(inputs, input.Signature, input.Bone, shared.InputBones,
+                              static_cast<std::uint64_t>(input.Signature.Words[0]),
+                              shared.InputKeys));
+    }
+    outputOf.clear();
+    for (const RunKeys::Example& output : run.Outputs) {
+      outputOf.push_back(Share(outputs, output.Signature, output.Bone, shared.OutputBones,
+                               static_cast<std::uint64_t>(output.Signature.Words[0] >> 8),
+                               shared.OutputKeys));
+    }
+    samplerOf.clear();
+    for (const SharedKeys::Sampler& local : run.Samplers) {
+      const SharedKeys::Sampler sampler{inputOf[local.Input], outputOf[local.Output]};
       const auto [at, added] =
           samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
                                static_cast<std::uint32_t>(shared.Samplers.size()));
       if (added) {
         shared.Samplers.push_back(sampler);
       }
-      slot = {frames, angles, at->second};
+      samplerOf.push_back(at->second);
     }
-    shared.SamplerOf.Set(i, slot.Sampler);
+    for (std::size_t b = 0; b < run.SamplerOf.size(); ++b) {
+      if (run.SamplerOf[b] != BoneSamplers::kNone) {
+        shared.SamplerOf.Set(run.First + b, samplerOf[run.SamplerOf[b]]);
+      }
+    }
     if (shared.Channels == 0) {
-      shared.FirstKeyedBone = i;
+      shared.FirstKeyedBone = run.FirstKeyedBone;
     }
-    ++shared.Channels;
+    shared.Channels += run.Channels;
   }
   return shared;
 }

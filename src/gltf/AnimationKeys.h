@@ -67,8 +67,9 @@ struct SharedKeys {
 };
 
 // The channels of `scene`'s bones (a bone has one when the sequence writes its track and the
-// track holds keys), shared.
-SharedKeys ShareKeys(const WakeScene& scene);
+// track holds keys), shared; runs of the bones are shared on up to `threads` threads (the
+// caller's among them), the result the same on any number.
+SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads = 1);
 
 // Fails the run as CheckKeyTimesIncrease does where a list of times of `keys` cannot keep its
 // keys apart at `framesPerSecond`.

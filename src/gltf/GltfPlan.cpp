@@ -133,7 +133,7 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
         // No thread to be had (the address space is used up): the split runs here, after.
       }
     }
-    plan.Keys = ShareKeys(scene);
+    plan.Keys = ShareKeys(scene, settings.WorkerThreads);
     plan.ChannelBytes = MeasureChannels(plan.Keys, bones, settings.WorkerThreads);
     if (!splitting.has_value()) {
       split();

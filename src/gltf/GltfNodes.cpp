@@ -1,12 +1,14 @@
 #include "gltf/GltfNodes.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 
 #include "gltf/BonePlaces.h"
 #include "gltf/GltfStream.h"
 #include "gltf/GroundFrame.h"
 #include "gltf/PiecesInOrder.h"
+#include "output/Decimal.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -23,40 +25,66 @@ void PutFloats(JsonWriter& json, std::initializer_list<float> values) {
   json.EndArray();
 }
 
-// The nodes the bone has as children: a chain's bones follow each other, each the child of the
-// one before; a spine bone's children are the chains hung under it, one after the other, then
-// the next spine bone.
-void PutChildren(JsonWriter& json, const WakeScene& scene, std::size_t i, const SceneBone& bone) {
+// Calls `visit` with each node the bone has as a child: a chain's bones follow each other, each
+// the child of the one before; a spine bone's children are the chains hung under it, one after
+// the other, then the next spine bone.
+template <typename Visit>
+void VisitChildren(const WakeScene& scene, std::size_t i, const SceneBone& bone,
+                   const Visit& visit) {
+  if (bone.Kind == BoneKind::Thread) {
+    const Thread& thread = scene.Threads()[static_cast<std::size_t>(bone.Thread)];
+    if (static_cast<std::size_t>(bone.Link) + 1 < thread.BoneCount()) {
+      visit(i + 1);
+    }
+    return;
+  }
+  for (std::size_t c = i + 1; c < scene.BoneCount();) {
+    const SceneBone child = scene.Bone(c);
+    if (child.Parent != static_cast<std::int64_t>(i)) {
+      break;
+    }
+    visit(c);
+    if (child.Kind != BoneKind::Thread) {
+      break;
+    }
+    c += scene.Threads()[static_cast<std::size_t>(child.Thread)].BoneCount();
+  }
+}
+
+// A bone's node: its name, the translation along Y unless 0, the rest rotation where it has one,
+// the children that `children(put)` puts.
+template <typename Children>
+void PutBoneNode(JsonWriter& json, std::string_view name, float translation,
+                 const std::array<float, 4>* rotation, const Children& children) {
+  json.BeginObject();
+  json.Key("name");
+  json.String(name);
+  if (translation != 0) {
+    json.Key("translation");
+    PutFloats(json, {0, translation, 0});
+  }
+  if (rotation != nullptr) {
+    json.Key("rotation");
+    PutFloats(json, {(*rotation)[0], (*rotation)[1], (*rotation)[2], (*rotation)[3]});
+  }
   bool any = false;
-  const auto put = [&](std::size_t child) {
+  children([&](std::size_t child) {
     if (!any) {
       json.Key("children");
       json.BeginArray();
       any = true;
     }
     json.Number(child);
-  };
-  if (bone.Kind == BoneKind::Thread) {
-    const Thread& thread = scene.Threads()[static_cast<std::size_t>(bone.Thread)];
-    if (static_cast<std::size_t>(bone.Link) + 1 < thread.BoneCount()) {
-      put(i + 1);
-    }
-  } else {
-    for (std::size_t c = i + 1; c < scene.BoneCount();) {
-      const SceneBone child = scene.Bone(c);
-      if (child.Parent != static_cast<std::int64_t>(i)) {
-        break;
-      }
-      put(c);
-      if (child.Kind != BoneKind::Thread) {
-        break;
-      }
-      c += scene.Threads()[static_cast<std::size_t>(child.Thread)].BoneCount();
-    }
-  }
+  });
   if (any) {
     json.EndArray();
   }
+  json.EndObject();
+}
+
+std::array<float, 4> RestRotation(const SceneBone& bone) {
+  return {static_cast<float>(bone.Rest.X), static_cast<float>(bone.Rest.Y),
+          static_cast<float>(bone.Rest.Z), static_cast<float>(bone.Rest.W)};
 }
 
 // The nodes of bones `first` .. `end` - 1, inside the nodes' list.
@@ -66,22 +94,76 @@ void PutBoneNodeRange(GltfStream& out, const WakeScene& scene, const BonePlaces&
   BoneWalk walk = places.WalkTo(first);
   for (std::size_t i = first; i < end; ++i) {
     const SceneBone bone = scene.Bone(i);
-    json.BeginObject();
-    json.Key("name");
-    json.String(JointName(bone.Kind, bone.Number).View());
+    const std::array<float, 4> rotation = RestRotation(bone);
+    PutBoneNode(json, JointName(bone.Kind, bone.Number).View(), walk.Enter(i, bone).TranslationY,
+                bone.RestTurn != Turn::None ? &rotation : nullptr,
+                [&](const auto& put) { VisitChildren(scene, i, bone, put); });
+  }
+}
+
+// The bytes PutBoneNode puts around the texts a node holds, measured from it once: a node after
+// another with an empty name and nothing else, and what a translation, a rotation and a list of
+// children add to it besides their numbers' texts (and the commas between the children).
+struct NodeShape {
+  std::uint64_t Node = 0;
+  std::uint64_t FirstNodeLess = 0;  // the first node of the list has no separator before it
+  std::uint64_t Translation = 0;
+  std::uint64_t Rotation = 0;
+  std::uint64_t Children = 0;
+
+  NodeShape() {
+    const auto measure = [](bool entriesBefore, float translation,
+                            const std::array<float, 4>* rotation, bool child) {
+      return Measured([&](GltfStream& out) {
+        JsonWriter json(out, Lines::Each, entriesBefore);
+        PutBoneNode(json, "", translation, rotation, [&](const auto& put) {
+          if (child) {
+            put(0);
+          }
+        });
+      });
+    };
+    const std::array<float, 4> zeros{};
+    Node = measure(true, 0, nullptr, false);
+    FirstNodeLess = Node - measure(false, 0, nullptr, false);
+    // A translation of 1, a rotation of four 0s and a child 0: each number's text one byte.
+    Translation = measure(true, 1, nullptr, false) - Node - 1;
+    Rotation = measure(true, 0, &zeros, false) - Node - 4;
+    Children = measure(true, 0, nullptr, true) - Node - 1;
+  }
+};
+
+// The bytes of the nodes of bones `first` .. `end` - 1 as PutBoneNodeRange puts them, added up
+// from their texts' lengths without putting them; the floats' texts from `out`.
+std::uint64_t BoneNodeRangeBytes(GltfStream& out, const WakeScene& scene, const BonePlaces& places,
+                                 const NodeShape& shape, std::size_t first, std::size_t end) {
+  std::uint64_t bytes = first == 0 && end > 0 ? 0 - shape.FirstNodeLess : 0;
+  std::array<char, 24> room;
+  BoneWalk walk = places.WalkTo(first);
+  for (std::size_t i = first; i < end; ++i) {
+    const SceneBone bone = scene.Bone(i);
+    bytes += shape.Node + JointName(bone.Kind, bone.Number).View().size();
     const float translation = walk.Enter(i, bone).TranslationY;
     if (translation != 0) {
-      json.Key("translation");
-      PutFloats(json, {0, translation, 0});
+      bytes += shape.Translation + out.NumberText(translation, room).size();
     }
     if (bone.RestTurn != Turn::None) {
-      json.Key("rotation");
-      PutFloats(json, {static_cast<float>(bone.Rest.X), static_cast<float>(bone.Rest.Y),
-                       static_cast<float>(bone.Rest.Z), static_cast<float>(bone.Rest.W)});
+      bytes += shape.Rotation;
+      for (const float value : RestRotation(bone)) {
+        bytes += out.NumberText(value, room).size();
+      }
     }
-    PutChildren(json, scene, i, bone);
-    json.EndObject();
+    std::uint64_t children = 0;
+    VisitChildren(scene, i, bone, [&](std::size_t child) {
+      children +=
+          static_cast<std::uint64_t>(decimal::DigitCount(static_cast<std::uint32_t>(child))) + 1;
+    });
+    if (children != 0) {
+      // Each child's digits and the comma after it, but for the last.
+      bytes += shape.Children + children - 1;
+    }
   }
+  return bytes;
 }
 
 // The bone nodes, the first entries of the nodes' list, made in pieces beside each other.
@@ -138,7 +220,15 @@ void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, Jso
 
 std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
                                std::size_t workerThreads) {
-  return Measured([&](GltfStream& out) { PutBoneNodes(out, scene, places, workerThreads); });
+  const NodeShape shape;
+  const std::size_t bones = scene.BoneCount();
+  const std::size_t piece = places.Piece();
+  return Measured([&](GltfStream& out) {
+    PutInOrder(out, workerThreads, (bones + piece - 1) / piece, [&](std::size_t p, GltfStream& to) {
+      to.AddCount(BoneNodeRangeBytes(to, scene, places, shape, p * piece,
+                                     std::min(bones, (p + 1) * piece)));
+    });
+  });
 }
 
 std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents) {

@@ -10,6 +10,7 @@
 #include "gltf/GltfStream.h"
 #include "gltf/JsonWriter.h"
 #include "gltf/PiecesInOrder.h"
+#include "output/Decimal.h"
 
 namespace wakegen {
 
@@ -24,23 +25,27 @@ constexpr char kWakeMaterial[] =
     "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
 
 // The channels of bones `first` .. `end` - 1, inside the channels' list.
+// A bone's channel: its rotation, played by its sampler.
+void PutChannel(JsonWriter& json, std::uint32_t sampler, std::size_t bone) {
+  json.BeginObject();
+  json.Key("sampler");
+  json.Number(sampler);
+  json.Key("target");
+  json.BeginObject();
+  json.Key("node");
+  json.Number(bone);
+  json.Key("path");
+  json.String("rotation");
+  json.EndObject();
+  json.EndObject();
+}
+
 void PutChannelRange(GltfStream& out, const SharedKeys& keys, std::size_t first, std::size_t end) {
   JsonWriter json(out, Lines::Each, first > keys.FirstKeyedBone);
   for (std::size_t bone = first; bone < end; ++bone) {
-    if (!keys.Keyed(bone)) {
-      continue;
+    if (keys.Keyed(bone)) {
+      PutChannel(json, keys.SamplerOf[bone], bone);
     }
-    json.BeginObject();
-    json.Key("sampler");
-    json.Number(keys.SamplerOf[bone]);
-    json.Key("target");
-    json.BeginObject();
-    json.Key("node");
-    json.Number(bone);
-    json.Key("path");
-    json.String("rotation");
-    json.EndObject();
-    json.EndObject();
   }
 }
 
@@ -284,12 +289,27 @@ void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass) {
   json.Unseparated("\n");
 }
 
-std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones,
-                              std::size_t workerThreads) {
+std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones) {
   if (keys.Channels == 0) {
     return 0;
   }
-  return Measured([&](GltfStream& out) { PutChannels(out, keys, bones, workerThreads); });
+  // A channel's bytes but for its two numbers' digits, measured from PutChannel itself (sampler
+  // 0 of node 0: a digit each); the first channel has no separator before it.
+  const auto measure = [](bool entriesBefore) {
+    return Measured([&](GltfStream& out) {
+      JsonWriter json(out, Lines::Each, entriesBefore);
+      PutChannel(json, 0, 0);
+    });
+  };
+  const std::uint64_t channel = measure(true) - 2;
+  std::uint64_t bytes = keys.Channels * channel - (measure(true) - measure(false));
+  for (std::size_t bone = keys.FirstKeyedBone; bone < bones; ++bone) {
+    if (keys.Keyed(bone)) {
+      bytes += static_cast<std::uint64_t>(decimal::DigitCount(keys.SamplerOf[bone])) +
+               static_cast<std::uint64_t>(decimal::DigitCount(static_cast<std::uint32_t>(bone)));
+    }
+  }
+  return bytes;
 }
 
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes) {

@@ -18,9 +18,9 @@ enum class JsonPass { Measure, Write };
 // stops inside the buffer's data URI, whose base64 text and end follow the binary data.
 void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass);
 
-// The bytes of the channels' JSON (the animation's longest list), measured by writing them into
-// a counter.
-std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones, std::size_t workerThreads);
+// The bytes of the channels' JSON (the animation's longest list), added up from the digits of
+// each channel's numbers.
+std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones);
 // The bytes of the whole JSON, measured by writing it into a counter, given the bone nodes'
 // (the channels' the plan holds).
 std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes);

@@ -134,7 +134,7 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
       }
     }
     plan.Keys = ShareKeys(scene, settings.WorkerThreads);
-    plan.ChannelBytes = MeasureChannels(plan.Keys, bones, settings.WorkerThreads);
+    plan.ChannelBytes = MeasureChannels(plan.Keys, bones);
     if (!splitting.has_value()) {
       split();
     }

@@ -35,7 +35,7 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   {
     const auto measureNodes = [&] {
       try {
-        boneNodeBytes = MeasureBoneNodes(scene_, places_, settings.WorkerThreads);
+        boneNodeBytes = MeasureBoneNodes(scene_, places_);
       } catch (...) {
         nodesFailure = std::current_exception();
       }

@@ -8,6 +8,7 @@
 #include "gltf/GltfStream.h"
 #include "gltf/GroundFrame.h"
 #include "gltf/PiecesInOrder.h"
+#include "output/CountingSink.h"
 #include "output/Decimal.h"
 #include "skeleton/Thread.h"
 
@@ -218,17 +219,10 @@ void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, Jso
   json.EndArray();
 }
 
-std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
-                               std::size_t workerThreads) {
-  const NodeShape shape;
-  const std::size_t bones = scene.BoneCount();
-  const std::size_t piece = places.Piece();
-  return Measured([&](GltfStream& out) {
-    PutInOrder(out, workerThreads, (bones + piece - 1) / piece, [&](std::size_t p, GltfStream& to) {
-      to.AddCount(BoneNodeRangeBytes(to, scene, places, shape, p * piece,
-                                     std::min(bones, (p + 1) * piece)));
-    });
-  });
+std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places) {
+  CountingSink counter;
+  GltfStream texts(counter);  // for its floats' texts alone
+  return BoneNodeRangeBytes(texts, scene, places, NodeShape(), 0, scene.BoneCount());
 }
 
 std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents) {

@@ -39,7 +39,9 @@ def allow_importer_numpy():
 def importer_message(error):
     """The line of an importer's failure that names the fault, not the place it happened."""
     lines = [line.strip() for line in str(error).splitlines() if line.strip()]
-    named = [line for line in lines if re.match(r"^[A-Za-z.]*(Error|Exception)\b", line)]
+    # An exception's line, struct.error's as well as KeyError's; not the traceback's heading.
+    named = [line for line in lines if re.match(r"^[A-Za-z_.]*(Error|Exception|error)\b", line)
+             and "Traceback (most recent call last)" not in line]
     return (named or lines or [type(error).__name__])[-1]
 
 

@@ -2,9 +2,8 @@
 """The page's local server (script/web-server.py) against a table of requests.
 
 A folder like build/web with links planted in it (to /etc/passwd, to /etc, to a file and a
-folder inside),
-a FIFO and a sub-folder; the requests go over one connection, so that each answer also shows
-the connection outlived the bad requests before it.
+folder inside), a FIFO and a sub-folder; the requests go over one connection, so that each answer
+also shows the connection outlived the bad requests before it.
 usage: server_test.py WEB_SERVER_PY
 """
 

@@ -27,6 +27,7 @@
 #include "generator/WindowTexts.h"
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
+#include "output/TextStream.h"
 #include "scene/SceneBone.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
@@ -96,6 +97,8 @@ class PageHost : public RunHost {
     const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
     return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
   }
+  // The module is built without threads: the run makes every piece in its own.
+  std::uint32_t Processors() override { return 1; }
   bool WriteMesh() override { return options_.Mesh; }
   bool Loop() override { return options_.Loop; }
   bool GltfUpright() override { return options_.Upright; }
@@ -156,7 +159,7 @@ const char* OutcomeName(RunOutcome outcome) {
 }
 
 // One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
-// size, parts, handedParts}.
+// size, parts, handedParts, lines (of a text document)}.
 // The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
 // unless the listener has `part(bytes)`: then each part goes to it as it is written (`bytes` a
 // view into the module's memory, valid during the call only: copy it), and a document written
@@ -191,6 +194,14 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
   } putBack{page, page.Session.BoneCounter};
   const RunOutcome outcome = RunGeneration(host, page.Session);
   putBack.Returned = true;
+  // A text document's lines, as the window says them after a run: the stream's, when that
+  // stream wrote all of the document.
+  std::uint64_t lines = 0;
+  if (const TextStream* stream = page.Session.OutputStream.get();
+      stream != nullptr && outcome == RunOutcome::Written &&
+      stream->BytesWritten() == page.Written->Size) {
+    lines = stream->LinesWritten();
+  }
   page.Session.OutputStream.reset();
   *page.TakePart = PartTaker{};
   val result = val::object();
@@ -201,6 +212,9 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
     result.set("size", static_cast<double>(page.Written->Size));
     result.set("parts", static_cast<double>(page.Written->Parts.size()));
     result.set("handedParts", static_cast<double>(page.Written->HandedParts));
+    if (lines > 0) {
+      result.set("lines", static_cast<double>(lines));
+    }
   }
   return result;
 }
@@ -235,7 +249,7 @@ void ReleasePart(double index) {
 void Release() { *TheSession().Written = PageDocument{}; }
 
 // The wake `texts` would make with the page's `options` (Loop adds its least period), without a
-// prompt: {text, unplaced, lastKeyFrame, bones} or
+// prompt: {text, unplaced, lastKeyFrame, bones, depth (the longest chain's bones)} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter, const val& options) {
   PageHost host(TextsOf(texts), std::nullopt, std::nullopt, OptionsOf(options), nullptr,
@@ -245,6 +259,8 @@ val Summary(const val& texts, double boneCounter, const val& options) {
     const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
+    // The longest chain from the root: the spine, then a thread.
+    result.set("depth", static_cast<double>(summary.SpineBones + summary.BonesPerThread));
     if (static_cast<std::uint64_t>(summary.Bones) <= kMaxModelBones) {
       result.set(
           "unplaced",
@@ -412,6 +428,9 @@ val Texts() {
     one.set("caption", std::string(field.Caption));
     one.set("initial", std::string(field.Default));
     one.set("tooltip", std::string(field.Tooltip));
+    // The command-line option without its dashes: the page's name for the field, in its
+    // address and in the command it copies.
+    one.set("option", std::string(field.Option.substr(2)));
     fields.call<void>("push", one);
   }
   texts.set("fields", fields);
@@ -429,6 +448,7 @@ val Texts() {
   texts.set("closing", std::string(kClosingCaption));
   texts.set("done", std::string(kDoneCaption));
   texts.set("framesPerSecond", kDefaultFramesPerSecond);
+  texts.set("maxModelBones", static_cast<double>(kMaxModelBones));
   return texts;
 }
 

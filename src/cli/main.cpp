@@ -54,6 +54,7 @@ class CliHost : public RunHost {
     return std::make_unique<SaveFileSystem>();
   }
   MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
+  std::uint32_t Processors() override { return ProcessorBudget(); }
   bool WriteMesh() override { return options_.Mesh; }
   std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
   std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }

@@ -95,15 +95,22 @@ void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int3
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
-// with the spine numbered from BoneCounter on as the .an8 figure numbers it.
+// with the spine numbered from BoneCounter on as the .an8 figure numbers it; on one of
+// `processors` (0: not known) its pieces are made without threads.
 void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& Threads,
-               const WakePlan& plan, DocumentFormat format) {
+               const WakePlan& plan, DocumentFormat format, std::uint32_t processors) {
   const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
                                       session.BoneCounter, session.FrameCount);
   GltfSettings settings;
   settings.Format = format;
   settings.FramesPerSecond = host.FramesPerSecond();
   settings.Upright = host.GltfUpright();
+  // With one processor the pieces are made in the run's own thread. With more, the usual
+  // threads: each hands its pieces on in turn and waits meanwhile, so more threads than
+  // processors keep the writing fed (on two processors, two threads took a tenth longer).
+  if (processors == 1) {
+    settings.Threads = 1;
+  }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.
   session.OutputStream->EnsureRoom(document.FileBytes());
@@ -118,9 +125,11 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
 }
 
 // Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
-// figure, whose frames may run beside it; then the sequence.
+// figure, whose frames may run beside it where there is more than one processor; then the
+// sequence.
 void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads,
-              const WakePlan& plan, const Spine& spine, bool mesh, bool loop) {
+              const WakePlan& plan, const Spine& spine, bool mesh, bool loop,
+              std::uint32_t processors) {
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
   WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
                                         session.FrameCount, plan.Values.Speed);
@@ -129,8 +138,9 @@ void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads
   }
   const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
                                                2 * schedule.Pairs, weights);
-  // The mesh is made from the waves' keys, so with the mesh the frames run first.
-  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  // The mesh is made from the waves' keys, so with the mesh the frames run first; on one
+  // processor a thread for them would only take turns with the figure's.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom && processors != 1;
   if (!framesBeside) {
     RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
   }
@@ -187,13 +197,19 @@ void Generate(RunHost& host, SessionState& session) {
   // however large the wake; the spine does not number bones, so the numbering is the same.
   std::vector<Thread> Threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
+  // Asked once: the host may read the system's files for it. On one processor a writing thread
+  // would only take turns with the one filling the blocks.
+  const std::uint32_t processors = host.Processors();
+  if (processors == 1) {
+    session.OutputStream->WriteInOneThread();
+  }
 
   if (format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
     RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
-    WriteGltf(host, session, Threads, plan, format);
+    WriteGltf(host, session, Threads, plan, format, processors);
   } else {
-    WriteAn8(host, session, Threads, plan, spine, mesh, loop);
+    WriteAn8(host, session, Threads, plan, spine, mesh, loop, processors);
   }
 }
 

@@ -30,6 +30,9 @@ class RunHost {
   virtual std::unique_ptr<FileSystemObject> CreateFileSystem() = 0;
   // The memory a run may plan to use now, and which limit sets it; 0 bytes when not known.
   virtual MemoryLimit MemoryBudget() { return {}; }
+  // The processors the run may keep busy at once; 0 when not known, and the run starts the
+  // threads it would on a machine of several.
+  virtual std::uint32_t Processors() { return 0; }
   // How far the writing has come: `done` of about `total` bytes. Returning false cancels the
   // run, which then ends as a cancelled prompt does.
   virtual bool Progress(std::uint64_t done, std::uint64_t total) {

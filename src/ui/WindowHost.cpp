@@ -76,6 +76,8 @@ std::unique_ptr<FileSystemObject> WindowHost::CreateFileSystem() {
 
 MemoryLimit WindowHost::MemoryBudget() { return MemoryBudgetBytes(); }
 
+std::uint32_t WindowHost::Processors() { return ProcessorBudget(); }
+
 void WindowHost::AwaitClose(const std::function<void()>& close) {
   QEventLoop loop;
   std::exception_ptr failure;

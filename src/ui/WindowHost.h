@@ -41,6 +41,7 @@ class WindowHost : public RunHost {
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   MemoryLimit MemoryBudget() override;
+  std::uint32_t Processors() override;
   bool Progress(std::uint64_t done, std::uint64_t total) override;
   // Closes on a thread of its own while the window handles its events, so that Cancel, Escape
   // and closing the window are taken and a slow disk does not freeze the window.

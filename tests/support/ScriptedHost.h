@@ -42,6 +42,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
+  std::uint32_t Cores = 0;                     // what Processors() answers; 0: not known
   bool Mesh = false;                           // the document carries the mesh object01
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
@@ -75,6 +76,7 @@ class ScriptedHost : public RunHost {
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
   MemoryLimit MemoryBudget() override { return {Budget}; }
+  std::uint32_t Processors() override { return Cores; }
   bool WriteMesh() override { return Mesh; }
   std::optional<DocumentFormat> FormatOverride() override { return Format; }
   std::int32_t FramesPerSecond() override { return Fps; }

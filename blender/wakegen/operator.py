@@ -23,7 +23,8 @@ def preferred_program(context):
 
 
 def frame_offer(plan):
-    """What the frame prompt offers: the frame of the last key, or a loop's least period."""
+    """What the frame prompt offers: the frame of the last key, or a loop's least period; None
+    where no wave sets a key."""
     return plan.get("least_loop_period", plan["last_key_frame"])
 
 
@@ -78,8 +79,9 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
         first_bone = context.scene.get(NEXT_BONE, 0)
         frames = self.frames
         if frames == "":
-            offer = generator.summary(program, generator_arguments(self, first_bone))
-            frames = str(frame_offer(offer))
+            offer = frame_offer(generator.summary(program, generator_arguments(self, first_bone)))
+            # Where no wave sets a key the prompt offers nothing: the answer stays empty.
+            frames = "" if offer is None else str(offer)
         arguments = generator_arguments(self, first_bone, frames)
         return program, arguments, generator.summary(program, arguments)
 

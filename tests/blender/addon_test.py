@@ -245,7 +245,8 @@ def check_failure(case, settings, before_contents, expected=None):
           "wakegen_next_bone" not in scene)
 
 
-# name, the runs' settings (one wake each), or a failure's settings
+# name, the runs' settings (one wake each), or a failure's settings (and its message where the
+# generator's --summary of the same settings gives none)
 CASES = [
     ("defaults", [{}]),
     ("loop", [{"loop": True}]),
@@ -270,6 +271,8 @@ FAILURES = [
     ("a text like an option", {"spine_length": "-5"}),
     ("loop too short", {"loop": True, "frames": "5"}),
     ("loop one frame short", {"loop": True, "frames": "20"}),
+    # No wave sets a key: the frame prompt offers nothing, and an empty answer is the window's.
+    ("nothing to offer", {"thread_divisions": "0"}, 'the frame count: "" is not a number'),
 ]
 
 
@@ -382,9 +385,9 @@ def main():
                     break
                 first_bone = summary["last_bone"] + 1
             check(case, "the program runs", os.access(program, os.X_OK))
-        for case, settings in FAILURES:
+        for case, settings, *expected in FAILURES:
             reset_scene()
-            check_failure(case, settings, contents())
+            check_failure(case, settings, contents(), *expected)
         check_programs(installed)
         check_summary_line()
     print(f"blender: {passed} passed, {failed} failed")

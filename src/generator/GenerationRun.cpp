@@ -109,7 +109,7 @@ void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& 
   // threads: each hands its pieces on in turn and waits meanwhile, so more threads than
   // processors keep the writing fed (on two processors, two threads took a tenth longer).
   if (processors == 1) {
-    settings.Threads = 1;
+    settings.WorkerThreads = 1;
   }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.

@@ -44,6 +44,7 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
   CheckBoneNumbers(BoneCounter, plan.Bones());
   CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format,
                     plan.SpineBones(), mesh);
+  CheckGltfSize(plan.Threads(), plan.BonesPerThread(), plan.SpineBones(), format);
 }
 
 WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,

@@ -9,7 +9,7 @@
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
 #include "gltf/GltfContents.h"
-#include "gltf/GltfDocument.h"
+#include "gltf/GltfPlan.h"
 #include "output/BoneNumbers.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
@@ -140,7 +140,9 @@ std::string SummaryText(const WakeSummary& s) {
 }
 
 GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown) {
-  const GltfContents contents = DescribeGltf(scene, GltfSettings{}.JointLimit, FramesPerSecond);
+  GltfSettings settings;
+  settings.FramesPerSecond = FramesPerSecond;
+  const GltfContents contents = DescribeGltf(scene, PlanGltf(scene, settings));
   GltfSummary gltf;
   gltf.Joints = contents.Joints;
   gltf.Skins = contents.Skins;

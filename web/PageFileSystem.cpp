@@ -66,7 +66,7 @@ PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written,
                                std::shared_ptr<const PartTaker> takePart)
     : written_(std::move(written)), takePart_(std::move(takePart)) {}
 
-std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path, bool, bool) {
+std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path) {
   return std::make_unique<TextStream>(
       std::make_unique<PageSink>(written_, path, takePart_ != nullptr ? *takePart_ : PartTaker{}));
 }

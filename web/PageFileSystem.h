@@ -34,8 +34,7 @@ class PageFileSystem : public FileSystemObject {
  public:
   explicit PageFileSystem(std::shared_ptr<PageDocument> written,
                           std::shared_ptr<const PartTaker> takePart = nullptr);
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 
  private:
   std::shared_ptr<PageDocument> written_;

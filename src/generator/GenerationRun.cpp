@@ -25,7 +25,7 @@ namespace wakegen {
 namespace {
 
 // Tells the host how far the writing has come; a host that says stop cancels the run.
-void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
+void ReportProgress(RunReports& host, std::uint64_t done, std::uint64_t total) {
   if (!host.Progress(done, std::max(done, total))) {
     throw RunCancelled{};
   }
@@ -33,7 +33,7 @@ void ReportProgress(RunHost& host, std::uint64_t done, std::uint64_t total) {
 
 // From now on, every block of the document tells the host how far the writing has come, of
 // about `total` bytes.
-void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
+void WatchProgress(RunReports& host, TextStream& stream, std::uint64_t total) {
   ReportProgress(host, 0, total);
   stream.SetProgress(
       [&host, total](std::uint64_t written) { ReportProgress(host, written, total); });
@@ -42,11 +42,11 @@ void WatchProgress(RunHost& host, TextStream& stream, std::uint64_t total) {
 // The last steps of every document: the caption says it is closing, `close` ends it (and
 // commits it), and the caption says it is done.
 template <typename Close>
-void FinishDocument(RunHost& host, SessionState& session, Close close) {
-  host.SetCaption(kClosingCaption);
-  host.AwaitClose(close);
-  session.OutputStream->SetProgress({});
-  host.SetCaption(kDoneCaption);
+void FinishDocument(RunReports& reports, TextStream& stream, Close close) {
+  reports.SetCaption(kClosingCaption);
+  reports.AwaitClose(close);
+  stream.SetProgress({});
+  reports.SetCaption(kDoneCaption);
 }
 
 // Runs the frames of the document: once over FrameCount frames, or as one period of a loop.
@@ -62,169 +62,175 @@ void RunWaves(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_
 // Below this many bytes of document, a thread for the frames costs more time than it saves.
 constexpr double kFramesBesideFrom = 4 << 20;
 
+// What one document's writing needs besides the wake: its settings, its frame count, and
+// where the bone numbers go on.
+struct DocumentRun {
+  RunReports& Reports;
+  const RunSettings& Settings;
+  TextStream& Stream;
+  std::int32_t FrameCount;
+  std::int32_t& BoneCounter;
+};
+
 // Writes the figure body. With `framesBeside`, the frames run on a thread of their own while
 // it is written: the frames set only the waves' keys and the figure reads only the chains'
 // bones. The thread is joined before this returns, also when the figure fails; a failure of
 // the frames (no memory for the keys) is the run's.
-void WriteFigureBody(std::vector<Thread>& Threads, const Spine& spine, std::int32_t Speed,
-                     bool loop, MeshWeights weights, SessionState& session, bool framesBeside) {
+void WriteFigureBody(const DocumentRun& run, std::vector<Thread>& Threads, const Spine& spine,
+                     std::int32_t Speed, MeshWeights weights, bool framesBeside) {
   if (!framesBeside) {
-    WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
+    WriteOut(spine, Threads, run.Stream, run.BoneCounter, weights);
     return;
   }
-  std::exception_ptr framesFailure;
-  {
-    std::optional<WorkerThread> frameLoop;
-    try {
-      frameLoop.emplace([&] {
-        try {
-          RunWaves(Threads, session.FrameCount, Speed, loop);
-        } catch (...) {
-          framesFailure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had (the address space is used up): the frames run here.
-      RunWaves(Threads, session.FrameCount, Speed, loop);
-    }
-    WriteOut(spine, Threads, *session.OutputStream, session.BoneCounter, weights);
-  }
-  if (framesFailure != nullptr) {
-    std::rethrow_exception(framesFailure);
-  }
+  WorkBeside frames([&] { RunWaves(Threads, run.FrameCount, Speed, run.Settings.Loop); });
+  WriteOut(spine, Threads, run.Stream, run.BoneCounter, weights);
+  frames.Join();
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
 // with the spine numbered from BoneCounter on as the .an8 figure numbers it.
-void WriteGltf(RunHost& host, SessionState& session, const std::vector<Thread>& Threads,
-               const WakePlan& plan, DocumentFormat format) {
-  const WakeScene scene = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength,
-                                      session.BoneCounter, session.FrameCount);
+void WriteGltf(const DocumentRun& run, const std::vector<Thread>& Threads, const WakePlan& plan,
+               DocumentFormat format) {
+  const WakeScene scene =
+      BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, run.BoneCounter, run.FrameCount);
   GltfSettings settings;
   settings.Format = format;
-  settings.FramesPerSecond = host.FramesPerSecond();
-  settings.Upright = host.GltfUpright();
+  settings.FramesPerSecond = run.Settings.FramesPerSecond;
+  settings.Upright = run.Settings.Upright;
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.
-  session.OutputStream->EnsureRoom(document.FileBytes());
-  WatchProgress(host, *session.OutputStream, document.FileBytes());
+  run.Stream.EnsureRoom(document.FileBytes());
+  WatchProgress(run.Reports, run.Stream, document.FileBytes());
 
-  host.SetCaption(kWritingCaption);
+  run.Reports.SetCaption(kWritingCaption);
   for (std::int64_t i = 0; i < SpineBoneCount(plan.SpineDivisions); ++i) {
-    TakeBoneNumber(session.BoneCounter);
+    TakeBoneNumber(run.BoneCounter);
   }
-  document.Write(*session.OutputStream);
-  FinishDocument(host, session, [&] { session.OutputStream->Close(); });
+  document.Write(run.Stream);
+  FinishDocument(run.Reports, run.Stream, [&] { run.Stream.Close(); });
 }
 
 // Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
 // figure, whose frames may run beside it; then the sequence.
-void WriteAn8(RunHost& host, SessionState& session, std::vector<Thread>& Threads,
-              const WakePlan& plan, const Spine& spine, bool mesh, bool loop) {
+void WriteAn8(const DocumentRun& run, std::vector<Thread>& Threads, const WakePlan& plan) {
+  const bool mesh = run.Settings.Mesh;
+  const bool loop = run.Settings.Loop;
   const MeshWeights weights = mesh ? MeshWeights::PlacedThreadBones : MeshWeights::UpToRoot;
-  WaveSchedule schedule = ScheduleWaves(static_cast<std::int64_t>(Threads.size()),
-                                        session.FrameCount, plan.Values.Speed);
+  WaveSchedule schedule =
+      ScheduleWaves(static_cast<std::int64_t>(Threads.size()), run.FrameCount, plan.Values.Speed);
   if (loop) {
     schedule.Pairs = PairsThatCanStart(static_cast<std::int64_t>(Threads.size()));
   }
-  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
+  const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, run.BoneCounter,
                                                2 * schedule.Pairs, weights);
   // The mesh is made from the waves' keys, so with the mesh the frames run first.
   const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
   if (!framesBeside) {
-    RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
+    RunWaves(Threads, run.FrameCount, plan.Values.Speed, loop);
   }
   std::optional<WakeSurface> surface;
   if (mesh) {
-    surface = BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, session.BoneCounter,
-                          session.FrameCount)
-                  .Surface();
+    surface =
+        BorrowScene(Threads, plan.SpineDivisions, plan.SpineLength, run.BoneCounter, run.FrameCount)
+            .Surface();
   }
   const double meshBytes = surface ? LeastMeshBytes(*surface) : 0;
   // A document that cannot fit on the disk fails now, not after filling it.
-  session.OutputStream->EnsureRoom(static_cast<std::uint64_t>(leastBytes + meshBytes));
-  WatchProgress(host, *session.OutputStream,
-                static_cast<std::uint64_t>(
-                    ExpectedDocumentBytes(Threads, plan.SpineDivisions, session.BoneCounter,
-                                          session.FrameCount, schedule, weights) +
-                    meshBytes));
+  run.Stream.EnsureRoom(static_cast<std::uint64_t>(leastBytes + meshBytes));
+  WatchProgress(run.Reports, run.Stream,
+                static_cast<std::uint64_t>(ExpectedDocumentBytes(Threads, plan.SpineDivisions,
+                                                                 run.BoneCounter, run.FrameCount,
+                                                                 schedule, weights) +
+                                           meshBytes));
 
-  host.SetCaption(kWritingCaption);
+  run.Reports.SetCaption(kWritingCaption);
   if (surface) {
-    WriteMeshObject(*surface, *session.OutputStream);
-    WriteFigureOpen(session);
+    WriteMeshObject(*surface, run.Stream);
   }
-  WriteFigureBody(Threads, spine, plan.Values.Speed, loop, weights, session, framesBeside);
-  WriteSequence(Threads, session);
-  FinishDocument(host, session, [&] { CloseDocument(session); });
-}
-
-void Generate(RunHost& host, SessionState& session) {
-  // With the mesh, the document starts with the object chunk, so the figure opens later.
-  const bool mesh = host.WriteMesh();
-  DocumentFormat format = DocumentFormat::An8;
-  const WakePlan plan = PlanWake(
-      host, session.BoneCounter,
-      [&] {
-        format = OpenDocument(host, session, !mesh);
-        return format;
-      },
-      mesh);
+  WriteFigureOpen(run.Stream);
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
-
-  host.SetCaption(kCreatingCaption);
-  const std::optional<std::string> frames = host.InputBox(kFramesPrompt);
-  if (!frames.has_value()) {
-    throw RunCancelled{};
-  }
-  session.FrameCount = StrictInteger(*frames, kFrameCountName);
-  const bool loop = host.Loop();
-  if (loop) {
-    CheckLoopPeriod(plan, session.FrameCount, *frames);
-  }
-  // The threads are built once the frame count is known good, so that a bad one fails at once
-  // however large the wake; the spine does not number bones, so the numbering is the same.
-  std::vector<Thread> Threads =
-      BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
-
-  if (format != DocumentFormat::An8) {
-    // A glTF document always carries the surface, skinned, so its keys are needed first.
-    RunWaves(Threads, session.FrameCount, plan.Values.Speed, loop);
-    WriteGltf(host, session, Threads, plan, format);
-  } else {
-    WriteAn8(host, session, Threads, plan, spine, mesh, loop);
-  }
+  WriteFigureBody(run, Threads, spine, plan.Values.Speed, weights, framesBeside);
+  WriteSequence(Threads, run.FrameCount, run.Stream);
+  FinishDocument(run.Reports, run.Stream, [&] { CloseDocument(run.Stream); });
 }
 
 }  // namespace
 
-RunOutcome RunGeneration(RunHost& host, SessionState& session) {
+FileSystemObject& SessionFileSystem(RunHost& host, SessionState& session) {
+  if (session.FileSystem == nullptr) {
+    session.FileSystem = host.CreateFileSystem();
+  }
+  return *session.FileSystem;
+}
+
+std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
+                            const std::string& answer) {
+  const std::int32_t FrameCount = StrictInteger(answer, kFrameCountName);
+  if (settings.Loop) {
+    CheckLoopPeriod(plan, FrameCount, answer);
+  }
+  return FrameCount;
+}
+
+void WriteDocument(RunReports& reports, SessionState& session, const RunSettings& settings,
+                   Target& target, const WakePlan& plan, std::int32_t FrameCount) {
+  // The threads are built once the frame count is known good, so that a bad one fails at once
+  // however large the wake; the spine does not number bones, so the numbering is the same.
+  std::vector<Thread> Threads =
+      BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
+  const DocumentRun run{reports, settings, *target.Stream, FrameCount, session.BoneCounter};
+  if (target.Format != DocumentFormat::An8) {
+    // A glTF document always carries the surface, skinned, so its keys are needed first.
+    RunWaves(Threads, FrameCount, plan.Values.Speed, settings.Loop);
+    WriteGltf(run, Threads, plan, target.Format);
+  } else {
+    WriteAn8(run, Threads, plan);
+  }
+  session.LastWritten = WrittenDocument{target.Path, FrameCount, target.Stream->BytesWritten(),
+                                        target.Stream->LinesWritten()};
+}
+
+RunOutcome RunSteps(RunReports& reports, SessionState& session,
+                    const std::function<void()>& steps) {
   const std::int32_t counterBefore = session.BoneCounter;
-  // An unfinished document is dropped, so the target file stays as it was.
+  // An unfinished document is dropped with the steps' target, so the target file stays as it
+  // was.
   const auto abandon = [&] {
-    session.OutputStream.reset();
     session.BoneCounter = counterBefore;
-    host.SetCaption(kIdleCaption);
+    reports.SetCaption(kIdleCaption);
   };
   try {
-    Generate(host, session);
+    steps();
     return RunOutcome::Written;
   } catch (const RunCancelled&) {
     abandon();
     return RunOutcome::Cancelled;
-  } catch (const RunError& error) {
-    abandon();
-    host.ReportFailure(error.what());
   } catch (const std::exception& error) {
     abandon();
-    const bool outOfMemory = dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
-                             dynamic_cast<const std::length_error*>(&error) != nullptr;
-    host.ReportFailure(outOfMemory
-                           ? RunError(ErrorKind::TooLarge, "not enough memory for this run").what()
-                           : error.what());
+    reports.ReportFailure(FailureMessage(error));
   }
   return RunOutcome::Failed;
+}
+
+RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState& session) {
+  return RunSteps(host, session, [&] {
+    const RunSettings& settings = request.Settings;
+    ReadThreadCount(request);
+    SessionFileSystem(host, session);
+    const std::optional<std::string> path = host.AskPath();
+    if (!path.has_value()) {
+      throw RunCancelled{};
+    }
+    Target target = OpenTarget(session, settings, *path);
+    const WakePlan plan = ReadFields(request, session.BoneCounter, target.Format, settings.Mesh);
+    host.SetCaption(kCreatingCaption);
+    const std::optional<std::string> frames = host.AskFrameCount(FrameOffer(plan, settings.Loop));
+    if (!frames.has_value()) {
+      throw RunCancelled{};
+    }
+    WriteDocument(host, session, settings, target, plan, ReadFrameCount(plan, settings, *frames));
+  });
 }
 
 }  // namespace wakegen

@@ -11,12 +11,12 @@
 
 namespace wakegen {
 
-WakeScene BuildWakeModel(RunHost& host, std::int32_t BoneCounter,
+WakeScene BuildWakeModel(const RunRequest& request, std::int32_t BoneCounter,
                          std::optional<std::int32_t> FrameCount) {
-  const WakePlan plan = PlanWake(host, BoneCounter, [] { return DocumentFormat::An8; });
+  const WakePlan plan = ReadFields(request, BoneCounter);
   std::int32_t counter = BoneCounter;
   std::vector<Thread> threads = BuildThreads(plan.LastThreadIndex, plan.Values, counter);
-  if (host.Loop()) {
+  if (request.Settings.Loop) {
     const std::int32_t period = FrameCount.value_or(
         static_cast<std::int32_t>(LeastLoopPeriod(plan.Values.Divisions, plan.Values.Speed)));
     CheckLoopPeriod(plan, period, std::to_string(period));

@@ -86,8 +86,8 @@ std::int64_t AllKeys(const WakeSummary& summary) {
   return KeysWithin(summary, static_cast<std::int32_t>(kLargestNumber));
 }
 
-WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
-  const WakePlan plan = PlanWake(host, BoneCounter, [] { return DocumentFormat::An8; });
+WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {
+  const WakePlan plan = ReadFields(request, BoneCounter);
   const std::int32_t lastThreadIndex = plan.LastThreadIndex;
   const std::int32_t SpineDivisions = plan.SpineDivisions;
   const ThreadValues& values = plan.Values;
@@ -115,7 +115,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
     }
   }
   summary.LastKeyFrame = LastKeyFrame(summary.Threads, values);
-  if (host.Loop() && PairsThatCanStart(summary.Threads) > 0) {
+  if (request.Settings.Loop && PairsThatCanStart(summary.Threads) > 0) {
     summary.LeastLoopPeriod = LeastLoopPeriod(values.Divisions, values.Speed);
   }
   return summary;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -129,6 +130,31 @@ WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
   }
   return *this;
+}
+
+WorkBeside::WorkBeside(const std::function<void()>& work) {
+  try {
+    thread_ = WorkerThread([this, work] {
+      try {
+        work();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
+    onThread_ = true;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  if (!onThread_) {
+    work();  // no thread to be had (the address space is used up): the work is done here
+  }
+}
+
+void WorkBeside::Join() {
+  thread_.Join();
+  if (failure_ != nullptr) {
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
 }
 
 }  // namespace wakegen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 
 namespace wakegen {
@@ -26,6 +27,29 @@ class WorkerThread {
  private:
   struct Handle;
   Handle* handle_ = nullptr;  // owned; none once joined
+};
+
+// Work begun beside the caller's own: on a worker thread when one can be had, else (no thread,
+// or no memory to start one) done here, at once, before the constructor returns; what it throws
+// then goes to the caller. The one way the run starts work on a thread of its own.
+class WorkBeside {
+ public:
+  explicit WorkBeside(const std::function<void()>& work);
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+  // Waits for the work when it is still under way; a failure of it is dropped then, as the
+  // caller is leaving with a failure of its own.
+  ~WorkBeside() = default;
+
+  // Whether the work went to a thread (false: it was done here).
+  bool OnThread() const { return onThread_; }
+  // Waits for the work to end, then throws what it threw on its thread.
+  void Join();
+
+ private:
+  std::exception_ptr failure_;
+  bool onThread_ = false;
+  WorkerThread thread_;  // last: joined before the failure it may set goes
 };
 
 // The stack of a worker thread: the run's threads call no deep recursion and keep their

@@ -74,10 +74,10 @@ TEST(Run, StrictNumbersRefuseOnlyTextsThatAreNotWhollyNumbers) {
   EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 
   host.Set(Field::Speed, "fast");
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Speed (# frames/node): \"fast\" is not a number (type mismatch)");
   host.StrictNumbers = false;  // the window's reading: the text begins with no number, so 0
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Written);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Written);
 }
 
 TEST(Run, NegativeFrameCountWritesNoTracks) {
@@ -102,7 +102,7 @@ TEST(Run, CancelledPromptsEndQuietly) {
     }
     SessionState session;
     session.BoneCounter = 12;
-    EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
+    EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Cancelled);
     EXPECT_TRUE(host.Failures.empty());
     EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old");
     EXPECT_EQ(host.Disk->Unfinished, 0);
@@ -161,7 +161,7 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   SessionState session;
   session.BoneCounter = 77;
 
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_TRUE(Reads(host.Failures[0], f.Message));
   EXPECT_EQ(host.Prompts.size(), f.PromptsShown);
@@ -178,7 +178,7 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   session.FileSystem.reset();
   next.Disk->SizeLimit = std::numeric_limits<std::size_t>::max();
   next.Disk->FreeBytes.reset();
-  ASSERT_EQ(RunGeneration(next, session), RunOutcome::Written);
+  ASSERT_EQ(RunGeneration(next.Request(), next, session), RunOutcome::Written);
   EXPECT_EQ(Lines(next.Document())[1].substr(0, 19), "bone { \"spine 323\" ");
 }
 
@@ -247,7 +247,7 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   host.Set(Field::SpineLength, "100000000");
   host.Budget = std::uint64_t{24} << 30;
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   // Thread Divisions is 5, but only the thread count is known yet: the chain size is not stated.
   EXPECT_TRUE(host.Failures[0].starts_with("the run needs at least ")) << host.Failures[0];
@@ -261,7 +261,7 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
 // A wake for the check of the disk's room: its texts and the first bone number.
 struct Wake {
   const char* Name;
-  ScriptedHost::FieldTexts Texts;
+  ScriptedHost::FieldLiterals Texts;
   const char* Frames;
   std::int32_t FirstBone;
 };
@@ -292,7 +292,7 @@ TEST_P(EstimateTest, NeverAboveTheDocument) {
   host.Disk->FreeBytes = document.size() / 10;
   session = SessionState{};
   session.BoneCounter = w.FirstBone;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
 }
 
 // clang-format off

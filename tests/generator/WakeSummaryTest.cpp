@@ -17,7 +17,7 @@ using test::ScriptedHost;
 
 TEST(Summary, DescribesTheDefaultWake) {
   ScriptedHost host;
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   EXPECT_EQ(SummaryText(summary),
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
             "last key at frame 45");
@@ -33,16 +33,16 @@ TEST(Summary, DescribesTheDefaultWake) {
 TEST(Summary, WithLoopSaysTheLeastPeriod) {
   ScriptedHost host;
   host.Looped = true;
-  EXPECT_EQ(SummaryText(Summarize(host, 0)),
+  EXPECT_EQ(SummaryText(Summarize(host.Request(), 0)),
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
             "last key at frame 45; a loop needs at least 21 frames");
   host.SetFields({"15", "0.25", "5", "20", "5"});
-  EXPECT_EQ(Summarize(host, 0).LeastLoopPeriod, std::nullopt);
+  EXPECT_EQ(Summarize(host.Request(), 0).LeastLoopPeriod, std::nullopt);
 }
 
 struct Texts {
   const char* Name;
-  ScriptedHost::FieldTexts Fields;
+  ScriptedHost::FieldLiterals Fields;
 };
 
 // A host with the row's texts typed into the fields.
@@ -57,7 +57,7 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
   host.Frames = "2147483647";
   SessionState session;
   session.BoneCounter = 10;
-  const WakeSummary summary = Summarize(host, session.BoneCounter);
+  const WakeSummary summary = Summarize(host.Request(), session.BoneCounter);
   const auto lines = Lines(test::Generate(host, session));
   ASSERT_FALSE(lines.empty());
 
@@ -96,7 +96,7 @@ const Texts kTexts[] = {
 // The keys a frame count keeps against the keys of documents written with it; frame counts
 // that stop waves in their first frames, in the middle and past the last key.
 TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
     SCOPED_TRACE(frames);
     host.Frames = std::to_string(frames);
@@ -121,17 +121,17 @@ TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "abc");
   host.Set(Field::ThrDiv, "-1");
-  EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
+  EXPECT_RUN_ERROR(Summarize(host.Request(), 0), ErrorKind::TypeMismatch,
                    "Spine Divisions: \"abc\" is not a number (type mismatch)");
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");
 }
 
 TEST(Summary, HugeSpeedLeavesKeysPastTheLastFrameOut) {
   ScriptedHost host;
   host.Set(Field::Speed, "2147483000");
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   // Pair 0 starts in frame 2147483000 and steps once, in the frame after; nothing later fits.
   EXPECT_EQ(summary.LastKeyFrame, 2147483000 + 19 + 1);
 }

@@ -179,8 +179,7 @@ enum class SaveGate { BeforeRename, AfterRename };
 class GatedFileSystem : public wakegen::FileSystemObject {
  public:
   GatedFileSystem(SaveGate gate, std::function<void()> act) : gate_(gate), act_(std::move(act)) {}
-  std::unique_ptr<wakegen::TextStream> CreateTextFile(const std::string& path, bool,
-                                                      bool) override {
+  std::unique_ptr<wakegen::TextStream> CreateTextFile(const std::string& path) override {
     return std::make_unique<wakegen::TextStream>(
         std::make_unique<Sink>(wakegen::SaveSink(path), *this));
   }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "an8/Figure.h"
 #include "an8/MeshObject.h"
@@ -157,13 +158,6 @@ void WriteAn8(const DocumentRun& run, std::vector<Thread>& Threads, const WakePl
 
 }  // namespace
 
-FileSystemObject& SessionFileSystem(RunHost& host, SessionState& session) {
-  if (session.FileSystem == nullptr) {
-    session.FileSystem = host.CreateFileSystem();
-  }
-  return *session.FileSystem;
-}
-
 std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
                             const std::string& answer) {
   const std::int32_t FrameCount = StrictInteger(answer, kFrameCountName);
@@ -191,46 +185,79 @@ void WriteDocument(RunReports& reports, SessionState& session, const RunSettings
                                         target.Stream->LinesWritten()};
 }
 
-RunOutcome RunSteps(RunReports& reports, SessionState& session,
-                    const std::function<void()>& steps) {
-  const std::int32_t counterBefore = session.BoneCounter;
-  // An unfinished document is dropped with the steps' target, so the target file stays as it
-  // was.
+RunInSteps::RunInSteps(RunRequest request, RunHost& host, SessionState& session)
+    : request_(std::move(request)), host_(host), session_(session) {}
+
+bool RunInSteps::Step(const std::function<void()>& step) {
+  if (outcome_ != RunOutcome::Written) {
+    return false;  // the run has ended
+  }
+  const std::int32_t counterBefore = session_.BoneCounter;
+  // An unfinished document is dropped, so the target file stays as it was.
   const auto abandon = [&] {
-    session.BoneCounter = counterBefore;
-    reports.SetCaption(kIdleCaption);
+    target_.reset();
+    session_.BoneCounter = counterBefore;
+    host_.SetCaption(kIdleCaption);
   };
   try {
-    steps();
-    return RunOutcome::Written;
+    step();
+    return true;
   } catch (const RunCancelled&) {
     abandon();
-    return RunOutcome::Cancelled;
+    outcome_ = RunOutcome::Cancelled;
   } catch (const std::exception& error) {
     abandon();
-    reports.ReportFailure(FailureMessage(error));
+    host_.ReportFailure(FailureMessage(error));
+    outcome_ = RunOutcome::Failed;
   }
-  return RunOutcome::Failed;
+  return false;
 }
 
-RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState& session) {
-  return RunSteps(host, session, [&] {
-    const RunSettings& settings = request.Settings;
-    ReadThreadCount(request);
-    SessionFileSystem(host, session);
-    const std::optional<std::string> path = host.AskPath();
+bool RunInSteps::Begin() {
+  return Step([&] {
+    ReadThreadCount(request_);
+    if (session_.FileSystem == nullptr) {
+      session_.FileSystem = host_.CreateFileSystem();
+    }
+  });
+}
+
+bool RunInSteps::TakePath(const std::optional<std::string>& path) {
+  return Step([&] {
     if (!path.has_value()) {
       throw RunCancelled{};
     }
-    Target target = OpenTarget(session, settings, *path);
-    const WakePlan plan = ReadFields(request, session.BoneCounter, target.Format, settings.Mesh);
-    host.SetCaption(kCreatingCaption);
-    const std::optional<std::string> frames = host.AskFrameCount(FrameOffer(plan, settings.Loop));
-    if (!frames.has_value()) {
+    target_ = OpenTarget(session_, request_.Settings, *path);
+    plan_ = ReadFields(request_, session_.BoneCounter, target_->Format, request_.Settings.Mesh);
+    host_.SetCaption(kCreatingCaption);
+  });
+}
+
+std::optional<std::int64_t> RunInSteps::Offer() const {
+  return plan_ ? FrameOffer(*plan_, request_.Settings.Loop) : std::nullopt;
+}
+
+bool RunInSteps::TakeFrameCount(const std::optional<std::string>& answer) {
+  return Step([&] {
+    if (!answer.has_value()) {
       throw RunCancelled{};
     }
-    WriteDocument(host, session, settings, target, plan, ReadFrameCount(plan, settings, *frames));
+    if (!target_ || !plan_) {
+      throw std::logic_error("the frame count was taken before the path");
+    }
+    WriteDocument(host_, session_, request_.Settings, *target_, *plan_,
+                  ReadFrameCount(*plan_, request_.Settings, *answer));
+    target_.reset();
   });
+}
+
+RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState& session) {
+  RunInSteps run(request, host, session);
+  // Each prompt is shown only when the steps before it went through.
+  if (run.Begin() && run.TakePath(host.AskPath())) {
+    run.TakeFrameCount(host.AskFrameCount(run.Offer()));
+  }
+  return run.Outcome();
 }
 
 }  // namespace wakegen

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "generator/DocumentProcedures.h"
@@ -18,17 +19,36 @@ enum class RunOutcome { Written, Cancelled, Failed };
 // prompt leaves the target file and BoneCounter as they were; a failure is reported to the host.
 RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState& session);
 
-// The steps of RunGeneration, for a host that asks its prompts between calls into the run (the
-// page): ReadThreadCount, the path prompt, OpenTarget, ReadFields, the frame prompt,
-// ReadFrameCount, WriteDocument; each part of them inside RunSteps.
+// One run taken a step at a time, for a host whose prompts are answered between calls into the
+// run (the page); RunGeneration takes the same steps with the host's prompts between them. Each
+// step returns whether the run goes on; once it does not, Outcome says how it ended. A failure
+// or a cancel ends it as RunGeneration's would: reported, the caption back to kIdleCaption, the
+// unfinished document dropped and BoneCounter where it stood.
+class RunInSteps {
+ public:
+  RunInSteps(RunRequest request, RunHost& host, SessionState& session);
 
-// Runs `steps` of a run as RunGeneration runs them all: a RunCancelled ends them as cancelled,
-// a failure is reported to `reports` with the message FailureMessage gives; either way the
-// caption goes back to kIdleCaption and BoneCounter to where it stood.
-RunOutcome RunSteps(RunReports& reports, SessionState& session, const std::function<void()>& steps);
+  // The checks before the path prompt (ReadThreadCount); makes the session's file system.
+  bool Begin();
+  // The path prompt's answer (nothing: cancelled): OpenTarget, then ReadFields for its format.
+  bool TakePath(const std::optional<std::string>& path);
+  // What the frame prompt offers once the path is taken (see RunPrompts::AskFrameCount).
+  std::optional<std::int64_t> Offer() const;
+  // The frame prompt's answer (nothing: cancelled): ReadFrameCount, then WriteDocument.
+  bool TakeFrameCount(const std::optional<std::string>& answer);
 
-// The session's file system, made by the host at the session's first run.
-FileSystemObject& SessionFileSystem(RunHost& host, SessionState& session);
+  RunOutcome Outcome() const { return outcome_; }
+
+ private:
+  bool Step(const std::function<void()>& step);
+
+  RunRequest request_;
+  RunHost& host_;
+  SessionState& session_;
+  std::optional<Target> target_;
+  std::optional<WakePlan> plan_;
+  RunOutcome outcome_ = RunOutcome::Written;
+};
 
 // The frame count the frame prompt's answer gives, with Loop checked as a long enough period.
 std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,

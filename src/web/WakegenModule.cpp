@@ -1,22 +1,24 @@
 // The page's way into the core: the same run the window and wakegen-cli make, with the field
-// texts and the prompts' answers the page collected, writing into memory. The session lives as
-// long as the module, so the bone numbering goes on from one run to the next.
+// texts and the prompts' answers the page collected, writing into memory: whole (generate), or a
+// step at a time with the page's prompts between the steps (startRun, answerPath, answerFrames).
+// The session lives as long as the module, so the bone numbering goes on from one run to the next.
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "PageFileSystem.h"
 #include "generator/DocumentProcedures.h"
 #include "generator/Fields.h"
 #include "generator/GenerationRun.h"
@@ -30,6 +32,7 @@
 #include "scene/SceneBone.h"
 #include "scene/WakeScene.h"
 #include "skeleton/Thread.h"
+#include "web/PageFileSystem.h"
 
 namespace wakegen {
 
@@ -37,89 +40,36 @@ namespace {
 
 using emscripten::val;
 
-// What the page hands a run: the five field texts in the window's order, the two answers
-// (none: the user cancelled that prompt), the document's options (the mesh, Loop, a glTF kept
-// upright), and whom to tell the captions and the progress.
-struct PageOptions {
-  bool Mesh = false;
-  bool Loop = false;
-  bool Upright = false;
-};
-
-// The options a request names; a missing one is off.
-PageOptions OptionsOf(const val& request) {
+// The page's options of a run (the mesh, Loop, a glTF kept upright); a missing one is off.
+RunSettings SettingsOf(const val& options) {
   const auto flag = [&](const char* name) {
-    return request.hasOwnProperty(name) && request[name].as<bool>();
+    return options.hasOwnProperty(name) && options[name].as<bool>();
   };
-  return {flag("mesh"), flag("loop"), flag("upright")};
+  RunSettings settings;
+  settings.Mesh = flag("mesh");
+  settings.Loop = flag("loop");
+  settings.Upright = flag("upright");
+  return settings;
 }
 
-class PageHost : public RunHost {
- public:
-  PageHost(std::vector<std::string> texts, std::optional<std::string> path,
-           std::optional<std::string> frames, PageOptions options,
-           std::shared_ptr<PageDocument> written, val listener,
-           std::shared_ptr<const PartTaker> takePart = nullptr)
-      : texts_(std::move(texts)),
-        path_(std::move(path)),
-        frames_(std::move(frames)),
-        options_(options),
-        written_(std::move(written)),
-        listener_(std::move(listener)),
-        takePart_(std::move(takePart)) {}
+// A 32-bit WebAssembly module addresses 4 GiB at most, less what is allocated already.
+MemoryLimit PageBudget() {
+  constexpr std::uint64_t kAddressable = std::uint64_t{1} << 32;
+  const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
+  return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
+}
 
-  std::string FieldText(Field field) override {
-    const auto index = static_cast<std::size_t>(field);
-    return index < texts_.size() ? texts_[index] : std::string(DefaultText(field));
-  }
-  void SetCaption(std::string_view caption) override {
-    if (listener_.hasOwnProperty("caption")) {
-      listener_.call<void>("caption", std::string(caption));
-    }
-  }
-  std::optional<std::string> InputBox(std::string_view message) override {
-    return message == kPathPrompt ? path_ : frames_;
-  }
-  void ReportFailure(std::string_view message) override { failure_ = message; }
-  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
-    return std::make_unique<PageFileSystem>(written_, takePart_);
-  }
-  bool Progress(std::uint64_t done, std::uint64_t total) override {
-    if (!listener_.hasOwnProperty("progress")) {
-      return true;
-    }
-    return listener_.call<bool>("progress", static_cast<double>(done), static_cast<double>(total));
-  }
-  // A 32-bit WebAssembly module addresses 4 GiB at most, less what is allocated already.
-  MemoryLimit MemoryBudget() override {
-    constexpr std::uint64_t kAddressable = std::uint64_t{1} << 32;
-    const std::uint64_t held = static_cast<std::uint64_t>(mallinfo().uordblks);
-    return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
-  }
-  bool WriteMesh() override { return options_.Mesh; }
-  bool Loop() override { return options_.Loop; }
-  bool GltfUpright() override { return options_.Upright; }
-
-  const std::string& Failure() const { return failure_; }
-
- private:
-  std::vector<std::string> texts_;
-  std::optional<std::string> path_;
-  std::optional<std::string> frames_;
-  PageOptions options_;
-  std::shared_ptr<PageDocument> written_;
-  val listener_;
-  std::shared_ptr<const PartTaker> takePart_;
-  std::string failure_;
-};
-
-std::vector<std::string> TextsOf(const val& texts) {
-  std::vector<std::string> result;
-  const auto count = texts["length"].as<std::size_t>();
+// The five field texts in the window's order (a missing one keeps its initial text) with the
+// page's options: what a run or a summary reads.
+RunRequest RequestOf(const val& texts, const val& options) {
+  RunRequest request;
+  const auto count = std::min(texts["length"].as<std::size_t>(), kFieldCount);
   for (std::size_t i = 0; i < count; ++i) {
-    result.push_back(texts[i].as<std::string>());
+    request.Texts[i] = texts[i].as<std::string>();
   }
-  return result;
+  request.Settings = SettingsOf(options);
+  request.Budget = PageBudget();
+  return request;
 }
 
 std::optional<std::string> AnswerOf(const val& answer) {
@@ -136,6 +86,56 @@ struct PageSession {
   // Who takes the parts of the document being written: the listener of the run under way.
   std::shared_ptr<PartTaker> TakePart = std::make_shared<PartTaker>();
   SessionState Session;
+};
+
+// The page as the host of a run: the prompts' answers it was given (none: the user cancelled
+// that prompt), and the listener it tells the captions, the progress and the parts.
+class PageHost : public RunHost {
+ public:
+  PageHost(PageSession& page, std::optional<std::string> path, std::optional<std::string> frames)
+      : page_(page), path_(std::move(path)), frames_(std::move(frames)) {}
+
+  // Whom the next steps tell the captions, the progress and, when it has `part(bytes)`, the
+  // document's parts as they are written (`bytes` a view into the module's memory, valid during
+  // the call only: copy it).
+  void Listen(const val& listener) {
+    listener_ = listener;
+    *page_.TakePart = PartTaker{};
+    if (listener.hasOwnProperty("part")) {
+      *page_.TakePart = [listener](std::string_view part) {
+        listener.call<void>("part",
+                            val(emscripten::typed_memory_view(
+                                part.size(), reinterpret_cast<const unsigned char*>(part.data()))));
+      };
+    }
+  }
+
+  std::optional<std::string> AskPath() override { return path_; }
+  std::optional<std::string> AskFrameCount(std::optional<std::int64_t>) override { return frames_; }
+  void SetCaption(std::string_view caption) override {
+    if (listener_.hasOwnProperty("caption")) {
+      listener_.call<void>("caption", std::string(caption));
+    }
+  }
+  void ReportFailure(std::string_view message) override { failure_ = message; }
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<PageFileSystem>(page_.Written, page_.TakePart);
+  }
+  bool Progress(std::uint64_t done, std::uint64_t total) override {
+    if (!listener_.hasOwnProperty("progress")) {
+      return true;
+    }
+    return listener_.call<bool>("progress", static_cast<double>(done), static_cast<double>(total));
+  }
+
+  const std::string& Failure() const { return failure_; }
+
+ private:
+  PageSession& page_;
+  std::optional<std::string> path_;
+  std::optional<std::string> frames_;
+  val listener_ = val::object();
+  std::string failure_;
 };
 
 PageSession& TheSession() {
@@ -155,47 +155,39 @@ const char* OutcomeName(RunOutcome outcome) {
   return "failed";
 }
 
-// One run with `request` = {texts, path, frames, mesh, loop, upright}: {outcome, message, path,
-// size, parts, handedParts}.
-// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
-// unless the listener has `part(bytes)`: then each part goes to it as it is written (`bytes` a
-// view into the module's memory, valid during the call only: copy it), and a document written
-// whole is all the parts handed (`handedParts`); after any other outcome, drop them.
-val RunOnce(PageSession& page, const val& request, const val& listener) {
-  *page.Written = PageDocument{};
-  *page.TakePart = PartTaker{};
-  if (listener.hasOwnProperty("part")) {
-    *page.TakePart = [listener](std::string_view part) {
-      listener.call<void>("part",
-                          val(emscripten::typed_memory_view(
-                              part.size(), reinterpret_cast<const unsigned char*>(part.data()))));
-    };
-  }
-  PageHost host(TextsOf(request["texts"]), AnswerOf(request["path"]), AnswerOf(request["frames"]),
-                OptionsOf(request), page.Written, listener, page.TakePart);
-  // Whatever a listener throws is JavaScript's, which the run cannot catch: it passes through,
-  // and on its way the session is put back as after a failed run, the unfinished document
-  // dropped and the numbering where it stood.
-  struct PutBackUnlessReturned {
-    PageSession& Page;
-    std::int32_t Counter;
-    bool Returned = false;
-    ~PutBackUnlessReturned() {
-      if (!Returned) {
-        Page.Session.OutputStream.reset();
-        Page.Session.BoneCounter = Counter;
-        *Page.TakePart = PartTaker{};
-        *Page.Written = PageDocument{};
-      }
+// Whatever a listener throws is JavaScript's, which the run cannot catch: it passes through,
+// and on its way the session is put back as after a failed run, the unfinished document
+// dropped and the numbering where it stood.
+class PutBackUnlessReturned {
+ public:
+  explicit PutBackUnlessReturned(PageSession& page)
+      : page_(page), counter_(page.Session.BoneCounter) {}
+  PutBackUnlessReturned(const PutBackUnlessReturned&) = delete;
+  PutBackUnlessReturned& operator=(const PutBackUnlessReturned&) = delete;
+  ~PutBackUnlessReturned() {
+    if (!returned_) {
+      page_.Session.BoneCounter = counter_;
+      *page_.TakePart = PartTaker{};
+      *page_.Written = PageDocument{};
     }
-  } putBack{page, page.Session.BoneCounter};
-  const RunOutcome outcome = RunGeneration(host, page.Session);
-  putBack.Returned = true;
-  page.Session.OutputStream.reset();
+  }
+  void Returned() { returned_ = true; }
+
+ private:
+  PageSession& page_;
+  std::int32_t counter_;
+  bool returned_ = false;
+};
+
+// What a run that ended tells the page: {outcome, message, path, size, parts, handedParts}.
+// The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
+// unless the listener had `part(bytes)`: then a document written whole is all the parts handed
+// (`handedParts`); after any other outcome, drop them.
+val EndOf(const PageSession& page, RunOutcome outcome, const std::string& failure) {
   *page.TakePart = PartTaker{};
   val result = val::object();
   result.set("outcome", std::string(OutcomeName(outcome)));
-  result.set("message", host.Failure());
+  result.set("message", failure);
   if (outcome == RunOutcome::Written) {
     result.set("path", page.Written->Path);
     result.set("size", static_cast<double>(page.Written->Size));
@@ -205,8 +197,104 @@ val RunOnce(PageSession& page, const val& request, const val& listener) {
   return result;
 }
 
+// One whole run of `request` with the prompts' answers `path` and `frames`: see EndOf.
+val RunOnce(PageSession& page, const RunRequest& request, std::optional<std::string> path,
+            std::optional<std::string> frames, const val& listener) {
+  *page.Written = PageDocument{};
+  PageHost host(page, std::move(path), std::move(frames));
+  host.Listen(listener);
+  PutBackUnlessReturned putBack(page);
+  const RunOutcome outcome = RunGeneration(request, host, page.Session);
+  putBack.Returned();
+  return EndOf(page, outcome, host.Failure());
+}
+
+// One run with `request` = {texts, path, frames, mesh, loop, upright}, the prompts answered
+// from it (null: cancelled there): see EndOf.
 val Generate(const val& request, const val& listener) {
-  return RunOnce(TheSession(), request, listener);
+  return RunOnce(TheSession(), RequestOf(request["texts"], request), AnswerOf(request["path"]),
+                 AnswerOf(request["frames"]), listener);
+}
+
+// The run the page takes a step at a time, asking its prompts between the steps.
+struct StagedRun {
+  std::unique_ptr<PageHost> Host;
+  std::unique_ptr<RunInSteps> Steps;
+};
+
+StagedRun& TheStagedRun() {
+  static StagedRun run;
+  return run;
+}
+
+// What a step that did not end the run tells the page: {outcome: `next`, the prompt it asks
+// next, "path" or "frames"; message: ""}; with "frames", `offer`, what the frame prompt starts
+// with when a wave sets a key. After a step that ended the run: {outcome, message}, and the run
+// is over.
+val StepReply(bool goesOn, const char* next) {
+  StagedRun& run = TheStagedRun();
+  val reply = val::object();
+  reply.set("outcome", std::string(goesOn ? next : OutcomeName(run.Steps->Outcome())));
+  reply.set("message", run.Host->Failure());
+  if (goesOn && run.Steps->Offer().has_value()) {
+    reply.set("offer", static_cast<double>(*run.Steps->Offer()));
+  }
+  if (!goesOn) {
+    run = StagedRun{};
+  }
+  return reply;
+}
+
+// The page's Generate, first step: starts a run of `request` = {texts, mesh, loop, upright} with
+// the checks before the path prompt. A run still under way is dropped. See StepReply.
+val StartRun(const val& request, const val& listener) {
+  PageSession& page = TheSession();
+  StagedRun& run = TheStagedRun();
+  run = StagedRun{};
+  *page.Written = PageDocument{};
+  run.Host = std::make_unique<PageHost>(page, std::nullopt, std::nullopt);
+  run.Host->Listen(listener);
+  run.Steps =
+      std::make_unique<RunInSteps>(RequestOf(request["texts"], request), *run.Host, page.Session);
+  return StepReply(run.Steps->Begin(), "path");
+}
+
+// The reply of a step asked for with no run under way: the page's own fault.
+val NoRunUnderWay() {
+  val reply = val::object();
+  reply.set("outcome", std::string("failed"));
+  reply.set("message", FailureMessage(std::logic_error("no run is under way")));
+  return reply;
+}
+
+// The second step: the path prompt's answer (null: cancelled); the target is opened and the rest
+// of the fields read. See StepReply.
+val AnswerPath(const val& path, const val& listener) {
+  StagedRun& run = TheStagedRun();
+  if (run.Steps == nullptr) {
+    return NoRunUnderWay();
+  }
+  run.Host->Listen(listener);
+  return StepReply(run.Steps->TakePath(AnswerOf(path)), "frames");
+}
+
+// The last step: the frame prompt's answer (null: cancelled); the document is written. The
+// result is Generate's (see EndOf).
+val AnswerFrames(const val& frames, const val& listener) {
+  PageSession& page = TheSession();
+  StagedRun& run = TheStagedRun();
+  if (run.Steps == nullptr) {
+    return NoRunUnderWay();
+  }
+  run.Host->Listen(listener);
+  PutBackUnlessReturned putBack(page);
+  struct EndsTheRun {
+    StagedRun& Run;
+    ~EndsTheRun() { Run = StagedRun{}; }
+  } ends{run};
+  run.Steps->TakeFrameCount(AnswerOf(frames));
+  putBack.Returned();
+  return EndOf(page, run.Steps->Outcome(), run.Host->Failure());
 }
 
 // Part `index` of the document `page`'s last run wrote, as a view into the module's memory:
@@ -238,18 +326,17 @@ void Release() { *TheSession().Written = PageDocument{}; }
 // prompt: {text, unplaced, lastKeyFrame, bones} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter, const val& options) {
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, OptionsOf(options), nullptr,
-                val::object());
+  const RunRequest request = RequestOf(texts, options);
   val result = val::object();
   try {
-    const WakeSummary summary = Summarize(host, static_cast<std::int32_t>(boneCounter));
+    const WakeSummary summary = Summarize(request, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
     if (static_cast<std::uint64_t>(summary.Bones) <= kMaxModelBones) {
       result.set(
           "unplaced",
           UnplacedText(
-              BuildWakeModel(host, static_cast<std::int32_t>(boneCounter)).UnplacedThreads()));
+              BuildWakeModel(request, static_cast<std::int32_t>(boneCounter)).UnplacedThreads()));
     }
     if (summary.LastKeyFrame.has_value()) {
       result.set("lastKeyFrame", static_cast<double>(*summary.LastKeyFrame));
@@ -269,12 +356,12 @@ val Summary(const val& texts, double boneCounter, const val& options) {
 // What a glTF of the wake `texts` would hold, as the summary line says it once the last
 // document written was a glTF: "202 joints in 1 skin; ..." ("" when the texts fail).
 std::string GltfSummaryText(const val& texts, double boneCounter) {
-  PageHost host(TextsOf(texts), std::nullopt, std::nullopt, {}, nullptr, val::object());
+  const RunRequest request = RequestOf(texts, val::object());
   try {
     const auto counter = static_cast<std::int32_t>(boneCounter);
-    const WakeSummary summary = Summarize(host, counter);
-    return GltfText(summary,
-                    SummarizeGltf(BuildWakeModel(host, counter), host.FramesPerSecond(), false));
+    const WakeSummary summary = Summarize(request, counter);
+    return GltfText(summary, SummarizeGltf(BuildWakeModel(request, counter),
+                                           request.Settings.FramesPerSecond, false));
   } catch (const RunError&) {
   } catch (const std::bad_alloc&) {
   }
@@ -293,15 +380,9 @@ PageSession& ThePreview() {
 val Preview(const val& texts, double boneCounter, const std::string& frames, const val& options) {
   PageSession& preview = ThePreview();
   preview.Session.BoneCounter = static_cast<std::int32_t>(boneCounter);
-  val request = val::object();
-  request.set("texts", texts);
-  request.set("path", std::string("preview.glb"));
-  request.set("frames", frames);
-  request.set("mesh", false);
-  const PageOptions chosen = OptionsOf(options);
-  request.set("loop", chosen.Loop);
-  request.set("upright", chosen.Upright);
-  return RunOnce(preview, request, val::object());
+  RunRequest request = RequestOf(texts, options);
+  request.Settings.Mesh = false;
+  return RunOnce(preview, request, "preview.glb", frames, val::object());
 }
 
 // The preview's document, part by part (see DocumentPart).
@@ -310,7 +391,7 @@ val PreviewPart(double index) { return PartOf(ThePreview(), index); }
 // The model of a wake too large for the preview's document, kept while its texts and options
 // stay the same, so that playing it poses the same model frame after frame.
 struct LinesModel {
-  std::vector<std::string> Texts;
+  FieldTexts Texts;
   std::int32_t BoneCounter = 0;
   bool Loop = false;
   std::optional<WakeScene> Scene;
@@ -332,28 +413,26 @@ void ReleaseLines() { TheLinesModel() = LinesModel{}; }
 // `step` drawn), frames (the last frame)}, or {error}, or {tooLarge} past the largest model.
 val PreviewLines(const val& texts, double boneCounter, const val& options, double frame,
                  double maxBones) {
-  const PageOptions chosen = OptionsOf(options);
-  const std::vector<std::string> fieldTexts = TextsOf(texts);
-  PageHost host(fieldTexts, std::nullopt, std::nullopt, chosen, nullptr, val::object());
+  const RunRequest request = RequestOf(texts, options);
+  const bool loop = request.Settings.Loop;
   LinesModel& model = TheLinesModel();
   val result = val::object();
   try {
     const auto counter = static_cast<std::int32_t>(boneCounter);
-    if (!model.Scene || model.Texts != fieldTexts || model.BoneCounter != counter ||
-        model.Loop != chosen.Loop) {
+    if (!model.Scene || model.Texts != request.Texts || model.BoneCounter != counter ||
+        model.Loop != loop) {
       model.Scene.reset();
       model.Poses.clear();
-      if (static_cast<std::uint64_t>(Summarize(host, counter).Bones) > kMaxModelBones) {
+      if (static_cast<std::uint64_t>(Summarize(request, counter).Bones) > kMaxModelBones) {
         result.set("tooLarge", true);
         return result;
       }
-      model.Scene = BuildWakeModel(host, counter);
+      model.Scene = BuildWakeModel(request, counter);
       // Found once: the last key is looked for over every bone's track.
-      model.Frames =
-          chosen.Loop ? model.Scene->LoopPeriod() : model.Scene->LastKeyFrame().value_or(0);
-      model.Texts = fieldTexts;
+      model.Frames = loop ? model.Scene->LoopPeriod() : model.Scene->LastKeyFrame().value_or(0);
+      model.Texts = request.Texts;
       model.BoneCounter = counter;
-      model.Loop = chosen.Loop;
+      model.Loop = loop;
     }
     const WakeScene& scene = *model.Scene;
     scene.WorldPose(frame, model.Poses);
@@ -429,6 +508,8 @@ val Texts() {
   texts.set("closing", std::string(kClosingCaption));
   texts.set("done", std::string(kDoneCaption));
   texts.set("framesPerSecond", kDefaultFramesPerSecond);
+  // The preview draws the bones of wakes of up to this many bones.
+  texts.set("maxModelBones", static_cast<double>(kMaxModelBones));
   return texts;
 }
 
@@ -438,6 +519,9 @@ val Texts() {
 
 EMSCRIPTEN_BINDINGS(wakegen) {
   emscripten::function("generate", &wakegen::Generate);
+  emscripten::function("startRun", &wakegen::StartRun);
+  emscripten::function("answerPath", &wakegen::AnswerPath);
+  emscripten::function("answerFrames", &wakegen::AnswerFrames);
   emscripten::function("documentPart", &wakegen::DocumentPart);
   emscripten::function("releasePart", &wakegen::ReleasePart);
   emscripten::function("release", &wakegen::Release);

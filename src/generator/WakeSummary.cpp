@@ -4,13 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
+#include "generator/WindowTexts.h"
 #include "gltf/GltfContents.h"
 #include "gltf/GltfDocument.h"
 #include "output/BoneNumbers.h"
+#include "output/RunError.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -84,6 +88,14 @@ std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
 
 std::int64_t AllKeys(const WakeSummary& summary) {
   return KeysWithin(summary, static_cast<std::int32_t>(kLargestNumber));
+}
+
+std::string SummaryFailureMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+      dynamic_cast<const std::length_error*>(&error) != nullptr) {
+    return std::string(kSummaryOutOfMemory);
+  }
+  return FailureMessage(error);
 }
 
 WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {

@@ -204,11 +204,8 @@ void MainWindow::UpdateSummary() {
       preview_->Show(scene);
     }
     summary_->ShowSummary(text);
-  } catch (const RunError& error) {
-    summary_->ShowError(QString::fromUtf8(error.what()));
-    preview_->Show(std::nullopt);
-  } catch (const std::bad_alloc&) {
-    summary_->ShowError(FromView(kSummaryOutOfMemory));
+  } catch (const std::exception& error) {
+    summary_->ShowError(QString::fromStdString(SummaryFailureMessage(error)));
     preview_->Show(std::nullopt);
   }
 }

@@ -345,10 +345,8 @@ val Summary(const val& texts, double boneCounter, const val& options) {
     result.set("leastLoopPeriod",
                static_cast<double>(LeastLoopPeriod(
                    static_cast<std::int32_t>(summary.BonesPerThread - 1), summary.Speed)));
-  } catch (const RunError& error) {
-    result.set("error", std::string(error.what()));
-  } catch (const std::bad_alloc&) {
-    result.set("error", std::string(kSummaryOutOfMemory));
+  } catch (const std::exception& error) {
+    result.set("error", SummaryFailureMessage(error));
   }
   return result;
 }
@@ -362,8 +360,8 @@ std::string GltfSummaryText(const val& texts, double boneCounter) {
     const WakeSummary summary = Summarize(request, counter);
     return GltfText(summary, SummarizeGltf(BuildWakeModel(request, counter),
                                            request.Settings.FramesPerSecond, false));
-  } catch (const RunError&) {
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
+    // The summary line tells what went wrong already.
   }
   return {};
 }
@@ -466,12 +464,9 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
     result.set("plusX", array(plusX));
     result.set("step", static_cast<double>(step));
     result.set("frames", static_cast<double>(model.Frames));
-  } catch (const RunError& error) {
+  } catch (const std::exception& error) {
     model.Scene.reset();
-    result.set("error", std::string(error.what()));
-  } catch (const std::bad_alloc&) {
-    model.Scene.reset();
-    result.set("error", std::string(kSummaryOutOfMemory));
+    result.set("error", SummaryFailureMessage(error));
   }
   return result;
 }

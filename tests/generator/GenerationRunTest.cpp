@@ -4,10 +4,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "generator/GenerationRun.h"
+#include "generator/WakeSummary.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
 
@@ -322,6 +324,74 @@ TEST(Run, ExistingFileIsReplacedWhole) {
   SessionState session;
   EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 }
+
+// A file system that breaks an invariant of the program when a document is created.
+class BrokenFileSystem : public FileSystemObject {
+ public:
+  std::unique_ptr<TextStream> CreateTextFile(const std::string&) override {
+    throw std::logic_error("the target was opened twice");
+  }
+};
+
+class BrokenHost : public ScriptedHost {
+ public:
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<BrokenFileSystem>();
+  }
+};
+
+// A fault of the program is not the user's: the message says so and asks for a report, and the
+// run ends as any failed run does.
+TEST(Run, ABrokenInvariantIsTheProgramsFault) {
+  BrokenHost host;
+  SessionState session;
+  session.BoneCounter = 5;
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_EQ(host.Failures[0],
+            "the program went wrong: the target was opened twice (internal error)\nThis is a "
+            "fault of wakegen, not of the numbers given. Please report it with the field texts "
+            "and options of the run.");
+  EXPECT_EQ(session.BoneCounter, 5);
+  EXPECT_EQ(session.LastWritten, std::nullopt);
+  EXPECT_EQ(host.Captions.back(), "Generate");
+}
+
+struct Offered {
+  const char* Name;
+  const char* ThrDiv;
+  const char* Speed;
+  bool Loop;
+  std::optional<std::int64_t> Offer;
+};
+
+class FrameOfferTest : public testing::TestWithParam<Offered> {};
+
+// The frame prompt offers what the run's own plan gives: the last key of the waves, or with
+// Loop the shortest period; nothing when no wave sets a key. It is the summary's figure.
+TEST_P(FrameOfferTest, IsTheLastKeyOrTheShortestLoop) {
+  const Offered& o = GetParam();
+  ScriptedHost host;
+  host.Set(Field::ThrDiv, o.ThrDiv);
+  host.Set(Field::Speed, o.Speed);
+  host.Looped = o.Loop;
+  host.Frames = "100";
+  SessionState session;
+  ASSERT_FALSE(test::Generate(host, session).empty());
+  ASSERT_EQ(host.FrameOffers.size(), 1u);
+  EXPECT_EQ(host.FrameOffers[0], o.Offer);
+  const WakeSummary summary = Summarize(host.Request(), 0);
+  EXPECT_EQ(o.Loop ? summary.LeastLoopPeriod : summary.LastKeyFrame, o.Offer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, FrameOfferTest,
+                         testing::Values(Offered{"Defaults", "5", "5", false, 45},
+                                         Offered{"DefaultsLooped", "5", "5", true, 21},
+                                         Offered{"OneDivision", "1", "5", false, 25},
+                                         Offered{"NoWaveSetsAKey", "0", "5", false, std::nullopt}),
+                         [](const testing::TestParamInfo<Offered>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 }  // namespace
 }  // namespace wakegen

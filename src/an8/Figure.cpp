@@ -30,7 +30,7 @@ void WriteRootBone(const Spine& spine, const std::vector<Thread>& Children, Text
     // Exactly the thread bones this figure holds, in the order of their numbers.
     for (const Thread& thread : Children) {
       const std::size_t bones =
-          IsPlaced(thread.AttachedTo, spine.Divisions()) ? thread.BoneCount() : 0;
+          IsPlaced(thread.AttachedTo, spine.LastIndex()) ? thread.BoneCount() : 0;
       for (std::size_t b = 0; b < bones; ++b) {
         WriteWeight(out, thread.BoneNumber(b));
       }
@@ -65,7 +65,7 @@ void WriteThread(const Thread& thread, bool OtherDir, TextStream& out) {
 
 void WriteOut(const Spine& spine, const std::vector<Thread>& Children, TextStream& out,
               std::int32_t& BoneCounter, MeshWeights weights) {
-  const std::int32_t last = spine.Divisions();
+  const std::int32_t last = spine.LastIndex();
   const std::vector<std::size_t> order = PlacementOrder(Children, last);
   auto next = order.begin();
   for (std::int64_t i = 0; i <= last; ++i) {

@@ -160,26 +160,26 @@ void WriteAn8(const DocumentRun& run, std::vector<Thread>& Threads, const WakePl
 
 std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
                             const std::string& answer) {
-  const std::int32_t FrameCount = StrictInteger(answer, kFrameCountName);
+  const std::int32_t frameCount = StrictInteger(answer, kFrameCountName);
   if (settings.Loop) {
-    CheckLoopPeriod(plan, FrameCount, answer);
+    CheckLoopPeriod(plan, frameCount, answer);
   }
-  return FrameCount;
+  return frameCount;
 }
 
 void WriteDocument(RunReports& reports, SessionState& session, const RunSettings& settings,
                    Target& target, const WakePlan& plan, std::int32_t FrameCount) {
   // The threads are built once the frame count is known good, so that a bad one fails at once
   // however large the wake; the spine does not number bones, so the numbering is the same.
-  std::vector<Thread> Threads =
+  std::vector<Thread> threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
   const DocumentRun run{reports, settings, *target.Stream, FrameCount, session.BoneCounter};
   if (target.Format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
-    RunWaves(Threads, FrameCount, plan.Values.Speed, settings.Loop);
-    WriteGltf(run, Threads, plan, target.Format);
+    RunWaves(threads, FrameCount, plan.Values.Speed, settings.Loop);
+    WriteGltf(run, threads, plan, target.Format);
   } else {
-    WriteAn8(run, Threads, plan);
+    WriteAn8(run, threads, plan);
   }
   session.LastWritten = WrittenDocument{target.Path, FrameCount, target.Stream->BytesWritten(),
                                         target.Stream->LinesWritten()};

@@ -87,14 +87,14 @@ void CheckLoopPeriod(const WakePlan& plan, std::int32_t FrameCount, std::string_
 
 std::vector<Thread> BuildThreads(std::int32_t lastThreadIndex, const ThreadValues& values,
                                  std::int32_t& BoneCounter) {
-  std::vector<Thread> Threads(static_cast<std::size_t>(lastThreadIndex) + 1);
-  for (Thread& thread : Threads) {
+  std::vector<Thread> threads(static_cast<std::size_t>(lastThreadIndex) + 1);
+  for (Thread& thread : threads) {
     thread.Init(values.Divisions, values.Length, values.Speed, BoneCounter);
   }
-  for (std::size_t i = 0; i < Threads.size(); ++i) {
-    Threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), lastThreadIndex);
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), lastThreadIndex);
   }
-  return Threads;
+  return threads;
 }
 
 std::int32_t PairNumberOf(std::int64_t index, std::int32_t lastThreadIndex) {

@@ -39,23 +39,6 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   return last;
 }
 
-namespace {
-
-// The keys one thread gets from its first `steps` wave steps: step j keys the chain bones j to
-// j + 4 that have a key (the chain's last bone never has one).
-std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones) {
-  const std::int64_t wholeBumps = std::max<std::int64_t>(keyedBones - (kBumpLength - 1), 0);
-  if (steps <= wholeBumps) {
-    return kBumpLength * steps;
-  }
-  // From step wholeBumps on, the bump runs off the chain's end: one key fewer at each step.
-  const std::int64_t first = keyedBones - wholeBumps;
-  const std::int64_t last = keyedBones - (steps - 1);
-  return kBumpLength * wholeBumps + (first + last) * (steps - wholeBumps) / 2;
-}
-
-}  // namespace
-
 std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
   const WaveSchedule schedule = ScheduleWaves(summary.Threads, FrameCount, summary.Speed);
   const std::int64_t keyedBones = summary.BonesPerThread - 1;
@@ -101,7 +84,7 @@ std::string SummaryFailureMessage(const std::exception& error) {
 WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {
   const WakePlan plan = ReadFields(request, BoneCounter);
   const std::int32_t lastThreadIndex = plan.LastThreadIndex;
-  const std::int32_t SpineDivisions = plan.SpineDivisions;
+  const std::int32_t spineDivisions = plan.SpineDivisions;
   const ThreadValues& values = plan.Values;
 
   WakeSummary summary;
@@ -119,7 +102,7 @@ WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {
     const std::int32_t pair = PairNumberOf(i, lastThreadIndex);
     summary.Pairs = std::max<std::int64_t>(summary.Pairs, pair);
     summary.Unpaired = summary.Unpaired || pair == 0;
-    if (IsPlaced(pair, SpineDivisions)) {
+    if (IsPlaced(pair, spineDivisions)) {
       ++summary.Placed;
       if (!summary.ChainsUnder.empty()) {
         ++summary.ChainsUnder[static_cast<std::size_t>(pair)];

@@ -10,10 +10,11 @@ class Thread;
 // The backbone of the wake: its last spine index and the length of its bones.
 class Spine {
  public:
-  // Stores the last spine index and the length of every spine bone; no check, no output.
-  void Init(std::int32_t Divisionz, std::int32_t Lengthz);
-  // The last spine index; a negative one gives no spine bone.
-  std::int32_t Divisions() const { return SpineDivisions; }
+  // Stores the spine's divisions (its last index) and the length of every spine bone; no
+  // check, no output.
+  void Init(std::int32_t Divisions, std::int32_t Length);
+  // The last spine index (the spine divisions); a negative one gives no spine bone.
+  std::int32_t LastIndex() const { return SpineDivisions; }
   // The length of every spine bone.
   std::int32_t Length() const { return SpineLength; }
 

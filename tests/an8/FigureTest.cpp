@@ -99,7 +99,7 @@ TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
   std::int32_t counter = 9;
   Thread thread;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisionz >= 0");
+  EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisions >= 0");
   EXPECT_EQ(counter, 9);
 #ifdef NDEBUG  // the statement ran here rather than in a child that died
   EXPECT_EQ(ChainBoneCount(thread.Divisions()), 0);

@@ -295,7 +295,7 @@ class MainWindowTest : public QObject {
         return View(info.Default);
       }
     }
-    return QStringLiteral("Not Now");  // Text6
+    return QStringLiteral("Not Now");  // into the sixth field, which nothing reads
   }
   // The large wake of the benchmarks: 500 spine divisions of 1000, 200 thread divisions of 20,
   // speed 1; with 5000 frames about 100 MB.

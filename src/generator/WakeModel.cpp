@@ -29,6 +29,24 @@ WakeScene BuildWakeModel(const RunRequest& request, std::int32_t BoneCounter,
   return BuildScene(std::move(threads), plan.SpineDivisions, plan.SpineLength, counter, frames);
 }
 
+std::string GroupedDigits(std::uint64_t number, std::string_view separator) {
+  const std::string digits = std::to_string(number);
+  std::string grouped;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) {
+      grouped += separator;
+    }
+    grouped += digits[i];
+  }
+  return grouped;
+}
+
+std::string TooLargeToDrawText(std::uint64_t bones, std::string_view separator) {
+  return "Too large to draw: " + GroupedDigits(bones, separator) +
+         " bones (the preview draws wakes of up to " + GroupedDigits(kMaxModelBones, separator) +
+         ").";
+}
+
 std::size_t ThinningStep(const WakeScene& scene, std::size_t mostThreadBones) {
   const std::size_t threadBones =
       scene.BoneCount() - static_cast<std::size_t>(SpineBoneCount(scene.SpineDivisions()));

@@ -192,11 +192,8 @@ void MainWindow::UpdateSummary() {
       if (gltf) {
         addGltf(BuildWakeModel(request, session_.BoneCounter));
       }
-      preview_->Show(std::nullopt,
-                     QStringLiteral("Too large to draw: %1 bones (the preview draws "
-                                    "wakes of up to %2).")
-                         .arg(GroupedNumber(static_cast<std::uint64_t>(summary.Bones)),
-                              GroupedNumber(kMaxModelBones)));
+      preview_->Show(std::nullopt, QString::fromStdString(TooLargeToDrawText(
+                                       static_cast<std::uint64_t>(summary.Bones), kNoBreakSpace)));
     } else {
       const WakeScene scene = BuildWakeModel(request, session_.BoneCounter);
       addGltf(scene);

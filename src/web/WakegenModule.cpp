@@ -332,7 +332,11 @@ val Summary(const val& texts, double boneCounter, const val& options) {
     const WakeSummary summary = Summarize(request, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
-    if (static_cast<std::uint64_t>(summary.Bones) <= kMaxModelBones) {
+    if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
+      // What the preview says instead of drawing it, its digits grouped as the page groups them.
+      result.set("tooLargeText",
+                 TooLargeToDrawText(static_cast<std::uint64_t>(summary.Bones), ","));
+    } else {
       result.set(
           "unplaced",
           UnplacedText(
@@ -434,27 +438,18 @@ val PreviewLines(const val& texts, double boneCounter, const val& options, doubl
     }
     const WakeScene& scene = *model.Scene;
     scene.WorldPose(frame, model.Poses);
-    const std::size_t bones = scene.BoneCount();
     const std::size_t step = ThinningStep(scene, static_cast<std::size_t>(maxBones));
     std::vector<float> spine, minusX, plusX;
-    bool drawChain = true;
-    std::vector<float>* side = &minusX;
-    for (std::size_t i = 0; i < bones; ++i) {
-      const SceneBone bone = scene.Bone(i);
-      if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
-        drawChain = ChainDrawn(static_cast<std::size_t>(bone.Thread), step);
-        side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
-      }
-      if (bone.Kind == BoneKind::Thread && !drawChain) {
-        continue;
-      }
-      std::vector<float>& lines = bone.Kind == BoneKind::Spine ? spine : *side;
+    ForEachDrawnBone(scene, step, [&](std::size_t i, DrawnWith with) {
+      std::vector<float>& lines = with == DrawnWith::Spine    ? spine
+                                  : with == DrawnWith::MinusX ? minusX
+                                                              : plusX;
       const BonePose& pose = model.Poses[i];
       for (const Vec3& end : {pose.Origin, pose.Tip}) {
         lines.insert(lines.end(), {static_cast<float>(end.X), static_cast<float>(end.Y),
                                    static_cast<float>(end.Z)});
       }
-    }
+    });
     const auto array = [](const std::vector<float>& values) {
       return val::global("Float32Array")
           .new_(val(emscripten::typed_memory_view(values.size(), values.data())));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "generator/GenerationRun.h"
+#include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
 #include "output/RunError.h"
 #include "support/ExpectRunError.h"
@@ -134,6 +135,41 @@ TEST(Summary, HugeSpeedLeavesKeysPastTheLastFrameOut) {
   const WakeSummary summary = Summarize(host.Request(), 0);
   // Pair 0 starts in frame 2147483000 and steps once, in the frame after; nothing later fits.
   EXPECT_EQ(summary.LastKeyFrame, 2147483000 + 19 + 1);
+}
+
+}  // namespace
+}  // namespace wakegen
+
+namespace wakegen {
+namespace {
+
+struct Grouped {
+  std::uint64_t Number;
+  const char* Text;
+};
+
+class GroupedDigitsTest : public testing::TestWithParam<Grouped> {};
+
+// Groups of three from the right, on both sides of each group's boundary.
+TEST_P(GroupedDigitsTest, GroupsByThrees) {
+  EXPECT_EQ(GroupedDigits(GetParam().Number, ","), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, GroupedDigitsTest,
+                         testing::Values(Grouped{0, "0"}, Grouped{999, "999"},
+                                         Grouped{1000, "1,000"}, Grouped{99999, "99,999"},
+                                         Grouped{100000, "100,000"}, Grouped{999999, "999,999"},
+                                         Grouped{1000000, "1,000,000"},
+                                         Grouped{18446744073709551615u,
+                                                 "18,446,744,073,709,551,615"}));
+
+// The window and the page say the same of a wake too large to draw, each grouping as it does.
+TEST(TooLargeToDraw, NamesTheBonesAndTheLimit) {
+  EXPECT_EQ(TooLargeToDrawText(1234567, "\u00a0"),
+            "Too large to draw: 1\u00a0234\u00a0567 bones (the preview draws wakes of up to "
+            "1\u00a0000\u00a0000).");
+  EXPECT_EQ(TooLargeToDrawText(1000001, ","),
+            "Too large to draw: 1,000,001 bones (the preview draws wakes of up to 1,000,000).");
 }
 
 }  // namespace

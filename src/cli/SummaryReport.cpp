@@ -78,7 +78,7 @@ std::optional<SummaryReport> MakeSummaryReport(const RunRequest& request, RunHos
   }
   const std::int32_t frames = session.LastWritten->FrameCount;
   report.Frames = frames;
-  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, frames);
+  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, frames, request.Settings.Loop);
   report.DocumentBytes = *counted;
   if (gltf && !(report.Gltf = SummarizeGltfRun(request, host, FirstBone, frames))) {
     return std::nullopt;

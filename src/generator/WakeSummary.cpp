@@ -39,7 +39,10 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   return last;
 }
 
-std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount) {
+std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount, bool looped) {
+  if (looped) {
+    return AllKeys(summary);
+  }
   const WaveSchedule schedule = ScheduleWaves(summary.Threads, FrameCount, summary.Speed);
   const std::int64_t keyedBones = summary.BonesPerThread - 1;
   const std::int64_t lastFrame = FrameCount;

@@ -49,8 +49,10 @@ std::string SummaryFailureMessage(const std::exception& error);
 // cuts it. None when no wave sets a key.
 std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValues& values);
 
-// How many keys the sequence of this wake holds when it runs for FrameCount frames.
-std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount);
+// How many keys the sequence of this wake holds when it runs for FrameCount frames, or, when
+// `looped`, as a loop of that period: every wave of a loop runs down its whole chain, so a loop
+// keeps every key.
+std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount, bool looped = false);
 
 // The keys of the wake when no frame count cuts any off: every key that lies within the
 // largest frame count.

@@ -1,9 +1,11 @@
 #include "gltf/GltfContents.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "gltf/SkinParts.h"
+#include "output/RunError.h"
 
 namespace wakegen {
 
@@ -11,12 +13,22 @@ float KeyTime(std::int32_t frame, std::int32_t framesPerSecond) {
   return static_cast<float>(static_cast<double>(frame) / framesPerSecond);
 }
 
-bool HeldToTheEnd(const BoneKeys& keys, std::int32_t FrameCount) {
-  return keys[keys.size() - 1].Frame < FrameCount;
+void CheckKeyTimesIncrease(const ChannelKeys& keys, std::int32_t framesPerSecond) {
+  for (std::size_t k = 1; k < keys.size(); ++k) {
+    const std::int32_t before = keys[k - 1].Frame;
+    const std::int32_t after = keys[k].Frame;
+    if (KeyTime(before, framesPerSecond) >= KeyTime(after, framesPerSecond)) {
+      throw RunError(ErrorKind::TooLarge,
+                     "a frame count of " + std::to_string(keys.FrameCount()) +
+                         " is too large for a glTF document at " + std::to_string(framesPerSecond) +
+                         " fps: its key times cannot tell frame " + std::to_string(before) +
+                         " from frame " + std::to_string(after));
+    }
+  }
 }
 
-std::int32_t ChannelEndFrame(const BoneKeys& keys, std::int32_t FrameCount) {
-  return HeldToTheEnd(keys, FrameCount) ? FrameCount : keys[keys.size() - 1].Frame;
+std::string_view AnimationName(const WakeScene& scene) {
+  return scene.LoopPeriod() != 0 ? "WaveIHope-loop" : "WaveIHope";
 }
 
 std::optional<std::int32_t> LastDocumentKeyFrame(const WakeScene& scene) {
@@ -35,7 +47,7 @@ double ClipSeconds(const WakeScene& scene, std::int32_t framesPerSecond) {
   for (std::size_t bone = 0; bone < scene.BoneCount(); ++bone) {
     const BoneKeys keys = scene.Keys(bone);
     if (keys.size() != 0) {
-      const std::int32_t channelEnd = ChannelEndFrame(keys, scene.FrameCount());
+      const std::int32_t channelEnd = ChannelKeys(keys, scene.FrameCount()).EndFrame();
       end = std::max(end.value_or(channelEnd), channelEnd);
     }
   }

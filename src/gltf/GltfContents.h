@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "scene/BoneKeys.h"
 #include "scene/WakeScene.h"
@@ -11,11 +13,39 @@ namespace wakegen {
 // The time of a key in seconds, as the document stores it.
 float KeyTime(std::int32_t frame, std::int32_t framesPerSecond);
 
-// Whether a channel with `keys` (at least one) gets one more key at the clip's end, the frame
-// count, holding its value there, so that the clip lasts the frames asked for.
-bool HeldToTheEnd(const BoneKeys& keys, std::int32_t FrameCount);
-// The frame of such a channel's last key in the document: the held one's, or its own last.
-std::int32_t ChannelEndFrame(const BoneKeys& keys, std::int32_t FrameCount);
+// The keys of one channel as the document holds them: the bone's own keys (at least one) and,
+// where the last of them lies before the clip's end (the frame count), one more there holding
+// the last value, so that the clip lasts the frames asked for. The times, the rotations, the
+// accessors' counts and bounds, the keys' sharing and the summary all read a channel's keys
+// from here, so that its times and its values always come in the same number.
+class ChannelKeys {
+ public:
+  ChannelKeys(const BoneKeys& keys, std::int32_t FrameCount)
+      : keys_(keys), frameCount_(FrameCount), held_(keys[keys.size() - 1].Frame < FrameCount) {}
+
+  std::size_t size() const { return keys_.size() + (held_ ? 1 : 0); }
+  AngleKey operator[](std::size_t k) const {
+    return k < keys_.size() ? keys_[k] : AngleKey{frameCount_, keys_[keys_.size() - 1].Degrees};
+  }
+  // Whether the channel has the key at the clip's end that only holds its last value.
+  bool HeldToTheEnd() const { return held_; }
+  std::int32_t FirstFrame() const { return keys_[0].Frame; }
+  std::int32_t EndFrame() const { return held_ ? frameCount_ : keys_[keys_.size() - 1].Frame; }
+  std::int32_t FrameCount() const { return frameCount_; }
+
+ private:
+  BoneKeys keys_;
+  std::int32_t frameCount_;
+  bool held_;
+};
+
+// Fails the run as too large where two keys of `keys` fall on the same key time at
+// `framesPerSecond` (a float keeps about seven digits): an engine needs the times to increase.
+void CheckKeyTimesIncrease(const ChannelKeys& keys, std::int32_t framesPerSecond);
+
+// The name of the document's animation: the sequence's, "WaveIHope", and for a loop
+// "WaveIHope-loop", the ending by which Godot's importer makes a clip loop.
+std::string_view AnimationName(const WakeScene& scene);
 
 // The frame of the last key of the wake that the glTF document of `scene` holds (the keys that
 // only hold a channel's value to the clip's end aside); none when no bone has a key.

@@ -271,20 +271,18 @@ void GltfDocument::PlanBuffer() {
   const std::uint32_t times = layout_.AddView(ViewContent::KeyTimes, 0, 0, inputKeys_ * 4, 0, 0);
   std::uint64_t key = 0;
   for (std::uint32_t bone : inputBones_) {
-    const BoneKeys keys = scene_.Keys(bone);
-    const std::size_t count = KeysInDocument(keys);
-    Accessor accessor{times, kFloat, key * 4, count, "SCALAR", 1};
-    accessor.Min[0] = KeyTime(keys[0].Frame, settings_.FramesPerSecond);
-    accessor.Max[0] =
-        KeyTime(ChannelEndFrame(keys, scene_.FrameCount()), settings_.FramesPerSecond);
+    const ChannelKeys keys = Channel(bone);
+    Accessor accessor{times, kFloat, key * 4, keys.size(), "SCALAR", 1};
+    accessor.Min[0] = KeyTime(keys.FirstFrame(), settings_.FramesPerSecond);
+    accessor.Max[0] = KeyTime(keys.EndFrame(), settings_.FramesPerSecond);
     layout_.AddAccessor(accessor);
-    key += count;
+    key += keys.size();
   }
   const std::uint32_t rotations =
       layout_.AddView(ViewContent::KeyRotations, 0, 0, outputKeys_ * 16, 0, 0);
   key = 0;
   for (std::uint32_t bone : outputBones_) {
-    const std::size_t count = KeysInDocument(scene_.Keys(bone));
+    const std::size_t count = Channel(bone).size();
     layout_.AddAccessor({rotations, kFloat, key * 16, count, "VEC4"});
     key += count;
   }
@@ -292,9 +290,10 @@ void GltfDocument::PlanBuffer() {
 
 namespace {
 
-// A bone's key frames, or its rest turn with its angles, as one comparable word list.
+// A channel's key frames, or its rest turn with its angles, as one comparable word list: the
+// count of its keys in the document, then each key's (the one at the clip's end included).
 struct KeySignature {
-  std::array<std::int32_t, Track::kMaxKeys + 1> Words{};
+  std::array<std::int32_t, Track::kMaxKeys + 2> Words{};
   bool operator==(const KeySignature&) const = default;
 };
 struct KeySignatureHash {
@@ -341,10 +340,14 @@ void GltfDocument::ShareKeys() {
     if (!scene_.HasTrack(i)) {
       continue;
     }
-    const BoneKeys keys = scene_.Keys(i);
-    if (keys.empty()) {
+    const BoneKeys track = scene_.Keys(i);
+    if (track.empty()) {
       continue;
     }
+    // The signatures hold the channel's keys as the document does, the one held to the clip's
+    // end included: a bone whose last key lies on the last frame has one key fewer than a bone
+    // with the same angles whose last key lies before it, so the two never share values.
+    const ChannelKeys keys(track, scene_.FrameCount());
     KeySignature frames;
     KeySignature angles;
     frames.Words[0] = static_cast<std::int32_t>(keys.size());
@@ -357,11 +360,14 @@ void GltfDocument::ShareKeys() {
     Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
-      // The key at the end follows from the last key and the frame count, which every bone
-      // shares: bones with the same keys still share the same accessors.
-      const std::size_t count = KeysInDocument(keys);
+      const std::size_t count = keys.size();
+      const std::size_t timesBefore = inputBones_.size();
       const Sampler sampler{Share(inputs, frames, i, inputBones_, count, inputKeys_),
                             Share(outputs, angles, i, outputBones_, count, outputKeys_)};
+      if (inputBones_.size() != timesBefore) {
+        // Each list of times is written from the bone that first had it.
+        CheckKeyTimesIncrease(keys, settings_.FramesPerSecond);
+      }
       const auto [at, added] =
           samplers.try_emplace(std::uint64_t{sampler.Input} << 32 | sampler.Output,
                                static_cast<std::uint32_t>(samplers_.size()));
@@ -627,7 +633,9 @@ void GltfDocument::WriteSkinsAndMeshes(GltfStream& out) const {
 }
 
 void GltfDocument::WriteAnimation(GltfStream& out, JsonPass pass) const {
-  out.Put(",\n\"animations\":[{\"name\":\"WaveIHope\",\"channels\":[");
+  out.Put(",\n\"animations\":[{\"name\":\"");
+  out.Put(AnimationName(scene_));
+  out.Put("\",\"channels\":[");
   if (pass == JsonPass::Write) {
     WriteChannels(out);
   }
@@ -936,12 +944,9 @@ void GltfDocument::WriteTriangles(GltfStream& out, const SkinPart& part, std::in
 
 void GltfDocument::WriteKeyTimes(GltfStream& out) const {
   for (std::uint32_t bone : inputBones_) {
-    const BoneKeys keys = scene_.Keys(bone);
+    const ChannelKeys keys = Channel(bone);
     for (std::size_t k = 0; k < keys.size(); ++k) {
       out.PutF32(KeyTime(keys[k].Frame, settings_.FramesPerSecond));
-    }
-    if (HeldToTheEnd(keys)) {
-      out.PutF32(KeyTime(scene_.FrameCount(), settings_.FramesPerSecond));
     }
   }
 }
@@ -949,19 +954,12 @@ void GltfDocument::WriteKeyTimes(GltfStream& out) const {
 void GltfDocument::WriteKeyRotations(GltfStream& out) const {
   for (std::uint32_t bone : outputBones_) {
     const Quat rest = scene_.Bone(bone).Rest;
-    const BoneKeys keys = scene_.Keys(bone);
-    const auto put = [&](double degrees) {
-      const Quat q = Normalized(rest * AboutX(degrees));
+    const ChannelKeys keys = Channel(bone);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const Quat q = Normalized(rest * AboutX(keys[k].Degrees));
       for (double value : {q.X, q.Y, q.Z, q.W}) {
         out.PutF32(static_cast<float>(value) + 0.0F);
       }
-    };
-    for (std::size_t k = 0; k < keys.size(); ++k) {
-      put(keys[k].Degrees);
-    }
-    if (HeldToTheEnd(keys)) {
-      // The angle the bone has at the end: the last key's, held.
-      put(keys.AngleAt(scene_.FrameCount()));
     }
   }
 }

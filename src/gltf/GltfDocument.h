@@ -33,8 +33,8 @@ struct GltfSettings {
 // translations and rotations) under the root node "wake", which lays the rig on the ground
 // plane; the surface as the skinned mesh "object01" (split into several skins and meshes where
 // one skin would need too many joints) with normals, texture coordinates and the material
-// "wake"; and the animation "WaveIHope" with a rotation channel per keyed bone, lasting the
-// frame count.
+// "wake"; and the animation "WaveIHope" ("WaveIHope-loop" for a loop) with a rotation channel
+// per keyed bone, lasting the frame count.
 //
 // Everything is planned first, so that every length is known before the first byte; then the
 // JSON and the binary data are written front to back in one pass without being held in memory.
@@ -55,13 +55,9 @@ class GltfDocument {
   enum class JsonPass { Measure, Write };
   std::size_t PiecesOf(std::size_t items) const { return (items + piece_ - 1) / piece_; }
   bool Keyed(std::size_t bone) const { return samplerOf_[bone] != BoneSamplers::kNone; }
-  // Whether a channel with `keys` gets one more key at the clip's end (the frame count), holding
-  // its value there, so that the clip lasts the frames asked for; and its keys with that one.
-  bool HeldToTheEnd(const BoneKeys& keys) const {
-    return wakegen::HeldToTheEnd(keys, scene_.FrameCount());
-  }
-  std::size_t KeysInDocument(const BoneKeys& keys) const {
-    return keys.size() + (HeldToTheEnd(keys) ? 1 : 0);
+  // The keys of bone `bone`'s channel (it has one) as the document holds them.
+  ChannelKeys Channel(std::size_t bone) const {
+    return ChannelKeys(scene_.Keys(bone), scene_.FrameCount());
   }
   void ShareKeys();
   void PlanBuffer();

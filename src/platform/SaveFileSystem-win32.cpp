@@ -26,12 +26,15 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 // The names Windows keeps for its devices, in any case and with any extension: "nul.an8" is
-// the device NUL, not a file.
+// the device NUL, not a file. Windows takes the superscript digits of its 8-bit code pages
+// (COM¹, LPT³, written here in UTF-8) for the digits themselves, so those are devices too.
 std::string_view DeviceName(std::string_view name) {
-  static constexpr std::array<std::string_view, 26> kDevices = {
-      "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",   "COM5",
-      "COM6", "COM7", "COM8", "COM9", "COM0", "LPT1", "LPT2",   "LPT3",   "LPT4",
-      "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "LPT0", "CONIN$", "CONOUT$"};
+  static constexpr std::array<std::string_view, 32> kDevices = {
+      "CON",         "PRN",         "AUX",         "NUL",    "COM1", "COM2", "COM3",
+      "COM4",        "COM5",        "COM6",        "COM7",   "COM8", "COM9", "COM0",
+      "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT1",   "LPT2", "LPT3", "LPT4",
+      "LPT5",        "LPT6",        "LPT7",        "LPT8",   "LPT9", "LPT0", "LPT\xC2\xB9",
+      "LPT\xC2\xB2", "LPT\xC2\xB3", "CONIN$",      "CONOUT$"};
   std::string_view stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') {
     stem.remove_suffix(1);
@@ -107,29 +110,58 @@ std::wstring LongPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-// The file a link (a reparse point) leads to, so that its target is written and the link kept.
-std::wstring FollowLink(const std::string& path, const std::wstring& link) {
-  const HANDLE file =
-      ::CreateFileW(link.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    FailSystem(path, ::GetLastError());
+// An open file or folder, closed with its owner.
+struct Handle {
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  explicit Handle(HANDLE file) : File(file) {}
+  ~Handle() {
+    if (File != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(File);
+    }
   }
+  HANDLE File;
+};
+
+// The path of the file an open handle reads, in the long form: where the name given leads
+// through links, whether the system shows them as reparse points or not (wine shows a Unix
+// link as the file it names); empty where the system cannot say.
+std::wstring FinalPath(HANDLE file) {
   std::wstring target(MAX_PATH, L'\0');
-  DWORD size = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
-                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (size >= target.size()) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD size =
+        ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (size == 0) {
+      return {};
+    }
+    if (size < target.size()) {
+      target.resize(size);
+      return target.starts_with(L"\\\\?\\") ? target : std::wstring();
+    }
     target.resize(size);
-    size = ::GetFinalPathNameByHandleW(file, target.data(), static_cast<DWORD>(target.size()),
-                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  }
+  return {};
+}
+
+// Whether a name that opens no file is still taken in its folder: by a link that leads nowhere
+// (listed by Windows, and by wine as an entry that cannot be read), so that writing the name
+// would replace the link instead of making the file it names.
+bool NameTaken(const std::string& path, const std::wstring& name) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(name.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    ::FindClose(search);
+    return true;
   }
   const DWORD error = ::GetLastError();
-  ::CloseHandle(file);
-  if (size == 0 || size >= target.size()) {
-    FailSystem(path, error);
+  if (error == ERROR_FILE_NOT_FOUND) {
+    return false;
   }
-  target.resize(size);
-  return target;
+  if (error == ERROR_NO_MORE_FILES) {
+    return true;
+  }
+  FailSystem(path, error);
 }
 
 // A temporary name short enough for any folder.
@@ -176,20 +208,7 @@ class SaveFileSink : public FileSink {
   explicit SaveFileSink(const std::string& path) : path_(path), saving_(path) {
     CheckName(path);
     target_ = LongPath(path);
-    DWORD attributes = ::GetFileAttributesW(target_.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-      target_ = LongPath(Utf8Text(FollowLink(path, target_)));
-      attributes = ::GetFileAttributesW(target_.c_str());
-    }
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-      const DWORD error = ::GetLastError();
-      if (error != ERROR_FILE_NOT_FOUND) {
-        FailSystem(path, error);
-      }
-    } else {
-      exists_ = true;
-      RefuseWhatCannotBeReplaced(attributes);
-    }
+    FindTarget();
     folder_ = target_.substr(0, target_.rfind(L'\\') + 1);
     CreateFile();
   }
@@ -282,6 +301,38 @@ class SaveFileSink : public FileSink {
     }
     if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
       FailPath(path_, "it is not a regular file");
+    }
+  }
+
+  // The file to write: an existing one by the path its handle reads, so that a link's file is
+  // replaced and the link kept; a new one by its name, unless a link that leads nowhere holds
+  // that name. Where the system cannot say which file an existing name opens, refused: writing
+  // by the name could replace a link and leave its file, or write another file.
+  void FindTarget() {
+    const Handle file(::CreateFileW(target_.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.File == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_FILE_NOT_FOUND) {
+        FailSystem(path_, error);
+      }
+      if (NameTaken(path_, target_)) {
+        FailPath(path_, "it is a link to a file that does not exist");
+      }
+      return;
+    }
+    exists_ = true;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileInformationByHandle(file.File, &information) != 0) {
+      RefuseWhatCannotBeReplaced(information.dwFileAttributes);
+    }
+    if (::GetFileType(file.File) != FILE_TYPE_DISK) {
+      FailPath(path_, "it is not a regular file");
+    }
+    target_ = FinalPath(file.File);
+    if (target_.empty()) {
+      FailPath(path_, "Windows does not say which file it names");
     }
   }
 

@@ -26,7 +26,8 @@ void CancelSavesOnSignals(std::string_view program);
 // In the window, signals end the program as usual again from this call until the next save.
 int TakePendingSignal();
 
-// Says on standard error what the signal did to the last save's target: with `written`,
+// Says on standard error what the signal (or, in the window, closing it during the save) did
+// to the last save's target: with `written`,
 // "PROGRAM: interrupted after "PATH" was written; the document is complete", otherwise that
 // the target was left as it was.
 void ReportSignal(bool written);

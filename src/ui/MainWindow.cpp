@@ -241,6 +241,7 @@ void MainWindow::RunGeneration() {
     return;
   }
   running_ = true;
+  closedDuringRun_ = false;
   QWidget* focused = focusWidget();
   TakeInput(false);
   WindowHost host(*this, *generateButton_);
@@ -252,6 +253,10 @@ void MainWindow::RunGeneration() {
     // end as asked.
     ReportSignal(outcome == RunOutcome::Written);
     (signalEnd_ ? signalEnd_ : EndWithSignal)(signal);
+  } else if (closedDuringRun_ && outcome == RunOutcome::Written) {
+    // Closed too late to cancel: the window is gone, so the program says what a signal at
+    // that moment would, that the document is in place.
+    ReportSignal(true);
   }
   const bool cancelledWhileWriting = progress_->Cancelled();
   progress_->Finish();
@@ -299,7 +304,9 @@ PromptStart MainWindow::NextPrompts() const {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (running_) {
-    progress_->Cancel();  // the window closes once the run has ended as cancelled
+    // The run is cancelled; the window goes now, the program once the run has ended.
+    progress_->Cancel();
+    closedDuringRun_ = true;
   }
   event->accept();
 }

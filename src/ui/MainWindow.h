@@ -71,6 +71,8 @@ class MainWindow : public QWidget {
 
   SessionState session_;
   bool running_ = false;
+  // The window was closed while the run worked.
+  bool closedDuringRun_ = false;
   FieldBoxes fields_{};  // by Field
   SaveDialog saveDialog_ = PlatformSaveDialog();
   std::function<void(int signal)> signalEnd_;

@@ -87,6 +87,10 @@ failures() {
 for keep in keep.an8 keep.glb; do
   failures
 done
+# Key times a glTF's floats cannot keep apart: the .glb is refused, the old file kept.
+keep=keep.glb
+failure 'a frame count of 50000016 is too large for a glTF document at 24 fps: its key times cannot tell frame 50000015 from frame 50000016 (too large)' \
+  --speed 10000000 --frames 50000016
 
 run --frames 10 --output ''
 check "empty path" test "$rc" = 1 -a "$err" = "wakegen-cli: no file path given (file error)"
@@ -251,6 +255,11 @@ check "summary failure" test "$rc" = 1 -a "$err" = 'wakegen-cli: Spine Divisions
 run --summary --frames 30 --output never.an8
 check "summary with frames" test "$rc" = 0 -a "$(cat out.txt)" = "$summary_line; frame count 30 cuts off 100 of the 600 keys; the document is 51271 bytes"
 check "summary with frames writes nothing" test ! -e never.an8
+# A loop of the least period keeps every key: each wave runs down its whole chain.
+run --loop --frames 21 --output loop21.an8
+run --summary --loop --frames 21 --output never.an8
+check "summary of a loop with frames" test "$rc" = 0 -a \
+  "$(cat out.txt)" = "$summary_line; a loop needs at least 21 frames; frame count 21 cuts off none of the 600 keys; the document is $(wc -c <loop21.an8) bytes"
 printf 'old\r\n' >kept.an8
 run --summary --frames 30 --output kept.an8
 check "summary with frames keeps the file at --output" cmp -s kept.an8 original.an8

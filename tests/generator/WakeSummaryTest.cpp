@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <string>
 
 #include "generator/GenerationRun.h"
@@ -81,6 +83,29 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
   EXPECT_EQ(drawn, summary.Placed);
 }
 
+// Each track's keys in a document: the bone's name, then each key's frame and angle text.
+std::map<std::string, std::set<std::pair<std::int64_t, std::string>>> TrackKeys(
+    const std::string& document) {
+  std::map<std::string, std::set<std::pair<std::int64_t, std::string>>> tracks;
+  constexpr std::string_view kTrack = "jointangle { \"";
+  constexpr std::string_view kKey = "floatkey { ";
+  for (auto at = document.find(kTrack); at != std::string::npos; at = document.find(kTrack, at)) {
+    const auto nameEnd = document.find('"', at + kTrack.size());
+    const std::string bone = document.substr(at + kTrack.size(), nameEnd - at - kTrack.size());
+    const auto lineEnd = document.find('\n', nameEnd);
+    auto& keys = tracks[bone];
+    for (auto key = document.find(kKey, nameEnd); key < lineEnd; key = document.find(kKey, key)) {
+      key += kKey.size();
+      const auto space = document.find(' ', key);
+      const auto angleEnd = document.find(' ', space + 1);
+      keys.emplace(std::stoll(document.substr(key, space - key)),
+                   document.substr(space + 1, angleEnd - space - 1));
+    }
+    at = lineEnd;
+  }
+  return tracks;
+}
+
 // Texts: spine divisions, spine length, thread divisions, thread length, speed.
 const Texts kTexts[] = {
     {"Defaults", {"15", "20", "5", "20", "5"}},
@@ -111,6 +136,37 @@ TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
     EXPECT_EQ(KeysWithin(summary, frames), keys);
   }
   EXPECT_EQ(AllKeys(summary), KeysWithin(summary, 2147483647));
+}
+
+// A loop keeps every key the waves set, so the summary says it cuts none off: every key of the
+// wake run to its end is in the loop's document, at its frame taken around the period, for
+// every period from the least a loop takes to a few past the last key. (The loop's document
+// holds more: the keys that carry a wave on around the seam.)
+TEST_P(SummaryAgreesTest, OnTheKeysALoopKeeps) {
+  const WakeSummary summary = Summarize(host.Request(), 0);
+  host.Frames = "2147483647";
+  SessionState wholeRun;
+  const auto whole = TrackKeys(test::Generate(host, wholeRun));
+  host.Looped = true;
+  const WakeSummary looped = Summarize(host.Request(), 0);
+  if (!looped.LeastLoopPeriod.has_value()) {
+    GTEST_SKIP() << "no pair starts a wave: nothing loops";
+  }
+  const std::int64_t last = std::min<std::int64_t>(summary.LastKeyFrame.value_or(0), 200);
+  for (std::int64_t period = *looped.LeastLoopPeriod; period <= last + 3; ++period) {
+    SCOPED_TRACE(period);
+    host.Frames = std::to_string(period);
+    SessionState session;
+    const auto loop = TrackKeys(test::Generate(host, session));
+    std::int64_t kept = 0;
+    for (const auto& [bone, keys] : whole) {
+      for (const auto& [frame, angle] : keys) {
+        kept += loop.contains(bone) && loop.at(bone).contains({frame % period, angle}) ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(kept, AllKeys(summary));
+    EXPECT_EQ(KeysWithin(looped, static_cast<std::int32_t>(period), true), AllKeys(summary));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SummaryAgreesTest, testing::ValuesIn(kTexts),

@@ -17,6 +17,7 @@
 #include "cli/CliOptions.h"
 #include "generator/Conversions.h"
 #include "generator/WakeModel.h"
+#include "gltf/GltfContents.h"
 #include "gltf/GltfDocument.h"
 #include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
@@ -120,9 +121,9 @@ int main(int argc, char** argv) {
                        : Vec3{std::max(restMax.X, p.X), std::max(restMax.Y, p.Y),
                               std::max(restMax.Z, p.Z)};
     }
-    std::printf("{\"fps\":%d,\"frames\":%d,\"animated\":%s,\"upright\":%s,",
+    std::printf("{\"fps\":%d,\"frames\":%d,\"animated\":%s,\"clip\":\"%s\",\"upright\":%s,",
                 options.FramesPerSecond, scene.FrameCount(), animated ? "true" : "false",
-                options.Upright ? "true" : "false");
+                std::string(AnimationName(scene)).c_str(), options.Upright ? "true" : "false");
     // The texture spans the spine only where the rows lie at more than one height.
     std::printf("\"quads\":%lld,\"rowHeights\":%zu,\"restMin\":",
                 static_cast<long long>(surface.QuadCount()), rowHeights.size());

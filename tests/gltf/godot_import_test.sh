@@ -36,22 +36,31 @@ grep -q '^godot runs$' "$work/runs.log" || skip "Godot cannot start here: $(tail
 "$cli" --frames 60 --first-bone 90 --output "$work/project/small.glb"
 "$cli" --frames 60 --first-bone 3990 --spine-divisions 20 --thread-divisions 4 \
   --output "$work/project/later.gltf"
+# A loop's clip is named so that Godot imports it looping; a single run's plays once.
+"$cli" --loop --frames 30 --output "$work/project/loop.glb"
 
 # The editor imports what the project holds, then quits (Godot 3.2 may crash on the way out,
 # after the import: the imported scenes are what counts).
 godot --editor --quit >"$work/import.log" 2>&1 || true
-GODOT_BONES_OUT=$work/arrived.txt godot -s res://godot_bones.gd -- small.glb later.gltf \
-  >"$work/bones.log" 2>&1 || true
+GODOT_BONES_OUT=$work/arrived.txt GODOT_CLIPS_OUT=$work/clips.txt godot -s res://godot_bones.gd \
+  -- small.glb later.gltf loop.glb >"$work/bones.log" 2>&1 || true
 if [ ! -s "$work/arrived.txt" ] || grep -q '^# ' "$work/arrived.txt"; then
   echo "godot_import: FAILED: Godot did not import the documents" >&2
   cat "$work/arrived.txt" "$work/import.log" "$work/bones.log" >&2 2>/dev/null || true
   exit 1
 fi
 node "$here/joint_names.mjs" "$work/project/small.glb" "$work/project/later.gltf" \
-  >"$work/written.txt"
+  "$work/project/loop.glb" >"$work/written.txt"
 if ! diff <(sort "$work/written.txt") <(sort "$work/arrived.txt") >"$work/diff.txt"; then
   echo "godot_import: FAILED: joint names written (<) and as Godot imported them (>):" >&2
   head -n 40 "$work/diff.txt" >&2
   exit 1
 fi
-echo "godot_import: $(wc -l <"$work/written.txt") joints arrived in Godot under their own names"
+if ! grep -q '^small.glb WaveIHope once$' "$work/clips.txt" ||
+  ! grep -qE '^loop.glb WaveIHope(-loop)? loops$' "$work/clips.txt"; then
+  echo "godot_import: FAILED: the clips as Godot imported them (a loop's must loop):" >&2
+  cat "$work/clips.txt" >&2
+  exit 1
+fi
+echo "godot_import: $(wc -l <"$work/written.txt") joints arrived in Godot under their own names;" \
+  "$(tr '\n' ',' <"$work/clips.txt" | sed 's/,$//; s/,/, /g')"

@@ -1,6 +1,6 @@
 // Loads a .glb with three.js's GLTFLoader, plays the animation WaveIHope and compares the world
 // positions of chosen joints and bone tips with the expected ones in a JSON file:
-//   { "fps": 24, "frames": 100, "animated": true, "upright": false, "quads": Q,
+//   { "fps": 24, "frames": 100, "animated": true, "clip": "WaveIHope", "upright": false, "quads": Q,
 //     "rowHeights": H, "restMin": [x, y, z], "restMax": [x, y, z],
 //     "bones": [ { "name": "...", "length": L,
 //       "frames": [ { "frame": f, "joint": [x, y, z], "tip": [x, y, z] } ] } ] }
@@ -112,7 +112,8 @@ if (vertices !== 0) {
   }
 }
 
-const clip = gltf.animations.find((animation) => animation.name === 'WaveIHope');
+const clipName = expected.clip;
+const clip = gltf.animations.find((animation) => animation.name === clipName);
 const mixer = new AnimationMixer(gltf.scene);
 const action = clip === undefined ? undefined : mixer.clipAction(clip);
 // Plays the animation to `seconds` from its start, once, held at its end (a sequence does not
@@ -151,7 +152,7 @@ for (const bone of expected.bones) {
   }
 }
 if ((clip !== undefined) !== expected.animated) {
-  problems.push(expected.animated ? 'no animation named "WaveIHope"'
+  problems.push(expected.animated ? `no animation named "${clipName}"`
                                   : 'an animation where no bone has keys');
 }
 // The clip lasts the frame count: every channel holds its last value to the end.

@@ -137,6 +137,12 @@ const Refusal kRefusals[] = {
     {"DeviceWithExtension", "con.an8", "CON is the name of a device on Windows, not of a file"},
     {"DeviceBeforeSpaces", "Com1 .glb", "COM1 is the name of a device on Windows, not of a file"},
     {"Printer", "lpt9.an8", "LPT9 is the name of a device on Windows, not of a file"},
+    {"SuperscriptDigit", "COM\xC2\xB9.an8",
+     "COM\xC2\xB9 is the name of a device on Windows, not of a file"},
+    {"SuperscriptDigitLowerCase", "com\xC2\xB2.glb",
+     "COM\xC2\xB2 is the name of a device on Windows, not of a file"},
+    {"SuperscriptPrinter", "Lpt\xC2\xB3",
+     "LPT\xC2\xB3 is the name of a device on Windows, not of a file"},
     {"Question", "wake?.an8", "Windows does not allow \"?\" in a file name"},
     {"Star", "*.an8", "Windows does not allow \"*\" in a file name"},
     {"Quote", "a\"b.an8", "Windows does not allow \"\\\"\" in a file name"},
@@ -176,6 +182,8 @@ const Accepted kAccepted[] = {
     {"Spaces", "sub\\my wake  2.an8"},
     {"NonAscii", "sub\\w\xC3\xA4ke \xC3\xBC.an8"},
     {"DeviceWordInside", "sub\\console.an8"},
+    {"OtherSuperscriptDigit", "sub\\COM\xE2\x81\xB4.an8"},
+    {"SuperscriptAfterDevice", "sub\\COM1\xC2\xB9.an8"},
     {"Long", "sub\\" + std::string(120, 'd') + "\\" + std::string(120, 'e') + "\\" +
                  std::string(100, 'f') + ".an8"},
 };

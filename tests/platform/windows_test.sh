@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # wakegen-cli.exe under wine: what Windows has of its own. The program itself (PE32+, console,
-# static), paths as Windows users type them, read-only files, folders, device names and
+# static), paths as Windows users type them, read-only files, folders, links, device names and
 # forbidden characters, binary standard output, Ctrl+C during a save; and its documents and
 # answers against the Linux build's.
 # usage: windows_test.sh WRAPPER WAKEGEN_CLI_EXE CONSOLE_INTERRUPT_EXE GOLDEN_DIR NATIVE_CLI
@@ -105,6 +105,9 @@ refusals=(
   'com1.glb=>COM1 is the name of a device on Windows, not of a file'
   'Aux .an8=>AUX is the name of a device on Windows, not of a file'
   'LPT2.tar.an8=>LPT2 is the name of a device on Windows, not of a file'
+  "COM$(printf '\xc2\xb9').an8=>COM$(printf '\xc2\xb9') is the name of a device on Windows, not of a file"
+  "com$(printf '\xc2\xb2').glb=>COM$(printf '\xc2\xb2') is the name of a device on Windows, not of a file"
+  "lpt$(printf '\xc2\xb3')=>LPT$(printf '\xc2\xb3') is the name of a device on Windows, not of a file"
   'wake?.an8=>Windows does not allow "?" in a file name'
   'wake*.an8=>Windows does not allow "*" in a file name'
   'a<b.an8=>Windows does not allow "<" in a file name'
@@ -119,12 +122,58 @@ for row in "${refusals[@]}"; do
   reason=${row#*=>}
   quoted=${path//\\/\\\\}
   quoted=${quoted//\"/\\\"}
+  # A byte beyond ASCII is quoted as \xNN.
+  quoted=$(printf '%s' "$quoted" | LC_ALL=C perl -pe 's/([^\x20-\x7e])/sprintf("\\x%02X", ord $1)/ge')
   run --frames 100 --output "$path"
   check "refused $path: exit 1" test "$rc" = 1
   check "refused $path: message" test "$err" = "wakegen-cli: cannot write \"$quoted\": $reason (file error)"
   check "refused $path: nothing made" only_target_left . "err.txt folder.an8 out.txt "
 done
 cd .. || exit 1
+
+# Links (Unix symbolic links, which wine shows as the files they name): the file a link names
+# is replaced and the link stays, as on Linux; a link that leads nowhere, or to what is not a
+# regular file, is refused and left as it was. Rows: the link, where it points, the file that
+# must then hold the document (none: refused), the reason of the refusal.
+mkdir -p links/elsewhere links/folder
+mkfifo links/pipe
+link_rows=(
+  "near.an8|near-file.an8|near-file.an8|"
+  "far.an8|$work/links/elsewhere/far-file.an8|elsewhere/far-file.an8|"
+  "chain.an8|near.an8|near-file.an8|"
+  "nowhere.an8|missing.an8||it is a link to a file that does not exist"
+  "folder.an8|folder||it is a folder"
+  "pipe.an8|pipe||it is not a regular file"
+)
+for row in "${link_rows[@]}"; do
+  IFS='|' read -r link points written reason <<<"$row"
+  ln -s "$points" "links/$link"
+done
+for row in "${link_rows[@]}"; do
+  IFS='|' read -r link points written reason <<<"$row"
+  for file in near-file.an8 elsewhere/far-file.an8; do
+    printf 'old\r\n' >"links/$file"
+  done
+  run --frames 100 --output "links\\$link"
+  if [ -n "$written" ]; then
+    check "link $link: exit 0" test "$rc" = 0 -a -z "$err"
+    check "link $link: $written holds the document" cmp -s "links/$written" "$golden/default.an8"
+    for file in near-file.an8 elsewhere/far-file.an8; do
+      [ "$file" = "$written" ] || check "link $link: $file kept" test "$(cat "links/$file")" = $'old\r'
+    done
+  else
+    check "link $link: exit 1" test "$rc" = 1
+    check "link $link: message" test "$err" = "wakegen-cli: cannot write \"links\\\\$link\": $reason (file error)"
+    check "link $link: no file made where it points" test ! -e links/missing.an8
+  fi
+  check "link $link: still the same link" test "$(readlink "links/$link")" = "$points"
+  check "link $link: nothing left" test -z "$(find links -name '.wakegen-*')"
+done
+mkdir links/sub
+ln -s sub links/through
+run --frames 100 --output 'links\through\wake.an8'
+check "a linked folder: written into its folder" cmp -s links/sub/wake.an8 "$golden/default.an8"
+check "a linked folder: still a link" test "$(readlink links/through)" = sub
 
 # The free room on the target's drive (GetDiskFreeSpaceExW): a document too large for it is
 # refused before a byte is written (a 1 MB file system needs root to mount).

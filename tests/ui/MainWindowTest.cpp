@@ -837,17 +837,21 @@ class MainWindowTest : public QObject {
 
   // While the save waits for the disk the window goes on handling its events. Cancel, Escape,
   // closing the window and SIGTERM before the rename keep the old file and say so; after it
-  // the document is written, and the window (or its standard error) says that.
+  // the document is written, and the window says that: on its summary line, or on standard
+  // error once the window is gone (closed, or ended by the signal).
   void waitingForTheDiskTakesEvents_data() {
-    QTest::addColumn<int>("action");  // 0 Cancel, 1 Escape, 2 close, 3 SIGTERM
+    QTest::addColumn<int>("action");  // 0 Cancel, 1 Escape, 2 close, 3 SIGTERM, 4 Escape, close
     QTest::addColumn<bool>("afterRename");
     QTest::addColumn<bool>("written");
     QTest::newRow("Cancel before the rename") << 0 << false << false;
     QTest::newRow("Escape before the rename") << 1 << false << false;
     QTest::newRow("close before the rename") << 2 << false << false;
     QTest::newRow("SIGTERM before the rename") << 3 << false << false;
+    QTest::newRow("Escape then close before the rename") << 4 << false << false;
     QTest::newRow("Cancel after the rename") << 0 << true << true;
+    QTest::newRow("Escape after the rename") << 1 << true << true;
     QTest::newRow("close after the rename") << 2 << true << true;
+    QTest::newRow("Escape then close after the rename") << 4 << true << true;
     QTest::newRow("SIGTERM after the rename") << 3 << true << true;
   }
   void waitingForTheDiskTakesEvents() {
@@ -871,6 +875,7 @@ class MainWindowTest : public QObject {
           QTest::mouseClick(cancel, Qt::LeftButton);
           break;
         case 1:
+        case 4:
           // The prompts have gone; the window is the active one again, as on a desktop.
           window_->activateWindow();
           QVERIFY(QTest::qWaitForWindowActive(window_.get()));
@@ -882,6 +887,9 @@ class MainWindowTest : public QObject {
             QTest::keyClick(window_->windowHandle(), Qt::Key_Escape);
             QTRY_VERIFY(clicked);
             disconnect(seen);
+          }
+          if (action == 4) {
+            window_->close();
           }
           break;
         case 2:
@@ -911,9 +919,10 @@ class MainWindowTest : public QObject {
       QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Done!"));
       QVERIFY(Find<QLabel>("Summary")->text().startsWith("Wrote " + path + ": "));
       QCOMPARE(window_->Session().BoneCounter, 262);
-      QCOMPARE(said, action == 3 ? "wakegen: interrupted after " + quoted +
-                                       " was written; the document is complete\n"
-                                 : QString());
+      const bool windowGone = action == 2 || action == 3 || action == 4;
+      QCOMPARE(said, windowGone ? "wakegen: interrupted after " + quoted +
+                                      " was written; the document is complete\n"
+                                : QString());
     } else {
       QCOMPARE(ReadAll(path), QByteArray("old\r\n"));
       QCOMPARE(Find<QPushButton>("cmdGenerate")->text(), QStringLiteral("Generate"));

@@ -211,13 +211,12 @@ TEST_P(GroupedDigitsTest, GroupsByThrees) {
   EXPECT_EQ(GroupedDigits(GetParam().Number, ","), GetParam().Text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, GroupedDigitsTest,
-                         testing::Values(Grouped{0, "0"}, Grouped{999, "999"},
-                                         Grouped{1000, "1,000"}, Grouped{99999, "99,999"},
-                                         Grouped{100000, "100,000"}, Grouped{999999, "999,999"},
-                                         Grouped{1000000, "1,000,000"},
-                                         Grouped{18446744073709551615u,
-                                                 "18,446,744,073,709,551,615"}));
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, GroupedDigitsTest,
+    testing::Values(Grouped{0, "0"}, Grouped{999, "999"}, Grouped{1000, "1,000"},
+                    Grouped{99999, "99,999"}, Grouped{100000, "100,000"},
+                    Grouped{999999, "999,999"}, Grouped{1000000, "1,000,000"},
+                    Grouped{18446744073709551615u, "18,446,744,073,709,551,615"}));
 
 // The window and the page say the same of a wake too large to draw, each grouping as it does.
 TEST(TooLargeToDraw, NamesTheBonesAndTheLimit) {

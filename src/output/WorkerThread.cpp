@@ -150,6 +150,21 @@ WorkBeside::WorkBeside(const std::function<void()>& work) {
   }
 }
 
+std::vector<WorkerThread> StartWorkers(std::size_t count,
+                                       const std::function<void(std::size_t)>& work) {
+  std::vector<WorkerThread> workers;
+  try {
+    workers.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) {
+      workers.emplace_back([work, t] { work(t); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the caller does the rest of the work.
+  } catch (const std::bad_alloc&) {
+  }
+  return workers;
+}
+
 void WorkBeside::Join() {
   thread_.Join();
   if (failure_ != nullptr) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <vector>
 
 namespace wakegen {
 
@@ -51,6 +52,12 @@ class WorkBeside {
   bool onThread_ = false;
   WorkerThread thread_;  // last: joined before the failure it may set goes
 };
+
+// Starts up to `count` workers, worker t running work(t), as many as threads can be had for (no
+// thread, or no memory to start one, ends the starting); the caller does the work of those that
+// did not start (t from the returned size on) itself. The one way to start a pool of workers.
+std::vector<WorkerThread> StartWorkers(std::size_t count,
+                                       const std::function<void(std::size_t)>& work);
 
 // The stack of a worker thread: the run's threads call no deep recursion and keep their
 // buffers on the heap. Sanitizers make every frame larger, so they keep the default.

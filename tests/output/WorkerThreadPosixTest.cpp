@@ -51,7 +51,9 @@ TEST(WorkBesideDeathTest, WithoutAThreadTheWorkIsDoneHere) {
           threw = true;
         }
         work.Join();
-        std::_Exit(!work.OnThread() && worker == caller && threw ? 0 : 1);
+        // A pool gets no worker: the caller does all the work.
+        const bool noPool = StartWorkers(4, [](std::size_t) {}).empty();
+        std::_Exit(!work.OnThread() && worker == caller && threw && noPool ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "output/WorkerThread.h"
 
@@ -58,6 +59,26 @@ TEST(WorkBeside, LeavingUnjoinedWaitsAndDropsTheWorksFailure) {
       },
       std::logic_error);
   EXPECT_EQ(finished.load(), 1);
+}
+
+// Every worker of a pool runs its own share once, each beside the others.
+TEST(StartWorkers, RunsEachWorkersShareOnce) {
+  constexpr std::size_t kWorkers = 4;
+  std::atomic<int> ran[kWorkers] = {};
+  std::atomic<std::size_t> waiting{0};
+  {
+    const std::vector<WorkerThread> workers = StartWorkers(kWorkers, [&](std::size_t t) {
+      ++ran[t];
+      ++waiting;
+      while (waiting.load() < kWorkers) {
+        std::this_thread::yield();  // every worker reaches here only beside all the others
+      }
+    });
+    EXPECT_EQ(workers.size(), kWorkers);
+  }  // joined
+  for (const std::atomic<int>& count : ran) {
+    EXPECT_EQ(count.load(), 1);
+  }
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ testing::AssertionResult Reads(const std::string& message, const std::string& pa
 
 class FailureTest : public testing::TestWithParam<Failure> {};
 
-TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
-  const Failure& f = GetParam();
+// The host of a failure's row: its texts and answers, its disk, the old file at the path.
+ScriptedHost HostFor(const Failure& f) {
   ScriptedHost host;
   if (!f.Text.empty()) {
     host.Set(f.Where, f.Text);
@@ -160,6 +160,12 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   host.Disk->Unwritable.insert("locked/wake.an8");
   host.Disk->SizeLimit = f.SizeLimit;
   host.Disk->FreeBytes = f.DiskFree;
+  return host;
+}
+
+TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
+  const Failure& f = GetParam();
+  ScriptedHost host = HostFor(f);
   SessionState session;
   session.BoneCounter = 77;
 
@@ -240,6 +246,42 @@ const Failure kFailures[] = {
 #pragma GCC diagnostic pop
 
 INSTANTIATE_TEST_SUITE_P(Table, FailureTest, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<Failure>& param) {
+                           return param.param.Name;
+                         });
+
+class StepsFailureTest : public testing::TestWithParam<Failure> {};
+
+// The run a step at a time, as the page takes it with its prompts between the steps, fails
+// where the whole run does (the steps before the failure are those of the prompts shown), with
+// the same message, and leaves everything as it was.
+TEST_P(StepsFailureTest, FailAsTheWholeRunDoes) {
+  const Failure& f = GetParam();
+  ScriptedHost host = HostFor(f);
+  SessionState session;
+  session.BoneCounter = 77;
+  RunInSteps run(host.Request(), host, session);
+  std::size_t stepsThrough = 0;  // the steps that went through
+  if (run.Begin()) {
+    ++stepsThrough;
+    if (run.TakePath(host.Path)) {
+      ++stepsThrough;
+      stepsThrough += run.TakeFrameCount(host.Frames) ? 1u : 0u;
+    }
+  }
+  EXPECT_EQ(run.Outcome(), RunOutcome::Failed);
+  EXPECT_EQ(stepsThrough, f.PromptsShown);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_TRUE(Reads(host.Failures[0], f.Message));
+  EXPECT_TRUE(host.Prompts.empty()) << "the steps ask no prompt of their own";
+  EXPECT_EQ(host.Disk->Files.at(host.Path.value_or("")), "old");
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(session.BoneCounter, 77);
+  EXPECT_EQ(host.Captions.back(), "Generate");
+  EXPECT_FALSE(run.TakeFrameCount("10")) << "an ended run takes no more steps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepsFailureTest, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<Failure>& param) {
                            return param.param.Name;
                          });

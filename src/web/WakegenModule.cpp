@@ -227,17 +227,32 @@ StagedRun& TheStagedRun() {
   return run;
 }
 
-// What a step that did not end the run tells the page: {outcome: `next`, the prompt it asks
-// next, "path" or "frames"; message: ""}; with "frames", `offer`, what the frame prompt starts
-// with when a wave sets a key. After a step that ended the run: {outcome, message}, and the run
-// is over.
-val StepReply(bool goesOn, const char* next) {
+// What the page's Generate starts a run with: the five field texts in the window's order and
+// the page's options (a value_object: every member is given).
+struct PageRunRequest {
+  FieldTexts Texts;
+  bool Mesh = false;
+  bool Loop = false;
+  bool Upright = false;
+};
+
+// What a step tells the page. When the run goes on: `outcome` the prompt it asks next ("path"
+// or "frames"), `message` ""; with "frames", `offer` is what the frame prompt starts with when
+// `hasOffer` (a wave sets a key). When the step ended the run: `outcome` as Generate's
+// ("cancelled" or "failed") and `message`, and the run is over.
+struct StepReply {
+  std::string Outcome;
+  std::string Message;
+  bool HasOffer = false;
+  double Offer = 0;
+};
+
+StepReply ReplyOf(bool goesOn, const char* next) {
   StagedRun& run = TheStagedRun();
-  val reply = val::object();
-  reply.set("outcome", std::string(goesOn ? next : OutcomeName(run.Steps->Outcome())));
-  reply.set("message", run.Host->Failure());
+  StepReply reply{goesOn ? next : OutcomeName(run.Steps->Outcome()), run.Host->Failure()};
   if (goesOn && run.Steps->Offer().has_value()) {
-    reply.set("offer", static_cast<double>(*run.Steps->Offer()));
+    reply.HasOffer = true;
+    reply.Offer = static_cast<double>(*run.Steps->Offer());
   }
   if (!goesOn) {
     run = StagedRun{};
@@ -245,37 +260,37 @@ val StepReply(bool goesOn, const char* next) {
   return reply;
 }
 
-// The page's Generate, first step: starts a run of `request` = {texts, mesh, loop, upright} with
-// the checks before the path prompt. A run still under way is dropped. See StepReply.
-val StartRun(const val& request, const val& listener) {
+// The page's Generate, first step: starts a run of `request` with the checks before the path
+// prompt. A run still under way is dropped. See StepReply.
+StepReply StartRun(const PageRunRequest& request, const val& listener) {
   PageSession& page = TheSession();
   StagedRun& run = TheStagedRun();
   run = StagedRun{};
   *page.Written = PageDocument{};
   run.Host = std::make_unique<PageHost>(page, std::nullopt, std::nullopt);
   run.Host->Listen(listener);
-  run.Steps =
-      std::make_unique<RunInSteps>(RequestOf(request["texts"], request), *run.Host, page.Session);
-  return StepReply(run.Steps->Begin(), "path");
+  RunRequest runRequest;
+  runRequest.Texts = request.Texts;
+  runRequest.Settings.Mesh = request.Mesh;
+  runRequest.Settings.Loop = request.Loop;
+  runRequest.Settings.Upright = request.Upright;
+  runRequest.Budget = PageBudget();
+  run.Steps = std::make_unique<RunInSteps>(std::move(runRequest), *run.Host, page.Session);
+  return ReplyOf(run.Steps->Begin(), "path");
 }
 
-// The reply of a step asked for with no run under way: the page's own fault.
-val NoRunUnderWay() {
-  val reply = val::object();
-  reply.set("outcome", std::string("failed"));
-  reply.set("message", FailureMessage(std::logic_error("no run is under way")));
-  return reply;
-}
+// What a step asked for with no run under way says: the page's own fault.
+std::string NoRunUnderWay() { return FailureMessage(std::logic_error("no run is under way")); }
 
 // The second step: the path prompt's answer (null: cancelled); the target is opened and the rest
 // of the fields read. See StepReply.
-val AnswerPath(const val& path, const val& listener) {
+StepReply AnswerPath(const val& path, const val& listener) {
   StagedRun& run = TheStagedRun();
   if (run.Steps == nullptr) {
-    return NoRunUnderWay();
+    return {"failed", NoRunUnderWay()};
   }
   run.Host->Listen(listener);
-  return StepReply(run.Steps->TakePath(AnswerOf(path)), "frames");
+  return ReplyOf(run.Steps->TakePath(AnswerOf(path)), "frames");
 }
 
 // The last step: the frame prompt's answer (null: cancelled); the document is written. The
@@ -284,7 +299,7 @@ val AnswerFrames(const val& frames, const val& listener) {
   PageSession& page = TheSession();
   StagedRun& run = TheStagedRun();
   if (run.Steps == nullptr) {
-    return NoRunUnderWay();
+    return EndOf(page, RunOutcome::Failed, NoRunUnderWay());
   }
   run.Host->Listen(listener);
   PutBackUnlessReturned putBack(page);
@@ -508,6 +523,23 @@ val Texts() {
 }  // namespace wakegen
 
 EMSCRIPTEN_BINDINGS(wakegen) {
+  emscripten::value_array<wakegen::FieldTexts>("FieldTexts")
+      .element(emscripten::index<0>())
+      .element(emscripten::index<1>())
+      .element(emscripten::index<2>())
+      .element(emscripten::index<3>())
+      .element(emscripten::index<4>());
+  static_assert(wakegen::kFieldCount == 5, "one element a field");
+  emscripten::value_object<wakegen::PageRunRequest>("PageRunRequest")
+      .field("texts", &wakegen::PageRunRequest::Texts)
+      .field("mesh", &wakegen::PageRunRequest::Mesh)
+      .field("loop", &wakegen::PageRunRequest::Loop)
+      .field("upright", &wakegen::PageRunRequest::Upright);
+  emscripten::value_object<wakegen::StepReply>("StepReply")
+      .field("outcome", &wakegen::StepReply::Outcome)
+      .field("message", &wakegen::StepReply::Message)
+      .field("hasOffer", &wakegen::StepReply::HasOffer)
+      .field("offer", &wakegen::StepReply::Offer);
   emscripten::function("generate", &wakegen::Generate);
   emscripten::function("startRun", &wakegen::StartRun);
   emscripten::function("answerPath", &wakegen::AnswerPath);

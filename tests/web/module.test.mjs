@@ -334,7 +334,8 @@ test('a run a step at a time is the run generate() makes', () => {
       if (reply.outcome === 'frames') {
         const summary = wakegen.summary(row.texts, 7, options);
         const offer = row.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
-        assert.equal(reply.offer, offer, `${row.name}: the frame prompt's offer`);
+        assert.equal(reply.hasOffer ? reply.offer : undefined, offer,
+          `${row.name}: the frame prompt's offer`);
         reply = wakegen.answerFrames(row.frames, listener);
       }
     }

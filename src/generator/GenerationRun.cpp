@@ -170,7 +170,7 @@ std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
 void WriteDocument(RunReports& reports, SessionState& session, const RunSettings& settings,
                    Target& target, const WakePlan& plan, std::int32_t FrameCount) {
   // The threads are built once the frame count is known good, so that a bad one fails at once
-  // however large the wake; the spine does not number bones, so the numbering is the same.
+  // however large the wake.
   std::vector<Thread> threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
   const DocumentRun run{reports, settings, *target.Stream, FrameCount, session.BoneCounter};

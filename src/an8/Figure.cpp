@@ -110,13 +110,14 @@ void WriteFigureOpen(TextStream& out) { out.WriteLine("figure { \"WakeMesh \"");
 
 void WriteThread(const Thread& thread, bool OtherDir, TextStream& out) {
   const std::size_t bones = thread.BoneCount();
+  const std::string_view influence = ThreadInfluence();
   for (std::size_t i = 0; i < bones; ++i) {
     out.WriteLine("bone { \" bone ", thread.BoneNumber(i), "\"");
     out.WriteLine("length { ", thread.Length(), " }");
     if (i == 0) {
       out.WriteLine(std::string_view(FirstBoneOrientation(OtherDir)));
     }
-    out.WriteLine(std::string_view(ThreadInfluence()));
+    out.WriteLine(influence);
     out.WriteLine("dof { \"X\"  0  0  0");
     out.WriteLine("unlimited { }");
     out.WriteLine("}");

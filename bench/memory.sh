@@ -3,10 +3,12 @@
 # wake (500/1000/2000/20/1) with 5000 frames, whose wave reaches every bone, so the run takes the
 # most its numbers can. The estimate is read from the refusal under a small address-space limit
 # ("the run needs about N MB of memory ..."); the peak is /usr/bin/time -v's maximum resident
-# set size of the same run without a limit; the .an8 also with --mesh. Prints a Markdown table;
-# the estimate should lie within 25 % of the peak.
+# set size of the same run without a limit; the .an8 also with --mesh. Prints a Markdown table
+# and writes the same table into RESULTS (default build/bench/memory.tsv; bench/README.md has
+# its format, bench/results/memory.tsv is the one docs/performance.md shows); the estimate
+# should lie within 25 % of the peak.
 #
-# usage: bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
+# usage: [RESULTS=FILE] bench/memory.sh [WAKEGEN_CLI]   (default: the release build, built first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=${1:-}
@@ -19,6 +21,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 wake=(--spine-divisions 500 --spine-length 1000 --thread-divisions 2000 --thread-length 20
   --speed 1 --frames 5000)
+results=${RESULTS:-build/bench/memory.tsv}
+mkdir -p "$(dirname "$results")"
+# shellcheck disable=SC2016 # the backquotes are Markdown
+printf '# run\t`%s` at commit %s, %s cores\n' "bench/memory.sh${1:+ $1}" "$(git rev-parse --short HEAD)" \
+  "$(nproc)" >"$results"
+printf 'format\testimate\tmeasured peak\testimate / peak\n' >>"$results"
 echo "| format | estimate | measured peak | estimate / peak |"
 echo "|---|---|---|---|"
 # Each row: the name shown, the document's extension, then any further options.
@@ -39,4 +47,5 @@ for row in ".an8:an8" ".an8 --mesh:an8:--mesh" ".glb:glb" ".gltf:gltf"; do
   peak_mb=$(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e6 }')
   ratio=$(awk -v e="$estimate_mb" -v p="$peak_mb" 'BEGIN { printf "%.2f", e / p }')
   echo "| $name | $estimate_mb MB | $peak_mb MB | $ratio |"
+  printf '%s\t%s MB\t%s MB\t%s\n' "$name" "$estimate_mb" "$peak_mb" "$ratio" >>"$results"
 done

@@ -150,7 +150,9 @@ TEST_P(SummaryAgreesTest, OnTheKeysALoopKeeps) {
   host.Looped = true;
   const WakeSummary looped = Summarize(host.Request(), 0);
   if (!looped.LeastLoopPeriod.has_value()) {
-    GTEST_SKIP() << "no pair starts a wave: nothing loops";
+    // No pair starts a wave, so there is nothing to loop and no key to keep.
+    EXPECT_EQ(AllKeys(summary), 0);
+    return;
   }
   const std::int64_t last = std::min<std::int64_t>(summary.LastKeyFrame.value_or(0), 200);
   for (std::int64_t period = *looped.LeastLoopPeriod; period <= last + 3; ++period) {

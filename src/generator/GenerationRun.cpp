@@ -189,7 +189,7 @@ RunInSteps::RunInSteps(RunRequest request, RunHost& host, SessionState& session)
     : request_(std::move(request)), host_(host), session_(session) {}
 
 bool RunInSteps::Step(const std::function<void()>& step) {
-  if (outcome_ != RunOutcome::Written) {
+  if (outcome_.has_value()) {
     return false;  // the run has ended
   }
   const std::int32_t counterBefore = session_.BoneCounter;
@@ -248,6 +248,7 @@ bool RunInSteps::TakeFrameCount(const std::optional<std::string>& answer) {
     WriteDocument(host_, session_, request_.Settings, *target_, *plan_,
                   ReadFrameCount(*plan_, request_.Settings, *answer));
     target_.reset();
+    outcome_ = RunOutcome::Written;
   });
 }
 
@@ -257,7 +258,7 @@ RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState&
   if (run.Begin() && run.TakePath(host.AskPath())) {
     run.TakeFrameCount(host.AskFrameCount(run.Offer()));
   }
-  return run.Outcome();
+  return *run.Outcome();  // every way through the steps above ends the run
 }
 
 }  // namespace wakegen

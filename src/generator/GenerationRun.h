@@ -21,7 +21,8 @@ RunOutcome RunGeneration(const RunRequest& request, RunHost& host, SessionState&
 
 // One run taken a step at a time, for a host whose prompts are answered between calls into the
 // run (the page); RunGeneration takes the same steps with the host's prompts between them. Each
-// step returns whether the run goes on; once it does not, Outcome says how it ended. A failure
+// step returns whether it went through (a run that has ended takes no more); Outcome says how
+// the run ended, once it has. A failure
 // or a cancel ends it as RunGeneration's would: reported, the caption back to kIdleCaption, the
 // unfinished document dropped and BoneCounter where it stood.
 class RunInSteps {
@@ -37,7 +38,8 @@ class RunInSteps {
   // The frame prompt's answer (nothing: cancelled): ReadFrameCount, then WriteDocument.
   bool TakeFrameCount(const std::optional<std::string>& answer);
 
-  RunOutcome Outcome() const { return outcome_; }
+  // How the run ended: nothing while it goes on, Written once the frame count's step is through.
+  std::optional<RunOutcome> Outcome() const { return outcome_; }
 
  private:
   bool Step(const std::function<void()>& step);
@@ -47,7 +49,7 @@ class RunInSteps {
   SessionState& session_;
   std::optional<Target> target_;
   std::optional<WakePlan> plan_;
-  RunOutcome outcome_ = RunOutcome::Written;
+  std::optional<RunOutcome> outcome_;
 };
 
 // The frame count the frame prompt's answer gives, with Loop checked as a long enough period.

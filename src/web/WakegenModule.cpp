@@ -249,7 +249,7 @@ struct StepReply {
 
 StepReply ReplyOf(bool goesOn, const char* next) {
   StagedRun& run = TheStagedRun();
-  StepReply reply{goesOn ? next : OutcomeName(run.Steps->Outcome()), run.Host->Failure()};
+  StepReply reply{goesOn ? next : OutcomeName(*run.Steps->Outcome()), run.Host->Failure()};
   if (goesOn && run.Steps->Offer().has_value()) {
     reply.HasOffer = true;
     reply.Offer = static_cast<double>(*run.Steps->Offer());
@@ -309,7 +309,7 @@ val AnswerFrames(const val& frames, const val& listener) {
   } ends{run};
   run.Steps->TakeFrameCount(AnswerOf(frames));
   putBack.Returned();
-  return EndOf(page, run.Steps->Outcome(), run.Host->Failure());
+  return EndOf(page, *run.Steps->Outcome(), run.Host->Failure());
 }
 
 // Part `index` of the document `page`'s last run wrote, as a view into the module's memory:

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 
 # The sections in the page's order: each is bench/report/NAME.md (the text above its table, if
 # any), bench/results/NAME.tsv (its table, if any) and bench/report/NAME-after.md (below it).
-sections=(intro compare memory how-the-time-is-spent spine-growth web-module web-page web-memory)
+sections=(intro compare memory how-the-time-is-spent spine-growth web-module web-page web-memory
+  lighthouse)
 
 # A results file as Markdown: "Figures of ...:", the table, then each note as a paragraph. The
 # table of compare.tsv is made from its plain numbers (its format is in bench/compare.sh's

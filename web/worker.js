@@ -4,12 +4,19 @@
 /* global importScripts, createWakegen */
 'use strict';
 
-importScripts('wakegen.js');
+// The one-file page starts this script from a blob: address with the module's loader and its
+// bytes (as base64) already in it; the served page has them as files beside it.
+const embeddedWasm = self.wakegenWasmBase64;
+if (embeddedWasm === undefined) {
+  importScripts('wakegen.js');
+}
 
 let wakegen = null;
 const waiting = [];
 
-createWakegen().then((module) => {
+createWakegen(embeddedWasm === undefined ? {}
+  : { wasmBinary: Uint8Array.from(atob(embeddedWasm), (letter) => letter.charCodeAt(0)) }
+).then((module) => {
   wakegen = module;
   postMessage({ type: 'ready', texts: module.texts() });
   for (const message of waiting.splice(0)) {
@@ -20,8 +27,10 @@ createWakegen().then((module) => {
   postMessage({ type: 'unavailable', message: String(error?.message ?? error) });
 });
 
-// The written document as a Blob: the parts the module handed out while writing, then any it
-// kept, each copied once and let go at once, so that the document is never held twice over.
+// The written document as Blobs of at most one module part each: the parts the module handed
+// out while writing, then any it kept, each copied once and let go at once, so that the
+// document is never held twice over. (A browser may fail to read one Blob of them all once it
+// is large: Chromium cannot read one of 512 MiB or more.)
 function takeDocument(handed, count) {
   const parts = handed.splice(0);
   for (let i = 0; i < count; i += 1) {
@@ -29,7 +38,7 @@ function takeDocument(handed, count) {
     wakegen.releasePart(i);
   }
   wakegen.release();
-  return new Blob(parts);
+  return parts;
 }
 
 function run(message) {
@@ -90,7 +99,8 @@ function run(message) {
   }
   if (result.outcome === 'written') {
     reply.path = result.path;
-    reply.blob = takeDocument(handed, result.parts);
+    reply.lines = result.lines;
+    reply.parts = takeDocument(handed, result.parts);
   }
   postMessage(reply);
 }
@@ -98,7 +108,10 @@ function run(message) {
 function preview(message) {
   const summary = wakegen.summary(message.texts, message.boneCounter, message.options);
   const reply = { type: 'preview', id: message.id, summary };
-  if (summary.error === undefined && summary.bones <= message.maxBones) {
+  // A chain deeper than `maxDepth` is drawn as lines too: three.js walks a scene's tree by
+  // recursion, which a chain of thousands of bones takes past the stack's end.
+  if (summary.error === undefined && summary.bones <= message.maxBones
+    && summary.depth <= message.maxDepth) {
     // One period with Loop, else the frames up to the last key.
     const last = message.options.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
     const frames = String(Math.max(1, last ?? 1));

@@ -33,6 +33,7 @@ RunRequest RequestOf(const CliOptions& options) {
   request.Settings.Upright = options.Upright;
   request.Settings.Strict = options.Strict;
   request.Budget = MemoryBudgetBytes();
+  request.Processors = ProcessorBudget();
   return request;
 }
 

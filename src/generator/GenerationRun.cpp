@@ -71,6 +71,7 @@ struct DocumentRun {
   TextStream& Stream;
   std::int32_t FrameCount;
   std::int32_t& BoneCounter;
+  std::uint32_t Processors;  // 0: not known
 };
 
 // Writes the figure body. With `framesBeside`, the frames run on a thread of their own while
@@ -89,7 +90,8 @@ void WriteFigureBody(const DocumentRun& run, std::vector<Thread>& Threads, const
 }
 
 // Writes the wake as a glTF document: the model of the figure the .an8 document would hold,
-// with the spine numbered from BoneCounter on as the .an8 figure numbers it.
+// with the spine numbered from BoneCounter on as the .an8 figure numbers it; on one processor
+// its pieces are made without threads.
 void WriteGltf(const DocumentRun& run, const std::vector<Thread>& Threads, const WakePlan& plan,
                DocumentFormat format) {
   const WakeScene scene =
@@ -98,6 +100,12 @@ void WriteGltf(const DocumentRun& run, const std::vector<Thread>& Threads, const
   settings.Format = format;
   settings.FramesPerSecond = run.Settings.FramesPerSecond;
   settings.Upright = run.Settings.Upright;
+  // With one processor the pieces are made in the run's own thread. With more, the usual
+  // threads: each hands its pieces on in turn and waits meanwhile, so more threads than
+  // processors keep the writing fed (on two processors, two threads took a tenth longer).
+  if (run.Processors == 1) {
+    settings.Threads = 1;
+  }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.
   run.Stream.EnsureRoom(document.FileBytes());
@@ -112,7 +120,8 @@ void WriteGltf(const DocumentRun& run, const std::vector<Thread>& Threads, const
 }
 
 // Writes the wake as the Anim8or project: with the mesh, the object chunk first and then the
-// figure, whose frames may run beside it; then the sequence.
+// figure, whose frames may run beside it where there is more than one processor; then the
+// sequence.
 void WriteAn8(const DocumentRun& run, std::vector<Thread>& Threads, const WakePlan& plan) {
   const bool mesh = run.Settings.Mesh;
   const bool loop = run.Settings.Loop;
@@ -124,8 +133,9 @@ void WriteAn8(const DocumentRun& run, std::vector<Thread>& Threads, const WakePl
   }
   const double leastBytes = LeastDocumentBytes(Threads, plan.SpineDivisions, run.BoneCounter,
                                                2 * schedule.Pairs, weights);
-  // The mesh is made from the waves' keys, so with the mesh the frames run first.
-  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom;
+  // The mesh is made from the waves' keys, so with the mesh the frames run first; on one
+  // processor a thread for them would only take turns with the figure's.
+  const bool framesBeside = !mesh && leastBytes >= kFramesBesideFrom && run.Processors != 1;
   if (!framesBeside) {
     RunWaves(Threads, run.FrameCount, plan.Values.Speed, loop);
   }
@@ -168,12 +178,18 @@ std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
 }
 
 void WriteDocument(RunReports& reports, SessionState& session, const RunSettings& settings,
-                   Target& target, const WakePlan& plan, std::int32_t FrameCount) {
+                   Target& target, const WakePlan& plan, std::int32_t FrameCount,
+                   std::uint32_t processors) {
   // The threads are built once the frame count is known good, so that a bad one fails at once
   // however large the wake.
   std::vector<Thread> threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
-  const DocumentRun run{reports, settings, *target.Stream, FrameCount, session.BoneCounter};
+  // On one processor a writing thread would only take turns with the one filling the blocks.
+  if (processors == 1) {
+    target.Stream->WriteInOneThread();
+  }
+  const DocumentRun run{reports,   settings, *target.Stream, FrameCount, session.BoneCounter,
+                        processors};
   if (target.Format != DocumentFormat::An8) {
     // A glTF document always carries the surface, skinned, so its keys are needed first.
     RunWaves(threads, FrameCount, plan.Values.Speed, settings.Loop);
@@ -246,7 +262,7 @@ bool RunInSteps::TakeFrameCount(const std::optional<std::string>& answer) {
       throw std::logic_error("the frame count was taken before the path");
     }
     WriteDocument(host_, session_, request_.Settings, *target_, *plan_,
-                  ReadFrameCount(*plan_, request_.Settings, *answer));
+                  ReadFrameCount(*plan_, request_.Settings, *answer), request_.Processors);
     target_.reset();
     outcome_ = RunOutcome::Written;
   });

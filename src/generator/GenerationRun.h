@@ -57,10 +57,12 @@ std::int32_t ReadFrameCount(const WakePlan& plan, const RunSettings& settings,
                             const std::string& answer);
 
 // Builds the wake of `plan`, numbered from session.BoneCounter on, runs its waves over
-// FrameCount frames and writes the whole document into `target`, which it commits; the session
-// keeps what was written (LastWritten). Shows the captions from kWritingCaption on.
+// FrameCount frames and writes the whole document into `target`, which it commits, with the
+// threads that suit `processors` (0: not known); the session keeps what was written
+// (LastWritten). Shows the captions from kWritingCaption on.
 void WriteDocument(RunReports& reports, SessionState& session, const RunSettings& settings,
-                   Target& target, const WakePlan& plan, std::int32_t FrameCount);
+                   Target& target, const WakePlan& plan, std::int32_t FrameCount,
+                   std::uint32_t processors = 0);
 
 // The captions a run shows, in order; a run that does not finish puts back kIdleCaption.
 inline constexpr std::string_view kIdleCaption = "Generate";

@@ -47,12 +47,14 @@ struct RunSettings {
   bool Strict = false;
 };
 
-// What one run reads: the fields' texts, the settings, and the memory the run may plan to use
-// (0 bytes when not known), as they stand when the run starts.
+// What one run reads: the fields' texts, the settings, the memory the run may plan to use (0
+// bytes when not known) and the processors it may keep busy at once (0 when not known: the run
+// starts the threads it would on a machine of several), as they stand when the run starts.
 struct RunRequest {
   FieldTexts Texts = DefaultFieldTexts();
   RunSettings Settings;
   MemoryLimit Budget;
+  std::uint32_t Processors = 0;
 
   const std::string& Text(Field field) const { return Texts[static_cast<std::size_t>(field)]; }
 };

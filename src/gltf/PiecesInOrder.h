@@ -10,7 +10,6 @@
 #include <new>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "gltf/GltfStream.h"
@@ -30,8 +29,7 @@ constexpr std::size_t kPieceRoom = std::size_t{96} << 10;
 template <typename Make, typename Placed>
 void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make& make,
                 const Placed& placed) {
-  const std::size_t threads =
-      std::min<std::size_t>({most, count, std::max(1U, std::thread::hardware_concurrency())});
+  const std::size_t threads = std::min(most, count);
   if (threads <= 1) {
     for (std::size_t piece = 0; piece < count; ++piece) {
       make(piece, out);

@@ -81,6 +81,12 @@ void TextStream::Reserve(std::size_t size) {
   cursor_ += used;
 }
 
+void TextStream::WriteInOneThread() {
+  if (writer_ == nullptr) {
+    writeHere_ = true;
+  }
+}
+
 void TextStream::EnsureRoom(std::uint64_t bytes) {
   // The sink is not asked anything while it is being written.
   if (writer_ != nullptr) {

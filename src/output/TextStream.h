@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "output/BlockWriter.h"
+#include "output/Decimal.h"
 #include "output/FileSink.h"
 
 namespace wakegen {
@@ -56,6 +57,9 @@ class TextStream {
   // Writes what is buffered, waits until the sink has every byte and commits the document; the
   // stream is closed afterwards. Throws the sink's failure (RunError) with nothing committed.
   void Close();
+  // From now on every block is written by the thread that fills it, never by a thread of its
+  // own: where there is one processor, such a thread would only take turns with this one.
+  void WriteInOneThread();
   // Fails the run as too large when `bytes` more would not fit where the document goes.
   void EnsureRoom(std::uint64_t bytes);
   // Calls `progress` with the bytes the sink has taken so far, in the thread that writes the
@@ -86,7 +90,7 @@ class TextStream {
   template <std::integral Number>
   requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void Put(Number number) {
     AssertRoom(kNumberSize);
-    cursor_ = std::to_chars(cursor_, cursor_ + kNumberSize, number).ptr;
+    cursor_ = PutDecimal(cursor_, number);
   }
   void EndLine() {
     Put("\r\n");

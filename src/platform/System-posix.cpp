@@ -1,11 +1,15 @@
 #include "platform/System-posix.h"
 
+#include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <csignal>
 #include <fstream>
@@ -100,10 +104,11 @@ std::string Unescaped(std::string_view field) {
   return text;
 }
 
-// Where the cgroup hierarchy of `type` ("cgroup2", or "cgroup" holding the memory controller
-// however it is combined with others) is mounted, from the mount table; `usual` when the table
-// does not tell.
-std::string MountPoint(const std::string& mounts, std::string_view type, std::string_view usual) {
+// Where the cgroup hierarchy of `type` ("cgroup2", or "cgroup" holding `controller` however it
+// is combined with others) is mounted, from the mount table; `usual` when the table does not
+// tell.
+std::string MountPoint(const std::string& mounts, std::string_view type,
+                       std::string_view controller, std::string_view usual) {
   for (const std::string_view line : Lines(mounts)) {
     // "SOURCE POINT TYPE OPTIONS DUMP PASS"
     std::string_view fields[4];
@@ -113,61 +118,80 @@ std::string MountPoint(const std::string& mounts, std::string_view type, std::st
       field = line.substr(std::min(at, line.size()), end - std::min(at, line.size()));
       at = end + 1;
     }
-    if (fields[2] == type && (type == "cgroup2" || Lists(fields[3], "memory"))) {
+    if (fields[2] == type && (type == "cgroup2" || Lists(fields[3], controller))) {
       return Unescaped(fields[1]);
     }
   }
   return std::string(usual);
 }
 
+// The folders of the control group of this process and of every group above it, its own
+// first: of cgroup v2's unified hierarchy when `controller` is empty, else of the v1 hierarchy
+// that holds `controller`.
+std::vector<std::string> GroupFolders(const SystemFileReader& read, std::string_view controller) {
+  std::vector<std::string> folders;
+  const std::string groups = read("/proc/self/cgroup");
+  for (const std::string_view line : Lines(groups)) {
+    // "0::/path" in v2, "ID:CONTROLLERS:/path" in v1.
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) {
+      continue;
+    }
+    const std::string_view controllers = line.substr(first + 1, second - first - 1);
+    if (controller.empty() ? line.substr(0, first) != "0" || !controllers.empty()
+                           : !Lists(controllers, controller)) {
+      continue;
+    }
+    const std::string root =
+        controller.empty()
+            ? MountPoint(read("/proc/self/mounts"), "cgroup2", controller, "/sys/fs/cgroup")
+            : MountPoint(read("/proc/self/mounts"), "cgroup", controller,
+                         "/sys/fs/cgroup/" + std::string(controller));
+    std::string group(line.substr(second + 1));
+    for (;;) {
+      folders.push_back(root + (group == "/" ? "" : group) + "/");
+      if (group.empty() || group == "/") {
+        break;
+      }
+      group.resize(group.rfind('/'));
+    }
+  }
+  return folders;
+}
+
 // What the control group of this process and every group above it may still use: the limit less
 // the use, where the page cache that can be dropped at once does not count as used.
 std::optional<std::uint64_t> GroupRoom(const SystemFileReader& read) {
-  const std::string groups = read("/proc/self/cgroup");
-  const std::string mounts = read("/proc/self/mounts");
-  // cgroup v2: the line "0::/path"; v1: the line "ID:CONTROLLERS:/path" whose controllers
-  // include memory, on its own ("memory") or with others ("cpu,memory").
+  // cgroup v2's unified group, and v1's group of the memory controller.
   struct Kind {
-    bool Unified;
-    std::string_view Type, Root, Max, Current, Cache;
+    std::string_view Controller, Max, Current, Cache;
   };
   static constexpr Kind kKinds[] = {
-      {true, "cgroup2", "/sys/fs/cgroup", "memory.max", "memory.current", "inactive_file "},
-      {false, "cgroup", "/sys/fs/cgroup/memory", "memory.limit_in_bytes", "memory.usage_in_bytes",
-       "total_inactive_file "}};
+      {"", "memory.max", "memory.current", "inactive_file "},
+      {"memory", "memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file "}};
   std::optional<std::uint64_t> room;
   for (const Kind& kind : kKinds) {
-    for (const std::string_view line : Lines(groups)) {
-      const std::size_t first = line.find(':');
-      const std::size_t second = line.find(':', first + 1);
-      if (first == std::string_view::npos || second == std::string_view::npos) {
-        continue;
-      }
-      const std::string_view controllers = line.substr(first + 1, second - first - 1);
-      if (kind.Unified ? line.substr(0, first) != "0" || !controllers.empty()
-                       : !Lists(controllers, "memory")) {
-        continue;
-      }
-      const std::string root = MountPoint(mounts, kind.Type, kind.Root);
-      std::string group(line.substr(second + 1));
-      for (;;) {
-        const std::string folder = root + (group == "/" ? "" : group) + "/";
-        const std::optional<std::uint64_t> limit = Number(read(folder + std::string(kind.Max)));
-        const std::optional<std::uint64_t> used = Number(read(folder + std::string(kind.Current)));
-        if (limit.has_value() && used.has_value() && *limit < (std::uint64_t{1} << 62)) {
-          const std::uint64_t cache = Value(read(folder + "memory.stat"), kind.Cache).value_or(0);
-          const std::uint64_t counted = used > cache ? *used - cache : 0;
-          const std::uint64_t left = *limit > counted ? *limit - counted : 0;
-          room = room.has_value() ? std::min(*room, left) : left;
-        }
-        if (group.empty() || group == "/") {
-          break;
-        }
-        group.resize(group.rfind('/'));
+    for (const std::string& folder : GroupFolders(read, kind.Controller)) {
+      const std::optional<std::uint64_t> limit = Number(read(folder + std::string(kind.Max)));
+      const std::optional<std::uint64_t> used = Number(read(folder + std::string(kind.Current)));
+      if (limit.has_value() && used.has_value() && *limit < (std::uint64_t{1} << 62)) {
+        const std::uint64_t cache = Value(read(folder + "memory.stat"), kind.Cache).value_or(0);
+        const std::uint64_t counted = used > cache ? *used - cache : 0;
+        const std::uint64_t left = *limit > counted ? *limit - counted : 0;
+        room = room.has_value() ? std::min(*room, left) : left;
       }
     }
   }
   return room;
+}
+
+// A file's text without the line end behind it.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+    text.remove_suffix(1);
+  }
+  return text;
 }
 
 std::string ReadSystemFile(const std::string& path) {
@@ -187,6 +211,67 @@ MemoryLimit MemoryBudgetFrom(const SystemFileReader& read, std::uint64_t address
     limits.Consider(addressLimit > used ? addressLimit - used : 0, kAddress);
   }
   return limits.Budget();
+}
+
+std::uint32_t ProcessorsInMask(std::span<const unsigned long> mask) {
+  std::uint32_t count = 0;
+  for (const unsigned long word : mask) {
+    count += static_cast<std::uint32_t>(std::popcount(word));
+  }
+  return count;
+}
+
+std::optional<std::uint32_t> ProcessorsOfQuota(std::string_view cpuMax) {
+  std::uint64_t quota = 0;
+  std::uint64_t period = 0;
+  const char* end = cpuMax.data() + cpuMax.size();
+  const auto [space, quotaError] = std::from_chars(cpuMax.data(), end, quota);
+  if (quotaError != std::errc{} || space == end || *space != ' ') {
+    return std::nullopt;
+  }
+  const auto [rest, periodError] = std::from_chars(space + 1, end, period);
+  if (periodError != std::errc{} || quota == 0 || period == 0 ||
+      std::string_view(rest, static_cast<std::size_t>(end - rest)).find_first_not_of("\n") !=
+          std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::uint64_t whole = quota / period + (quota % period != 0 ? 1 : 0);
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(whole, UINT32_MAX));
+}
+
+std::uint32_t ProcessorBudgetFrom(const SystemFileReader& read, std::uint32_t inMask) {
+  std::uint32_t budget = inMask;
+  const auto consider = [&budget](const std::string& cpuMax) {
+    if (const std::optional<std::uint32_t> quota = ProcessorsOfQuota(cpuMax)) {
+      budget = std::min(budget, *quota);
+    }
+  };
+  for (const std::string& folder : GroupFolders(read, "")) {
+    consider(read(folder + "cpu.max"));
+  }
+  // cgroup v1 keeps the quota (-1: none) and the period in files of their own.
+  for (const std::string& folder : GroupFolders(read, "cpu")) {
+    consider(std::string(Trimmed(read(folder + "cpu.cfs_quota_us"))) + " " +
+             std::string(Trimmed(read(folder + "cpu.cfs_period_us"))));
+  }
+  return std::max<std::uint32_t>(budget, 1);
+}
+
+std::uint32_t ProcessorBudget() {
+  // The mask is sized for the processors the system has configured, which may pass 1024.
+  const long configured = ::sysconf(_SC_NPROCESSORS_CONF);
+  const std::size_t processors = configured > 0 ? static_cast<std::size_t>(configured) : 1;
+  std::vector<unsigned long> mask((processors + 8 * sizeof(unsigned long) - 1) /
+                                  (8 * sizeof(unsigned long)));
+  std::uint32_t inMask = 0;
+  if (::sched_getaffinity(0, mask.size() * sizeof(unsigned long),
+                          reinterpret_cast<cpu_set_t*>(mask.data())) == 0) {
+    inMask = ProcessorsInMask(mask);
+  } else {
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    inMask = online > 0 ? static_cast<std::uint32_t>(online) : 1;
+  }
+  return ProcessorBudgetFrom(ReadSystemFile, inMask);
 }
 
 MemoryLimit MemoryBudgetBytes() {

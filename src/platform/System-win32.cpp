@@ -4,6 +4,8 @@
 // After windows.h, which it needs.
 #include <psapi.h>
 
+#include <algorithm>
+#include <bit>
 #include <string_view>
 
 namespace wakegen {
@@ -66,6 +68,19 @@ MemoryLimit MemoryBudgetBytes() {
   }
   memory.JobRoom = JobRoom();
   return MemoryBudgetFrom(memory);
+}
+
+std::uint32_t ProcessorsInAffinity(std::uint64_t mask) {
+  return std::max<std::uint32_t>(static_cast<std::uint32_t>(std::popcount(mask)), 1);
+}
+
+std::uint32_t ProcessorBudget() {
+  DWORD_PTR process = 0;
+  DWORD_PTR system = 0;
+  if (::GetProcessAffinityMask(::GetCurrentProcess(), &process, &system) == 0) {
+    return 1;
+  }
+  return ProcessorsInAffinity(process);
 }
 
 // Windows has neither a file size limit that raises a signal nor SIGPIPE: a write that cannot

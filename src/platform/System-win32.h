@@ -18,4 +18,7 @@ struct WindowsMemory {
 // The smallest of those, less a margin, naming itself; Bytes 0 when none is known.
 MemoryLimit MemoryBudgetFrom(const WindowsMemory& memory);
 
+// The processors a process affinity mask (GetProcessAffinityMask) allows, at least 1.
+std::uint32_t ProcessorsInAffinity(std::uint64_t mask);
+
 }  // namespace wakegen

@@ -13,6 +13,10 @@ namespace wakegen {
 // limit it comes from. Bytes 0 when none can be told.
 MemoryLimit MemoryBudgetBytes();
 
+// The processors this process may keep busy at once: those its affinity mask allows, fewer
+// where the CPU time its control group (Linux) may use in a period is worth fewer; at least 1.
+std::uint32_t ProcessorBudget();
+
 // Every thread allocates from the program's one heap: the C library would otherwise reserve
 // 64 MB or more of address space for each thread's own heap, which under an address-space
 // limit leaves less room for the run with more threads. The run's threads allocate little.

@@ -247,7 +247,9 @@ void MainWindow::RunGeneration() {
   WindowHost host(*this, *generateButton_);
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
-  const RunOutcome outcome = wakegen::RunGeneration(Request(), host, session_);
+  RunRequest request = Request();
+  request.Processors = ProcessorBudget();  // asked once a run, not at every edit
+  const RunOutcome outcome = wakegen::RunGeneration(request, host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     // The save was cancelled cleanly, or its document was already in place: say which, then
     // end as asked.

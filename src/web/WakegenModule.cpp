@@ -52,6 +52,9 @@ RunSettings SettingsOf(const val& options) {
   return settings;
 }
 
+// The module is built without threads: the run makes every piece in its own.
+constexpr std::uint32_t kPageProcessors = 1;
+
 // A 32-bit WebAssembly module addresses 4 GiB at most, less what is allocated already.
 MemoryLimit PageBudget() {
   constexpr std::uint64_t kAddressable = std::uint64_t{1} << 32;
@@ -69,6 +72,7 @@ RunRequest RequestOf(const val& texts, const val& options) {
   }
   request.Settings = SettingsOf(options);
   request.Budget = PageBudget();
+  request.Processors = kPageProcessors;
   return request;
 }
 
@@ -179,7 +183,8 @@ class PutBackUnlessReturned {
   bool returned_ = false;
 };
 
-// What a run that ended tells the page: {outcome, message, path, size, parts, handedParts}.
+// What a run that ended tells the page: {outcome, message, path, size, parts, handedParts,
+// lines (of a text document)}.
 // The written document stays in the module, in parts (DocumentPart, ReleasePart, Release),
 // unless the listener had `part(bytes)`: then a document written whole is all the parts handed
 // (`handedParts`); after any other outcome, drop them.
@@ -193,6 +198,12 @@ val EndOf(const PageSession& page, RunOutcome outcome, const std::string& failur
     result.set("size", static_cast<double>(page.Written->Size));
     result.set("parts", static_cast<double>(page.Written->Parts.size()));
     result.set("handedParts", static_cast<double>(page.Written->HandedParts));
+    // A text document's lines, as the window says them after a run: the stream's, when that
+    // stream wrote all of the document.
+    const std::optional<WrittenDocument>& written = page.Session.LastWritten;
+    if (written.has_value() && written->Bytes == page.Written->Size && written->Lines > 0) {
+      result.set("lines", static_cast<double>(written->Lines));
+    }
   }
   return result;
 }
@@ -275,6 +286,7 @@ StepReply StartRun(const PageRunRequest& request, const val& listener) {
   runRequest.Settings.Loop = request.Loop;
   runRequest.Settings.Upright = request.Upright;
   runRequest.Budget = PageBudget();
+  runRequest.Processors = kPageProcessors;
   run.Steps = std::make_unique<RunInSteps>(std::move(runRequest), *run.Host, page.Session);
   return ReplyOf(run.Steps->Begin(), "path");
 }
@@ -338,7 +350,7 @@ void ReleasePart(double index) {
 void Release() { *TheSession().Written = PageDocument{}; }
 
 // The wake `texts` would make with the page's `options` (Loop adds its least period), without a
-// prompt: {text, unplaced, lastKeyFrame, bones} or
+// prompt: {text, unplaced, lastKeyFrame, bones, depth (the longest chain's bones)} or
 // {error}; `unplaced` (the threads the figure leaves out) only for wakes whose model is built.
 val Summary(const val& texts, double boneCounter, const val& options) {
   const RunRequest request = RequestOf(texts, options);
@@ -347,6 +359,8 @@ val Summary(const val& texts, double boneCounter, const val& options) {
     const WakeSummary summary = Summarize(request, static_cast<std::int32_t>(boneCounter));
     result.set("text", SummaryText(summary));
     result.set("bones", static_cast<double>(summary.Bones));
+    // The longest chain from the root: the spine, then a thread.
+    result.set("depth", static_cast<double>(summary.SpineBones + summary.BonesPerThread));
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
       // What the preview says instead of drawing it, its digits grouped as the page groups them.
       result.set("tooLargeText",
@@ -496,6 +510,9 @@ val Texts() {
     one.set("caption", std::string(field.Caption));
     one.set("initial", std::string(field.Default));
     one.set("tooltip", std::string(field.Tooltip));
+    // The command-line option without its dashes: the page's name for the field, in its
+    // address and in the command it copies.
+    one.set("option", std::string(field.Option.substr(2)));
     fields.call<void>("push", one);
   }
   texts.set("fields", fields);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "an8/Figure.h"
 #include "animation/FrameLoop.h"
@@ -45,13 +46,16 @@ std::string OneStepAtATime(const Wake& wake) {
   return host.Document();
 }
 
-class OverlapRun : public testing::TestWithParam<Wake> {};
+// A wake, and the processors the host says the run may use (0: not known).
+class OverlapRun : public testing::TestWithParam<std::tuple<Wake, std::uint32_t>> {};
 
 TEST_P(OverlapRun, WritesTheBytesOfTheSerialRun) {
-  test::ScriptedHost host = HostFor(GetParam());
+  const auto& [wake, cores] = GetParam();
+  test::ScriptedHost host = HostFor(wake);
+  host.Cores = cores;
   SessionState session;
   const std::string document = test::Generate(host, session);
-  EXPECT_TRUE(test::SameDocument(OneStepAtATime(GetParam()), document));
+  EXPECT_TRUE(test::SameDocument(OneStepAtATime(wake), document));
 }
 
 // Rows from one block to many, waves cut short by the last frame, chains that hang nowhere.
@@ -66,10 +70,34 @@ const Wake kWakes[] = {
     {"NoFrames", "10", "20", "10", "20", "1", "-5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, OverlapRun, testing::ValuesIn(kWakes),
-                         [](const testing::TestParamInfo<Wake>& param) {
-                           return std::string(param.param.Name);
+INSTANTIATE_TEST_SUITE_P(Table, OverlapRun,
+                         testing::Combine(testing::ValuesIn(kWakes), testing::Values(0u, 1u, 2u)),
+                         [](const testing::TestParamInfo<OverlapRun::ParamType>& param) {
+                           const std::uint32_t cores = std::get<1>(param.param);
+                           return std::string(std::get<0>(param.param).Name) + (cores == 0 ? ""
+                                                                                : cores == 1
+                                                                                    ? "OnOneCore"
+                                                                                    : "OnTwoCores");
                          });
+
+// A glTF document made on one processor, on two, or on the threads of a machine of several
+// holds the same bytes: the pieces go in their order however many threads make them.
+TEST(OverlapRun, GltfOnAnyNumberOfProcessorsIsTheSame) {
+  const Wake wake = {"SeveralSkins", "100", "200", "120", "20", "1", "400"};
+  for (const char* path : {"wake.glb", "wake.gltf"}) {
+    std::string documents[3];
+    for (const std::uint32_t cores : {0u, 1u, 2u}) {
+      test::ScriptedHost host = HostFor(wake);
+      host.Path = path;
+      host.Cores = cores;
+      SessionState session;
+      documents[cores] = test::Generate(host, session);
+    }
+    ASSERT_FALSE(documents[0].empty()) << path;
+    EXPECT_TRUE(documents[1] == documents[0]) << path << " on one processor";
+    EXPECT_TRUE(documents[2] == documents[0]) << path << " on two";
+  }
+}
 
 TEST(OverlapRun, WriteFailingMidDocumentKeepsTheOldFile) {
   test::ScriptedHost host = HostFor(kWakes[1]);

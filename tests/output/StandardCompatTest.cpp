@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -73,21 +74,111 @@ TEST(StandInToChars, FloatsAsTheLibraryWritesThem) {
   }
 }
 
+// A sample of float bit patterns, named.
+struct FloatSample {
+  const char* Name;
+  std::vector<std::uint32_t> (*Bits)();
+};
+
 // Spread over every exponent and sign: bit patterns a large odd step apart.
-TEST(StandInToChars, FloatsAcrossAllBitPatterns) {
+std::vector<std::uint32_t> AcrossAllBitPatterns() {
+  std::vector<std::uint32_t> bits;
+  for (std::uint64_t b = 0; b <= 0xFFFFFFFFU; b += 104729) {
+    bits.push_back(static_cast<std::uint32_t>(b));
+  }
+  return bits;
+}
+
+// The ends of every binade, where the float below is nearer than the one above (the rounding
+// interval is lopsided) and where the digits carry into a new decade.
+std::vector<std::uint32_t> EdgesOfEveryBinade() {
+  std::vector<std::uint32_t> bits;
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (const std::uint32_t fraction :
+         {0U, 1U, 2U, 3U, 0x400000U, 0x7FFFFDU, 0x7FFFFEU, 0x7FFFFFU}) {
+      for (const std::uint32_t sign : {0U, 0x80000000U}) {
+        bits.push_back(sign | exponent << 23 | fraction);
+      }
+    }
+  }
+  return bits;
+}
+
+// The floats nearest each power of ten a float reaches and the eight around each: the digits'
+// count changes there, and so may the choice of fixed or scientific form.
+std::vector<std::uint32_t> AroundPowersOfTen() {
+  std::vector<std::uint32_t> bits;
+  for (int exponent = -45; exponent <= 38; ++exponent) {
+    const std::string text = "1e" + std::to_string(exponent);
+    const std::uint32_t nearest =
+        compat::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr));
+    for (std::uint32_t step = 0; step <= 8; ++step) {
+      if (nearest + step >= 4 && nearest + step < 0x7F800000) {
+        bits.push_back(nearest + step - 4);
+      }
+    }
+  }
+  return bits;
+}
+
+// Every float of a few stretches: the first subnormals, whole numbers near 2^23 and 2^24 (past
+// which the fixed form spells out the exact value), and every float from 1 to 1.0625.
+std::vector<std::uint32_t> EveryFloatOfSomeStretches() {
+  std::vector<std::uint32_t> bits;
+  for (std::uint32_t b = 1; b <= 0x20000; ++b) {
+    bits.push_back(b);
+  }
+  for (const std::uint32_t power : {0x4B000000U, 0x4B800000U}) {  // 2^23 and 2^24
+    for (std::uint32_t b = power - 0x10000; b <= power + 0x10000; ++b) {
+      bits.push_back(b);
+    }
+  }
+  for (std::uint32_t b = 0x3F800000; b <= 0x3F880000; ++b) {
+    bits.push_back(b);
+  }
+  return bits;
+}
+
+// Four million bit patterns drawn with a fixed seed, so that every run checks the same.
+std::vector<std::uint32_t> DrawnWithAFixedSeed() {
+  std::vector<std::uint32_t> bits;
+  std::uint64_t state = 0x9E3779B97F4A7C15U;
+  for (int i = 0; i < 4'000'000; ++i) {
+    state = state * 6364136223846793005U + 1442695040888963407U;  // Knuth's MMIX generator
+    bits.push_back(static_cast<std::uint32_t>(state >> 32));
+  }
+  return bits;
+}
+
+class StandInFloatChars : public testing::TestWithParam<FloatSample> {};
+
+TEST_P(StandInFloatChars, AsTheLibraryWritesThem) {
   int differences = 0;
-  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFU; bits += 104729) {
-    const float value = FloatFromBits(static_cast<std::uint32_t>(bits));
+  for (const std::uint32_t bits : GetParam().Bits()) {
+    const float value = FloatFromBits(bits);
     if (value != value) {
       continue;  // NaN: no document holds one
     }
     if (StandInText(value) != LibraryText(value) && ++differences <= 5) {
-      ADD_FAILURE() << "bits " << bits << ": " << StandInText(value) << " against "
+      ADD_FAILURE() << "bits " << std::hex << bits << ": " << StandInText(value) << " against "
                     << LibraryText(value);
     }
   }
   EXPECT_EQ(differences, 0);
 }
+
+const FloatSample kFloatSamples[] = {
+    {"AcrossAllBitPatterns", AcrossAllBitPatterns},
+    {"EdgesOfEveryBinade", EdgesOfEveryBinade},
+    {"AroundPowersOfTen", AroundPowersOfTen},
+    {"EveryFloatOfSomeStretches", EveryFloatOfSomeStretches},
+    {"DrawnWithAFixedSeed", DrawnWithAFixedSeed},
+};
+
+INSTANTIATE_TEST_SUITE_P(Samples, StandInFloatChars, testing::ValuesIn(kFloatSamples),
+                         [](const testing::TestParamInfo<FloatSample>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 TEST(StandInToChars, FixedDoublesAsTheLibraryWritesThem) {
   const double cases[] = {0.0,   20.0,    -40.0,    0.5,      123.456, 1e-7,

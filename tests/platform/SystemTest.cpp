@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/System-posix.h"
 
@@ -140,6 +143,153 @@ INSTANTIATE_TEST_SUITE_P(Machines, MemoryBudgetTest, testing::ValuesIn(kMachines
 
 TEST(MemoryBudget, NothingToReadIsNoLimit) {
   EXPECT_EQ(MemoryBudgetFrom([](const std::string&) { return std::string(); }, 0).Bytes, 0u);
+}
+
+// An affinity mask's words and the processors they allow.
+struct Mask {
+  const char* Name;
+  std::vector<unsigned long> Words;
+  std::uint32_t Processors;
+};
+
+const Mask kMasks[] = {
+    {"OneProcessor", {0x1}, 1},          {"TwoPinned", {0x3}, 2},
+    {"Scattered", {0x8421}, 4},          {"WholeWord", {~0UL}, 8 * sizeof(unsigned long)},
+    {"PastTheFirstWord", {0x0, 0x5}, 2}, {"Empty", {0x0, 0x0}, 0},
+};
+
+class ProcessorsInMaskTest : public testing::TestWithParam<Mask> {};
+
+TEST_P(ProcessorsInMaskTest, CountsTheProcessorsAllowed) {
+  EXPECT_EQ(ProcessorsInMask(GetParam().Words), GetParam().Processors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, ProcessorsInMaskTest, testing::ValuesIn(kMasks),
+                         [](const testing::TestParamInfo<Mask>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+// A cpu.max text and the processors its quota is worth.
+struct Quota {
+  const char* Name;
+  std::string_view CpuMax;
+  std::optional<std::uint32_t> Processors;
+};
+
+const Quota kQuotas[] = {
+    {"NoQuota", "max 100000\n", std::nullopt},
+    {"OneProcessor", "100000 100000\n", 1},
+    {"HalfAProcessorIsOne", "50000 100000\n", 1},
+    {"JustOverOneIsTwo", "100001 100000\n", 2},
+    {"OneAndAHalfIsTwo", "150000 100000\n", 2},
+    {"Four", "400000 100000", 4},
+    {"ShortPeriod", "20000 10000\n", 2},
+    {"ZeroQuota", "0 100000\n", std::nullopt},
+    {"ZeroPeriod", "100000 0\n", std::nullopt},
+    {"QuotaOnly", "100000\n", std::nullopt},
+    {"TrailingText", "100000 100000 x\n", std::nullopt},
+    {"Empty", "", std::nullopt},
+};
+
+class ProcessorsOfQuotaTest : public testing::TestWithParam<Quota> {};
+
+TEST_P(ProcessorsOfQuotaTest, WholeProcessorsRoundedUp) {
+  EXPECT_EQ(ProcessorsOfQuota(GetParam().CpuMax), GetParam().Processors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Quotas, ProcessorsOfQuotaTest, testing::ValuesIn(kQuotas),
+                         [](const testing::TestParamInfo<Quota>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+// A process's affinity mask count and its files, and the processors it may keep busy.
+struct ProcessorMachine {
+  const char* Name;
+  std::uint32_t InMask;
+  std::map<std::string, std::string> Files;
+  std::uint32_t Processors;
+};
+
+const ProcessorMachine kProcessorMachines[] = {
+    {"MaskAlone", 15, {}, 15},
+    {"PinnedToOne", 1, {{"/proc/self/cgroup", kV2Group}}, 1},
+    {"GroupWithoutQuota",
+     15,
+     {{"/proc/self/cgroup", kV2Group}, {"/sys/fs/cgroup/user.slice/wake/cpu.max", "max 100000\n"}},
+     15},
+    {"GroupQuota",
+     15,
+     {{"/proc/self/cgroup", kV2Group},
+      {"/sys/fs/cgroup/user.slice/wake/cpu.max", "250000 100000\n"}},
+     3},
+    // A parent's quota binds the groups below it.
+    {"ParentQuota",
+     15,
+     {{"/proc/self/cgroup", kV2Group},
+      {"/sys/fs/cgroup/user.slice/wake/cpu.max", "max 100000\n"},
+      {"/sys/fs/cgroup/user.slice/cpu.max", "200000 100000\n"}},
+     2},
+    // A container sees its own group as the root of the hierarchy.
+    {"ContainerRoot",
+     15,
+     {{"/proc/self/cgroup", "0::/\n"}, {"/sys/fs/cgroup/cpu.max", "100000 100000\n"}},
+     1},
+    // A quota worth more than the mask allows leaves the mask's count.
+    {"MaskTighterThanQuota",
+     2,
+     {{"/proc/self/cgroup", kV2Group},
+      {"/sys/fs/cgroup/user.slice/wake/cpu.max", "800000 100000\n"}},
+     2},
+    // The hierarchy mounted elsewhere, as the mount table says.
+    {"MountedElsewhere",
+     15,
+     {{"/proc/self/cgroup", kV2Group},
+      {"/proc/self/mounts", "cgroup2 /run/cg cgroup2 rw,nosuid 0 0\n"},
+      {"/run/cg/user.slice/wake/cpu.max", "300000 100000\n"}},
+     3},
+    // cgroup v1: the quota and the period in files of their own, -1 for no quota.
+    {"GroupV1Quota",
+     15,
+     {{"/proc/self/cgroup", "4:memory:/box\n2:cpu,cpuacct:/box/run\n"},
+      {"/proc/self/mounts", "cgroup /sys/fs/cgroup/cpu,cpuacct cgroup rw,cpu,cpuacct 0 0\n"},
+      {"/sys/fs/cgroup/cpu,cpuacct/box/run/cpu.cfs_quota_us", "-1\n"},
+      {"/sys/fs/cgroup/cpu,cpuacct/box/run/cpu.cfs_period_us", "100000\n"},
+      {"/sys/fs/cgroup/cpu,cpuacct/box/cpu.cfs_quota_us", "350000\n"},
+      {"/sys/fs/cgroup/cpu,cpuacct/box/cpu.cfs_period_us", "100000\n"}},
+     4},
+    {"GroupV1NoQuota",
+     15,
+     {{"/proc/self/cgroup", "1:cpu:/\n0::/\n"},
+      {"/sys/fs/cgroup/cpu/cpu.cfs_quota_us", "-1\n"},
+      {"/sys/fs/cgroup/cpu/cpu.cfs_period_us", "100000\n"}},
+     15},
+    // No processor in the mask still leaves the run one.
+    {"NoneTold", 0, {}, 1},
+};
+
+class ProcessorBudgetTest : public testing::TestWithParam<ProcessorMachine> {};
+
+TEST_P(ProcessorBudgetTest, MaskLimitedByEveryGroupsQuota) {
+  const ProcessorMachine& machine = GetParam();
+  EXPECT_EQ(ProcessorBudgetFrom(
+                [&](const std::string& path) {
+                  const auto file = machine.Files.find(path);
+                  return file == machine.Files.end() ? std::string() : file->second;
+                },
+                machine.InMask),
+            machine.Processors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Machines, ProcessorBudgetTest, testing::ValuesIn(kProcessorMachines),
+                         [](const testing::TestParamInfo<ProcessorMachine>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+// This process may use at least one processor, and no more than the machine has.
+TEST(ProcessorBudget, ThisProcessHasAtLeastOne) {
+  const std::uint32_t processors = ProcessorBudget();
+  EXPECT_GE(processors, 1u);
+  EXPECT_LE(processors, std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace

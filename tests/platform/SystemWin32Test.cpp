@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/System-win32.h"
 
@@ -60,6 +61,15 @@ TEST(WindowsMemoryBudget, TheSystemTellsABudget) {
   const MemoryLimit budget = MemoryBudgetBytes();
   EXPECT_GT(budget.Bytes, 0u);
   EXPECT_FALSE(budget.Name.empty());
+}
+
+// An affinity mask and the processors it allows; an empty one still leaves the run one.
+TEST(ProcessorsInAffinity, CountsTheProcessorsAllowed) {
+  const std::pair<std::uint64_t, std::uint32_t> kMasks[] = {
+      {0x1, 1}, {0x3, 2}, {0x8421, 4}, {~std::uint64_t{0}, 64}, {0x0, 1}};
+  for (const auto& [mask, processors] : kMasks) {
+    EXPECT_EQ(ProcessorsInAffinity(mask), processors) << std::hex << mask;
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ RunRequest ScriptedHost::Request() const {
   request.Settings.Upright = Upright;
   request.Settings.Strict = StrictNumbers;
   request.Budget = {Budget};
+  request.Processors = Cores;
   return request;
 }
 

@@ -42,6 +42,7 @@ class ScriptedHost : public RunHost {
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
+  std::uint32_t Cores = 0;                     // the request's processors; 0: not known
   bool Mesh = false;                           // the document carries the mesh object01
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation

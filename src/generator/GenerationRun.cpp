@@ -104,7 +104,7 @@ void WriteGltf(const DocumentRun& run, const std::vector<Thread>& Threads, const
   // threads: each hands its pieces on in turn and waits meanwhile, so more threads than
   // processors keep the writing fed (on two processors, two threads took a tenth longer).
   if (run.Processors == 1) {
-    settings.Threads = 1;
+    settings.WorkerThreads = 1;
   }
   const GltfDocument document(scene, settings);
   // A document that cannot fit on the disk fails now, not after filling it.

@@ -6,6 +6,7 @@
 
 #include "an8/Figure.h"
 #include "an8/Sequence.h"
+#include "gltf/GltfPlan.h"
 #include "output/BoneNumbers.h"
 #include "output/CountingSink.h"
 #include "output/RunError.h"
@@ -21,10 +22,12 @@ namespace {
 // its two arrays.
 constexpr double kBytesPerBone = 2 * sizeof(std::int32_t);
 constexpr double kBytesPerThread = sizeof(Thread) + 2 * 32.0;
-// What a glTF run holds per bone besides the skeleton, once its keys are shared: the scene's
-// bone, its node and skin joint, its inverse bind matrix's share and its animation keys,
-// measured by bench/memory.sh as the growth of the peak with the bones (18 bytes a bone in all).
-constexpr double kGltfBytesPerBone = 10;
+// What a glTF run holds per bone of its scene besides the skeleton, once its keys are shared:
+// the scene's bone, its node and skin joint, its vertex and its share of the skins' split, its
+// inverse bind matrix's share and its animation keys. The scene holds the bones of the threads
+// the spine places only, so a wake of one long chain holds every bone and a wide wake about
+// half: bench/memory.sh measures both (31 bytes a placed bone in all).
+constexpr double kGltfBytesPerBone = 23;
 // A spine bone has no chain in the skeleton, but a glTF run holds it like any bone of its scene:
 // 6 152 616 spine bones under five short threads peak at 152 MB.
 constexpr double kGltfBytesPerSpineBone = 24;
@@ -149,7 +152,8 @@ double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, Docum
                         std::int64_t spineBones, bool mesh) {
   const double skeleton = EstimateSkeletonBytes(threads, bonesPerThread);
   if (format != DocumentFormat::An8) {
-    const double bones = static_cast<double>(threads) * static_cast<double>(bonesPerThread);
+    const double bones = static_cast<double>(PlacedThreads(threads, spineBones)) *
+                         static_cast<double>(bonesPerThread);
     return skeleton + bones * kGltfBytesPerBone +
            static_cast<double>(spineBones) * kGltfBytesPerSpineBone;
   }
@@ -192,6 +196,24 @@ void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const 
   message += ' ';
   message += budget.Name;
   throw RunError(ErrorKind::TooLarge, message);
+}
+
+void CheckGltfSize(std::int64_t threads, std::int64_t bonesPerThread, std::int64_t spineBones,
+                   DocumentFormat format) {
+  if (format != DocumentFormat::Glb || threads <= 0 || bonesPerThread <= 0) {
+    return;
+  }
+  // Every placed thread is a row of the surface, with a vertex at each bone's origin and one at
+  // its tip; the rows of each of the two sides are joined by a quad per bone.
+  const auto placed = static_cast<std::uint64_t>(PlacedThreads(threads, spineBones));
+  const auto bones = static_cast<std::uint64_t>(bonesPerThread);
+  GltfCounts counts;
+  counts.Nodes = static_cast<std::uint64_t>(std::max<std::int64_t>(spineBones, 0)) + placed * bones;
+  // Every bone has a child but the last of each chain and of the spine.
+  counts.Parents = counts.Nodes > placed + 1 ? counts.Nodes - placed - 1 : 0;
+  counts.Vertices = placed * (bones + 1);
+  counts.Quads = placed > 2 ? (placed - 2) * bones : 0;
+  CheckGlbCanHold(counts);
 }
 
 void CheckBoneNumbers(std::int32_t BoneCounter, std::int64_t bones) {

@@ -34,10 +34,10 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
 double EstimateSkeletonBytes(std::int64_t threads, std::int64_t bonesPerThread);
 
 // The most memory a run writing `format` takes for that skeleton: the skeleton with every bone
-// reached by its wave, and for glTF the scene, the skins and the animation's keys made from it,
-// the `spineBones` included; for an .an8 document with the `mesh`, the scene of the bones the
-// spine places, which the surface is made from. bench/memory.sh measures it against the peak of
-// real runs.
+// reached by its wave, and for glTF the scene (the bones of the threads the spine places and
+// the `spineBones`), the skins and the animation's keys made from it; for an .an8 document with
+// the `mesh`, the scene of the bones the spine places, which the surface is made from.
+// bench/memory.sh measures it against the peak of real runs.
 double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, DocumentFormat format,
                         std::int64_t spineBones = 0, bool mesh = false);
 
@@ -47,6 +47,12 @@ double EstimateRunBytes(std::int64_t threads, std::int64_t bonesPerThread, Docum
 void CheckSkeletonFits(std::int64_t threads, std::int64_t bonesPerThread, const MemoryLimit& budget,
                        bool leastChain = false, DocumentFormat format = DocumentFormat::An8,
                        std::int64_t spineBones = 0, bool mesh = false);
+
+// Fails the run as too large when the .glb of `threads` chains of `bonesPerThread` bones on
+// `spineBones` spine bones would pass the format's 4 GB whatever the rest of it holds: before
+// the frames run and the model is built. Other formats pass.
+void CheckGltfSize(std::int64_t threads, std::int64_t bonesPerThread, std::int64_t spineBones,
+                   DocumentFormat format);
 
 // Fails the run as an overflow when numbering `bones` more bones from `BoneCounter` on would run
 // the counter past the largest 32-bit number.

@@ -45,6 +45,7 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
   CheckBoneNumbers(BoneCounter, plan.Bones());
   CheckSkeletonFits(plan.Threads(), plan.BonesPerThread(), memoryBudget, false, format,
                     plan.SpineBones(), mesh);
+  CheckGltfSize(plan.Threads(), plan.BonesPerThread(), plan.SpineBones(), format);
 }
 
 std::int32_t ReadThreadCount(const RunRequest& request) {

@@ -12,7 +12,7 @@
 #include "generator/WakeBuild.h"
 #include "generator/WindowTexts.h"
 #include "gltf/GltfContents.h"
-#include "gltf/GltfDocument.h"
+#include "gltf/GltfPlan.h"
 #include "output/BoneNumbers.h"
 #include "output/RunError.h"
 #include "skeleton/Spine.h"
@@ -135,7 +135,9 @@ std::string SummaryText(const WakeSummary& s) {
 }
 
 GltfSummary SummarizeGltf(const WakeScene& scene, std::int32_t FramesPerSecond, bool framesKnown) {
-  const GltfContents contents = DescribeGltf(scene, GltfSettings{}.JointLimit, FramesPerSecond);
+  GltfSettings settings;
+  settings.FramesPerSecond = FramesPerSecond;
+  const GltfContents contents = DescribeGltf(scene, PlanGltf(scene, settings));
   GltfSummary gltf;
   gltf.Joints = contents.Joints;
   gltf.Skins = contents.Skins;

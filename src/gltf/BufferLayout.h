@@ -15,6 +15,12 @@ inline constexpr std::uint32_t kFloat = 5126;
 inline constexpr std::uint32_t kArrayBuffer = 34962;
 inline constexpr std::uint32_t kElementArrayBuffer = 34963;
 
+// The bytes of an inverse bind matrix (16 floats), and a quad's triangles: six indices of
+// four bytes each.
+inline constexpr std::uint64_t kMatrixBytes = 64;
+inline constexpr std::uint64_t kIndicesPerQuad = 6;
+inline constexpr std::uint64_t kIndexBytes = 4;
+
 // Which values a vertex attribute holds, that is which code produces them.
 enum class VertexValue { Position, Normal, TexCoord, Joints, Weights };
 
@@ -32,7 +38,7 @@ struct VertexAttribute {
 };
 
 // The attributes in the order of the binary data and of the accessors. A new attribute is a row
-// here and a case in the code that puts each vertex's values (GltfDocument::PutVertexValue).
+// here and a case in the code that puts each vertex's values (PutVertexValue in GltfBinary.cpp).
 inline constexpr VertexAttribute kVertexAttributes[] = {
     {"POSITION", VertexValue::Position, kFloat, "VEC3", 12, 0, true},
     {"NORMAL", VertexValue::Normal, kFloat, "VEC3", 12, 0, false},
@@ -41,6 +47,14 @@ inline constexpr VertexAttribute kVertexAttributes[] = {
     {"WEIGHTS_0", VertexValue::Weights, kFloat, "VEC4", 16, 1, false},
 };
 inline constexpr std::size_t kAttributeCount = std::size(kVertexAttributes);
+// The bytes of one vertex's attributes.
+inline constexpr std::uint64_t kVertexBytes = [] {
+  std::uint64_t bytes = 0;
+  for (const VertexAttribute& attribute : kVertexAttributes) {
+    bytes += attribute.Bytes;
+  }
+  return bytes;
+}();
 
 // The attributes' places in kVertexAttributes in the order of their names, the order in which a
 // primitive lists them.

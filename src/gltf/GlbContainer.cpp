@@ -1,6 +1,7 @@
 #include "gltf/GlbContainer.h"
 
 #include <limits>
+#include <string>
 
 #include "gltf/GltfStream.h"
 #include "output/RunError.h"
@@ -16,21 +17,35 @@ constexpr std::uint32_t kBinChunk = 0x004E4942;   // "BIN\0"
 constexpr std::uint64_t kHeaderBytes = 12;
 constexpr std::uint64_t kChunkHeaderBytes = 8;
 
+// The file's length with its headers and padding.
+std::uint64_t FileLength(std::uint64_t json, std::uint64_t bin) {
+  return kHeaderBytes + kChunkHeaderBytes + json + (bin == 0 ? 0 : kChunkHeaderBytes + bin);
+}
+
+// Fails the run where a file of `file` bytes (`least`: at least) passes the format's limit.
+void CheckFileLength(std::uint64_t file, bool least) {
+  if (file > std::numeric_limits<std::uint32_t>::max()) {
+    const SizeTexts sizes =
+        SizesThatDiffer(static_cast<double>(file), std::numeric_limits<std::uint32_t>::max());
+    throw RunError(ErrorKind::TooLarge, std::string("the .glb would take ") +
+                                            (least ? "at least " : "") + sizes.First +
+                                            ", more than the " + sizes.Second + " a .glb can hold");
+  }
+}
+
 }  // namespace
 
 GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes) {
   const std::uint64_t json = PaddedTo4(jsonBytes);
   const std::uint64_t bin = PaddedTo4(binBytes);
-  const std::uint64_t file =
-      kHeaderBytes + kChunkHeaderBytes + json + (bin == 0 ? 0 : kChunkHeaderBytes + bin);
-  if (file > std::numeric_limits<std::uint32_t>::max()) {
-    const SizeTexts sizes =
-        SizesThatDiffer(static_cast<double>(file), std::numeric_limits<std::uint32_t>::max());
-    throw RunError(ErrorKind::TooLarge, "the .glb would take " + sizes.First + ", more than the " +
-                                            sizes.Second + " a .glb can hold");
-  }
+  const std::uint64_t file = FileLength(json, bin);
+  CheckFileLength(file, false);
   return {static_cast<std::uint32_t>(json), static_cast<std::uint32_t>(bin),
           static_cast<std::uint32_t>(file)};
+}
+
+void CheckGlbCanHold(std::uint64_t leastJsonBytes, std::uint64_t leastBinBytes) {
+  CheckFileLength(FileLength(PaddedTo4(leastJsonBytes), PaddedTo4(leastBinBytes)), true);
 }
 
 void WriteGlbStart(GltfStream& out, const GlbLayout& layout) {

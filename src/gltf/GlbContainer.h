@@ -19,6 +19,10 @@ struct GlbLayout {
 // Fails the run as too large when the file would pass the format's 4 GB limit.
 GlbLayout LayoutGlb(std::uint64_t jsonBytes, std::uint64_t binBytes);
 
+// Fails the run as too large when a .glb of at least `leastJsonBytes` of JSON and
+// `leastBinBytes` of binary data would pass the format's 4 GB limit.
+void CheckGlbCanHold(std::uint64_t leastJsonBytes, std::uint64_t leastBinBytes);
+
 // The 12-byte file header and the JSON chunk's header.
 void WriteGlbStart(GltfStream& out, const GlbLayout& layout);
 // Pads the JSON and writes the BIN chunk's header (when there is a BIN chunk).
@@ -27,10 +31,9 @@ void WriteGlbBinStart(GltfStream& out, const GlbLayout& layout);
 void WriteGlbEnd(GltfStream& out);
 
 // The frame of a .gltf file: the JSON text, whose one buffer is embedded as a data URI. The
-// JSON ends with kDataUriStart (inside the buffer's entry), then come the binary data's base64
-// text and kDataUriEnd.
-inline constexpr std::string_view kDataUriStart =
-    ",\"uri\":\"data:application/octet-stream;base64,";
+// JSON ends with the "uri" member's name and kDataUriStart (inside the buffer's entry), then
+// come the binary data's base64 text and kDataUriEnd.
+inline constexpr std::string_view kDataUriStart = "\"data:application/octet-stream;base64,";
 inline constexpr std::string_view kDataUriEnd = "\"}]}\n";
 // The length of a .gltf file with `jsonBytes` of JSON (up to its data URI's start) and
 // `binBytes` of binary data (none: no buffer, and nothing after the JSON).

@@ -55,23 +55,28 @@ GltfStream::GltfStream(std::string& memory)
 GltfStream::GltfStream(CountingSink& counter)
     : GltfStream(Target::Count, nullptr, nullptr, &counter) {}
 
-void GltfStream::PutNumber(float number) {
+std::string_view GltfStream::NumberText(float number, std::array<char, 24>& room) {
   // Adding 0 turns -0 into 0.
   const auto bits = compat::bit_cast<std::uint32_t>(number + 0.0F);
   FloatText& slot = floats_[(bits * 2654435761U) >> 22];
   if (slot.Size == 0 || slot.Bits != bits) {
-    char text[24];
     const auto size = static_cast<std::size_t>(
-        compat::to_chars(text, text + 24, compat::bit_cast<float>(bits)).ptr - text);
+        compat::to_chars(room.data(), room.data() + room.size(), compat::bit_cast<float>(bits))
+            .ptr -
+        room.data());
     if (size > sizeof slot.Text) {
-      Put(std::string_view(text, size));
-      return;
+      return {room.data(), size};
     }
     slot.Bits = bits;
     slot.Size = static_cast<std::uint8_t>(size);
-    std::memcpy(slot.Text, text, size);
+    std::memcpy(slot.Text, room.data(), size);
   }
-  Put(std::string_view(slot.Text, slot.Size));
+  return {slot.Text, slot.Size};
+}
+
+void GltfStream::PutNumber(float number) {
+  std::array<char, 24> room;
+  Put(NumberText(number, room));
 }
 
 void GltfStream::PadTo4(char fill) {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <type_traits>
 
+#include "output/CountingSink.h"
 #include "output/StandardCompat.h"
 
 namespace wakegen {
 
-class CountingSink;
 class TextStream;
 
 // Little-endian binary values gathered into N bytes, to be put with one copy.
@@ -74,6 +74,17 @@ class GltfStream {
     }
     Put(std::string_view(bytes, N));
   }
+  // The first `count` of a few gathered bytes: the whole array is copied, without a call, where
+  // the block has room for it (what follows the count is written over later).
+  template <std::size_t N>
+  void PutGathered(const std::array<char, N>& bytes, std::size_t count) {
+    if (counter_ == nullptr && used_ + N <= kBlockSize) {
+      std::memcpy(block_.get() + used_, bytes.data(), N);
+      Advance(count);
+      return;
+    }
+    Put(std::string_view(bytes.data(), count));
+  }
   void Put(std::string_view bytes) {
     size_ += bytes.size();
     if (counter_ != nullptr) {
@@ -102,6 +113,9 @@ class GltfStream {
         text, static_cast<std::size_t>(std::to_chars(text, text + 24, number).ptr - text)));
   }
   void PutNumber(float number);
+  // The JSON text of a float as PutNumber puts it: held by the stream until its next float, or
+  // in `room`.
+  std::string_view NumberText(float number, std::array<char, 24>& room);
 
   // Little-endian binary values.
   void PutU16(std::uint16_t value) {
@@ -172,5 +186,16 @@ class GltfStream {
   std::unique_ptr<char[]> block_;
   std::unique_ptr<char[]> text_;  // the base64 text of a block
 };
+
+// The bytes `write` puts into a GltfStream, counted into a CountingSink and dropped: how every
+// part of a document is measured before it is written.
+template <typename Write>
+std::uint64_t Measured(const Write& write) {
+  CountingSink counter;
+  GltfStream out(counter);
+  write(out);
+  out.Finish();
+  return counter.Bytes();
+}
 
 }  // namespace wakegen

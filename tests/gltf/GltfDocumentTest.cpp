@@ -164,6 +164,25 @@ TEST(Gltf, PiecesMadeBesideGiveTheSameBytes) {
   }
 }
 
+// A .glb the format cannot hold, 200 M bones in one chain, is refused as soon as the path
+// says the format, before the frames are asked for or any thread is built; the target stays.
+TEST(Gltf, TooLargeForTheFormatFailsBeforeTheWork) {
+  ScriptedHost host;
+  host.Set(Field::SpineDivs, "0");
+  host.Set(Field::SpineLength, "0");
+  host.Set(Field::ThrDiv, "200000000");
+  host.Path = "wake.glb";
+  host.Disk->Files["wake.glb"] = "before";
+  SessionState session;
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1U);
+  EXPECT_TRUE(host.Failures[0].starts_with("the .glb would take at least ")) << host.Failures[0];
+  EXPECT_TRUE(host.Failures[0].ends_with(", more than the 4295 MB a .glb can hold (too large)"))
+      << host.Failures[0];
+  EXPECT_EQ(host.Prompts, std::vector<std::string>{test::kRunPrompts[0]});
+  EXPECT_EQ(host.Disk->Files.at("wake.glb"), "before");
+}
+
 struct FormatCase {
   const char* Name;
   const char* Path;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "gltf/GltfContents.h"
+#include "gltf/AnimationKeys.h"
 #include "output/RunError.h"
 #include "scene/BoneKeys.h"
 #include "skeleton/Track.h"

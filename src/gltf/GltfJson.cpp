@@ -1,0 +1,300 @@
+#include "gltf/GltfJson.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gltf/BonePlaces.h"
+#include "gltf/GlbContainer.h"
+#include "gltf/GltfContents.h"
+#include "gltf/GltfNodes.h"
+#include "gltf/GltfStream.h"
+#include "gltf/JsonWriter.h"
+#include "gltf/PiecesInOrder.h"
+
+namespace wakegen {
+
+namespace {
+
+using Lines = JsonWriter::Lines;
+
+// The surface's material: water seen from either side, not metal, rough enough to show the
+// ripples' light.
+constexpr char kWakeMaterial[] =
+    "{\"name\":\"wake\",\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+    "[0.05,0.32,0.45,1],\"metallicFactor\":0,\"roughnessFactor\":0.35}}";
+
+// The channels of bones `first` .. `end` - 1, inside the channels' list.
+void PutChannelRange(GltfStream& out, const SharedKeys& keys, std::size_t first, std::size_t end) {
+  JsonWriter json(out, Lines::Each, first > keys.FirstKeyedBone);
+  for (std::size_t bone = first; bone < end; ++bone) {
+    if (!keys.Keyed(bone)) {
+      continue;
+    }
+    json.BeginObject();
+    json.Key("sampler");
+    json.Number(keys.SamplerOf[bone]);
+    json.Key("target");
+    json.BeginObject();
+    json.Key("node");
+    json.Number(bone);
+    json.Key("path");
+    json.String("rotation");
+    json.EndObject();
+    json.EndObject();
+  }
+}
+
+// The channels of `bones` bones, made in pieces beside each other.
+void PutChannels(GltfStream& out, const SharedKeys& keys, std::size_t bones,
+                 std::size_t workerThreads) {
+  // A piece's channels need no walk: pieces of 1024 bones fit the room a piece has
+  // (kPieceRoom) at about 56 bytes a channel.
+  constexpr std::size_t kPiece = 1024;
+  PutInOrder(out, workerThreads, (bones + kPiece - 1) / kPiece, [&](std::size_t p, GltfStream& to) {
+    PutChannelRange(to, keys, p * kPiece, std::min(bones, (p + 1) * kPiece));
+  });
+}
+
+// The scene: the wake's root node, then the meshes' nodes (a skinned mesh's node is a root of
+// its own: its joints place it).
+void WriteScenes(JsonWriter& json, const GltfSource& source) {
+  const std::size_t bones = source.Scene.BoneCount();
+  const std::size_t parts = source.Plan.Parts.size();
+  json.Key("scene", Lines::Each);
+  json.Number(0);
+  json.Key("scenes");
+  json.BeginArray();
+  json.BeginObject();
+  if (bones != 0) {
+    json.Key("nodes");
+    json.BeginArray();
+    json.Number(bones + parts);
+    for (std::size_t p = 0; p < parts; ++p) {
+      json.Number(bones + p);
+    }
+    json.EndArray();
+  }
+  json.EndObject();
+  json.EndArray();
+}
+
+void WriteSkins(JsonWriter& json, const GltfPlan& plan) {
+  json.Key("skins", Lines::Each);
+  json.BeginArray(Lines::Each);
+  for (std::size_t p = 0; p < plan.Parts.size(); ++p) {
+    json.BeginObject();
+    json.Key("inverseBindMatrices");
+    json.Number(plan.Accessors[p].Matrices);
+    json.Key("joints");
+    json.BeginArray();
+    for (const std::uint32_t joint : plan.Parts[p].Joints) {
+      json.Number(joint);
+    }
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WriteMeshes(JsonWriter& json, const GltfPlan& plan) {
+  json.Key("meshes", Lines::Each);
+  json.BeginArray(Lines::Each);
+  for (const PartAccessors& accessors : plan.Accessors) {
+    json.BeginObject();
+    json.Key("name");
+    json.String("object01");
+    json.Key("primitives");
+    json.BeginArray();
+    json.BeginObject();
+    json.Key("attributes");
+    json.BeginObject();
+    for (const std::size_t k : kAttributesByName) {
+      json.Key(kVertexAttributes[k].Name);
+      json.Number(accessors.Attributes[k]);
+    }
+    json.EndObject();
+    if (accessors.Indices != PartAccessors::kNone) {
+      json.Key("indices");
+      json.Number(accessors.Indices);
+    }
+    json.Key("material");
+    json.Number(0);
+    // Rows that no quad joins are points.
+    json.Key("mode");
+    json.Number(accessors.Indices != PartAccessors::kNone ? 4 : 0);
+    json.EndObject();
+    json.EndArray();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("materials", Lines::Each);
+  json.BeginArray();
+  json.Json(kWakeMaterial);
+  json.EndArray();
+}
+
+void WriteAnimation(GltfStream& out, JsonWriter& json, const GltfSource& source, JsonPass pass) {
+  const GltfPlan& plan = source.Plan;
+  json.Key("animations", Lines::Each);
+  json.BeginArray();
+  json.BeginObject();
+  json.Key("name");
+  json.String(AnimationName(source.Scene));
+  json.Key("channels");
+  json.BeginArray(Lines::Each);
+  if (pass == JsonPass::Write) {
+    PutChannels(out, plan.Keys, source.Scene.BoneCount(), plan.Settings.WorkerThreads);
+  }
+  json.EntriesPutBeside();
+  json.EndArray();
+  json.Key("samplers", Lines::Each);
+  json.BeginArray(Lines::Each);
+  for (const SharedKeys::Sampler& sampler : plan.Keys.Samplers) {
+    json.BeginObject();
+    json.Key("input");
+    json.Number(plan.FirstKeyTimes + sampler.Input);
+    json.Key("interpolation");
+    json.String("LINEAR");
+    json.Key("output");
+    json.Number(plan.FirstKeyRotations + sampler.Output);
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("extras", Lines::Each);
+  json.BeginObject();
+  json.Key("frames");
+  json.Number(source.Scene.FrameCount());
+  json.Key("framesPerSecond");
+  json.Number(plan.Settings.FramesPerSecond);
+  json.EndObject();
+  json.EndObject();
+  json.EndArray();
+}
+
+void PutBounds(JsonWriter& json, const std::array<float, 3>& values, std::uint32_t count) {
+  json.BeginArray();
+  for (std::uint32_t k = 0; k < count; ++k) {
+    json.Number(values[k]);
+  }
+  json.EndArray();
+}
+
+void WriteAccessors(JsonWriter& json, const BufferLayout& layout) {
+  json.Key("accessors", Lines::Each);
+  json.BeginArray(Lines::Each);
+  for (const Accessor& accessor : layout.Accessors()) {
+    json.BeginObject();
+    json.Key("bufferView");
+    json.Number(accessor.View);
+    if (accessor.Offset != 0) {
+      json.Key("byteOffset");
+      json.Number(accessor.Offset);
+    }
+    json.Key("componentType");
+    json.Number(accessor.ComponentType);
+    json.Key("count");
+    json.Number(accessor.Count);
+    if (accessor.Bounds != 0) {
+      json.Key("max");
+      PutBounds(json, accessor.Max, accessor.Bounds);
+      json.Key("min");
+      PutBounds(json, accessor.Min, accessor.Bounds);
+    }
+    json.Key("type");
+    json.String(accessor.Type);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void WriteBufferViews(JsonWriter& json, const BufferLayout& layout) {
+  json.Key("bufferViews", Lines::Each);
+  json.BeginArray(Lines::Each);
+  for (const BufferView& view : layout.Views()) {
+    json.BeginObject();
+    json.Key("buffer");
+    json.Number(0);
+    json.Key("byteOffset");
+    json.Number(view.Offset);
+    json.Key("byteLength");
+    json.Number(view.Length);
+    if (view.Stride != 0) {
+      json.Key("byteStride");
+      json.Number(view.Stride);
+    }
+    if (view.Target != 0) {
+      json.Key("target");
+      json.Number(view.Target);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+// The one buffer; a .gltf's ends inside its data URI, whose base64 text follows the JSON.
+// Returns whether the JSON goes on after it.
+bool WriteBuffers(JsonWriter& json, const GltfPlan& plan) {
+  json.Key("buffers", Lines::Each);
+  json.BeginArray();
+  json.BeginObject();
+  json.Key("byteLength");
+  json.Number(plan.Layout.Bytes());
+  if (plan.Settings.Format == DocumentFormat::Gltf) {
+    json.Key("uri");
+    json.Unseparated(kDataUriStart);
+    return false;
+  }
+  json.EndObject();
+  json.EndArray();
+  return true;
+}
+
+}  // namespace
+
+void WriteJson(GltfStream& out, const GltfSource& source, JsonPass pass) {
+  const GltfPlan& plan = source.Plan;
+  JsonWriter json(out);
+  json.BeginObject();
+  json.Key("asset");
+  json.BeginObject();
+  json.Key("generator");
+  json.String("wakegen");
+  json.Key("version");
+  json.String("2.0");
+  json.EndObject();
+  WriteScenes(json, source);
+  if (source.Scene.BoneCount() != 0) {
+    WriteNodes(out, json, source, pass);
+  }
+  if (!plan.Parts.empty()) {
+    WriteSkins(json, plan);
+    WriteMeshes(json, plan);
+  }
+  if (plan.Keys.Channels != 0) {
+    WriteAnimation(out, json, source, pass);
+  }
+  if (plan.Layout.Bytes() != 0) {
+    WriteAccessors(json, plan.Layout);
+    WriteBufferViews(json, plan.Layout);
+    if (!WriteBuffers(json, plan)) {
+      return;
+    }
+  }
+  json.EndObject();
+  json.Unseparated("\n");
+}
+
+std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones,
+                              std::size_t workerThreads) {
+  if (keys.Channels == 0) {
+    return 0;
+  }
+  return Measured([&](GltfStream& out) { PutChannels(out, keys, bones, workerThreads); });
+}
+
+std::uint64_t MeasureJson(const GltfSource& source, std::uint64_t boneNodeBytes) {
+  return Measured([&](GltfStream& out) { WriteJson(out, source, JsonPass::Measure); }) +
+         boneNodeBytes + source.Plan.ChannelBytes;
+}
+
+}  // namespace wakegen

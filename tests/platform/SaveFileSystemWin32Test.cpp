@@ -73,7 +73,7 @@ class SaveFolder : public testing::Test {
   std::string Save(const std::string& path, const std::string& bytes) {
     SaveFileSystem disk;
     try {
-      std::unique_ptr<TextStream> stream = disk.CreateTextFile(path, true, false);
+      std::unique_ptr<TextStream> stream = disk.CreateTextFile(path);
       stream->WriteBytes(bytes);
       stream->Close();
     } catch (const RunError& error) {

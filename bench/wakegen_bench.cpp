@@ -19,7 +19,7 @@ using namespace wakegen;
 class NowhereFileSystem : public FileSystemObject {
  public:
   std::shared_ptr<std::uint64_t> Bytes = std::make_shared<std::uint64_t>(0);
-  std::unique_ptr<TextStream> CreateTextFile(const std::string&, bool, bool) override {
+  std::unique_ptr<TextStream> CreateTextFile(const std::string&) override {
     return std::make_unique<TextStream>(std::make_unique<CountingSink>(Bytes));
   }
 };
@@ -34,45 +34,42 @@ struct Texts {
 constexpr Texts kLarge = {"500", "1000", "200", "1", "5000"};
 constexpr Texts kDefault = {"15", "20", "5", "5", "100"};
 
+// What a run of `texts` reads, with the mesh or without.
+RunRequest RequestOf(const Texts& texts, bool mesh = false) {
+  RunRequest request;
+  request.Texts[static_cast<std::size_t>(Field::SpineDivs)] = texts.SpineDivs;
+  request.Texts[static_cast<std::size_t>(Field::SpineLength)] = texts.SpineLength;
+  request.Texts[static_cast<std::size_t>(Field::ThrDiv)] = texts.ThrDiv;
+  request.Texts[static_cast<std::size_t>(Field::ThrLen)] = "20";
+  request.Texts[static_cast<std::size_t>(Field::Speed)] = texts.Speed;
+  request.Settings.Mesh = mesh;
+  return request;
+}
+
 class BenchHost : public RunHost {
  public:
-  explicit BenchHost(const Texts& texts, bool mesh = false) : texts_(texts), mesh_(mesh) {}
-  std::string FieldText(Field field) override {
-    switch (field) {
-      case Field::SpineDivs:
-        return texts_.SpineDivs;
-      case Field::SpineLength:
-        return texts_.SpineLength;
-      case Field::ThrDiv:
-        return texts_.ThrDiv;
-      case Field::ThrLen:
-        return "20";
-      case Field::Speed:
-        return texts_.Speed;
-    }
-    return "";
+  explicit BenchHost(const Texts& texts) : texts_(texts) {}
+  std::optional<std::string> AskPath() override { return "nowhere"; }
+  std::optional<std::string> AskFrameCount(std::optional<std::int64_t>) override {
+    return texts_.Frames;
   }
   void SetCaption(std::string_view) override {}
-  std::optional<std::string> InputBox(std::string_view message) override {
-    return message == kPathPrompt ? "nowhere" : texts_.Frames;
-  }
   void ReportFailure(std::string_view) override {}
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<NowhereFileSystem>();
   }
-  bool WriteMesh() override { return mesh_; }
 
  private:
   Texts texts_;
-  bool mesh_;
 };
 
 void WholeRun(benchmark::State& state, const Texts& texts, bool mesh = false) {
-  BenchHost host(texts, mesh);
+  BenchHost host(texts);
+  const RunRequest request = RequestOf(texts, mesh);
   SessionState session;
   for (auto _ : state) {
     session.BoneCounter = 0;
-    RunGeneration(host, session);
+    RunGeneration(request, host, session);
   }
   const auto bytes = *static_cast<NowhereFileSystem&>(*session.FileSystem).Bytes;
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -88,24 +85,24 @@ BENCHMARK_CAPTURE(WholeRun, default_texts_mesh, kDefault, true)->Unit(benchmark:
 const Texts kModelTexts[] = {
     {"15", "20", "5", "5", ""}, {"60", "80", "5", "5", ""}, {"240", "320", "5", "5", ""}};
 void Summary(benchmark::State& state) {
-  BenchHost host(kModelTexts[state.range(0)]);
+  const RunRequest request = RequestOf(kModelTexts[state.range(0)]);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Summarize(host, 0));
+    benchmark::DoNotOptimize(Summarize(request, 0));
   }
 }
 BENCHMARK(Summary)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 void Model(benchmark::State& state) {
-  BenchHost host(kModelTexts[state.range(0)]);
+  const RunRequest request = RequestOf(kModelTexts[state.range(0)]);
   for (auto _ : state) {
-    const WakeScene scene = BuildWakeModel(host, 0);
+    const WakeScene scene = BuildWakeModel(request, 0);
     benchmark::DoNotOptimize(scene.BoneCount());
   }
 }
 BENCHMARK(Model)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // One pose of every bone, and the weights of every vertex of the surface.
 void Pose(benchmark::State& state) {
-  BenchHost host(kModelTexts[state.range(0)]);
-  const WakeScene scene = BuildWakeModel(host, 0);
+  const RunRequest request = RequestOf(kModelTexts[state.range(0)]);
+  const WakeScene scene = BuildWakeModel(request, 0);
   std::vector<BonePose> poses;
   for (auto _ : state) {
     scene.WorldPose(10.5, poses);
@@ -114,8 +111,8 @@ void Pose(benchmark::State& state) {
 }
 BENCHMARK(Pose)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 void Weights(benchmark::State& state) {
-  BenchHost host(kModelTexts[state.range(0)]);
-  const WakeSurface surface = BuildWakeModel(host, 0).Surface();
+  const RunRequest request = RequestOf(kModelTexts[state.range(0)]);
+  const WakeSurface surface = BuildWakeModel(request, 0).Surface();
   for (auto _ : state) {
     for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
       benchmark::DoNotOptimize(surface.Weights(v));

@@ -21,26 +21,31 @@ class FuzzHost : public RunHost {
   FuzzHost(std::vector<std::string> parts, std::shared_ptr<MemoryDisk> disk)
       : parts_(std::move(parts)), disk_(std::move(disk)) {}
 
-  std::string FieldText(Field field) override {
-    const auto i = static_cast<std::size_t>(field);
-    return i < parts_.size() ? parts_[i] : std::string(DefaultText(field));
-  }
-  void SetCaption(std::string_view) override {}
-  std::optional<std::string> InputBox(std::string_view message) override {
-    if (message == kPathPrompt) {
-      return "wake.an8";
+  // The fields and settings the input gives.
+  RunRequest Request() const {
+    RunRequest request;
+    for (std::size_t i = 0; i < kFieldCount && i < parts_.size(); ++i) {
+      request.Texts[i] = parts_[i];
     }
+    request.Settings.Mesh = Mesh();
+    request.Settings.Format = Format();
+    request.Budget = {std::uint64_t{64} << 20};
+    return request;
+  }
+  bool Mesh() const { return parts_.size() > kFieldCount + 1; }
+  std::optional<DocumentFormat> Format() const {
+    return Mesh() ? FormatNamed(parts_[kFieldCount + 1]) : std::nullopt;
+  }
+
+  std::optional<std::string> AskPath() override { return "wake.an8"; }
+  std::optional<std::string> AskFrameCount(std::optional<std::int64_t>) override {
     const std::string frames = parts_.size() > kFieldCount ? parts_[kFieldCount] : "10";
     return frames == "\x01" ? std::nullopt : std::optional<std::string>(frames);
   }
+  void SetCaption(std::string_view) override {}
   void ReportFailure(std::string_view) override { ++Failures; }
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
     return std::make_unique<MemoryFileSystem>(disk_);
-  }
-  MemoryLimit MemoryBudget() override { return {std::uint64_t{64} << 20}; }
-  bool WriteMesh() override { return parts_.size() > kFieldCount + 1; }
-  std::optional<DocumentFormat> FormatOverride() override {
-    return parts_.size() > kFieldCount + 1 ? FormatNamed(parts_[kFieldCount + 1]) : std::nullopt;
   }
 
   int Failures = 0;
@@ -113,16 +118,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzHost host(std::move(parts), disk);
   SessionState session;
   session.BoneCounter = 5;
-  const RunOutcome outcome = RunGeneration(host, session);
+  const RunOutcome outcome = RunGeneration(host.Request(), host, session);
   Check(disk->Unfinished == 0);
   if (outcome == RunOutcome::Written) {
     const std::string& document = disk->Files.at("wake.an8");
-    const std::optional<DocumentFormat> format = host.FormatOverride();
+    const std::optional<DocumentFormat> format = host.Format();
     Check(host.Failures == 0 &&
           (format == DocumentFormat::Glb ? WellFormedGlb(document)
            : format == DocumentFormat::Gltf
                ? document.starts_with("{\"asset\":") && document.ends_with("}\n")
-               : WellFormed(document, host.WriteMesh())));
+               : WellFormed(document, host.Mesh())));
   } else {
     Check(disk->Files.empty() && session.BoneCounter == 5);
     Check(host.Failures == (outcome == RunOutcome::Failed ? 1 : 0));

@@ -118,18 +118,22 @@ function takeInput(take) {
   updateButton();
 }
 
-// A probe: the run up to the prompt whose answer is null. Its captions are shown, but not the
-// idle caption it puts back when it stops there.
-async function probe(request) {
-  const reply = await runs.ask({ type: 'run', request, live: false });
-  if (reply.outcome === 'cancelled') {
-    for (const caption of reply.captions) {
-      if (caption !== texts.idle) {
-        button.textContent = caption;
-      }
+// A step of the run before the one that writes: its captions are shown, but not the idle
+// caption a run puts back when it ends there.
+async function step(message) {
+  const reply = await runs.ask({ ...message, live: false });
+  for (const caption of reply.captions ?? []) {
+    if (caption !== texts.idle) {
+      button.textContent = caption;
     }
   }
   return reply;
+}
+
+// Ends the run under way at a prompt the user cancelled, as the window's run ends there.
+async function cancelAt(type) {
+  await runs.ask(type === 'path' ? { type, path: null } : { type, frames: null });
+  button.textContent = texts.idle;
 }
 
 function fail(message) {
@@ -186,54 +190,54 @@ async function generate() {
   const focused = document.activeElement;
   const request = {
     texts: fieldTexts(),
-    path: null,
-    frames: null,
     mesh: meshWanted(),
     ...documentOptions(),
   };
+  let path = null;
+  let frames = null;
   takeInput(false);
   try {
-    let reply = await probe(request);
+    // The module takes the run a step at a time, the prompts asked here between the steps.
+    let reply = await step({ type: 'start', request });
     if (reply.outcome === 'failed' || reply.outcome === 'died') {
       fail(reply.message);
       return;
     }
-    request.path = await ask(byId('pathDialog'), texts.pathPrompt, lastPath);
-    if (request.path === null) {
-      button.textContent = texts.idle;
+    path = await ask(byId('pathDialog'), texts.pathPrompt, lastPath);
+    if (path === null) {
+      await cancelAt('path');
       return;
     }
     let target = null;
-    if (byId('chkSaveToDisk').checked && request.path !== '') {
-      target = await pickFile(downloadName(request.path).name);
+    if (byId('chkSaveToDisk').checked && path !== '') {
+      target = await pickFile(downloadName(path).name);
       if (target === null) {
-        button.textContent = texts.idle;
+        await cancelAt('path');
         return;
       }
     }
-    reply = await probe(request);
+    reply = await step({ type: 'path', path });
     if (reply.outcome === 'failed' || reply.outcome === 'died') {
       fail(reply.message);
       return;
     }
     // The frame prompt offers the last key, or with Loop the shortest period.
-    const lastKey = request.loop ? reply.summary?.leastLoopPeriod : reply.summary?.lastKeyFrame;
-    request.frames = await ask(byId('framesDialog'), texts.framesPrompt,
-      lastKey === undefined ? '' : String(lastKey));
-    if (request.frames === null) {
-      button.textContent = texts.idle;
+    frames = await ask(byId('framesDialog'), texts.framesPrompt,
+      reply.offer === undefined ? '' : String(reply.offer));
+    if (frames === null) {
+      await cancelAt('frames');
       return;
     }
     progress.value = 0;
     progressText.textContent = '';
     running.hidden = false;
-    reply = await runs.ask({ type: 'run', request, live: true });
+    reply = await runs.ask({ type: 'frames', frames, live: true });
     running.hidden = true;
     if (reply.outcome === 'written') {
-      if (await handOver(reply, target, request.path)) {
-        lastCommand = commandLine(request.path, request.frames, boneCounter);
+      if (await handOver(reply, target, path)) {
+        lastCommand = commandLine(path, frames, boneCounter);
         boneCounter = reply.boneCounter;
-        lastPath = request.path;
+        lastPath = path;
         byId('copyCommand').hidden = false;
         button.textContent = texts.done;
       }
@@ -332,8 +336,7 @@ function fieldsChanged(delay = kPreviewDelayMs) {
         if (reply.summary?.bones !== undefined && reply.glb === undefined
           && reply.lines?.spine === undefined && reply.lines?.error === undefined
           && reply.failure === undefined) {
-          reply.tooLarge = `Too large to draw: ${reply.summary.bones.toLocaleString('en')} bones `
-            + `(the preview draws wakes of up to ${texts.maxModelBones.toLocaleString('en')}).`;
+          reply.tooLarge = reply.summary.tooLargeText;
         }
         preview.show(reply, request, id);
       }

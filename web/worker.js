@@ -41,9 +41,12 @@ function takeDocument(handed, count) {
   return parts;
 }
 
-function run(message) {
-  // The captions of a probe (a run that stops at a prompt) come back with its result; those of
-  // the run that writes go to the page as they come.
+// One step of the page's Generate, as the module takes it: 'start' (the fields' first checks,
+// up to the path prompt), 'path' (its answer: the target opened, the fields read, up to the
+// frame prompt) and 'frames' (its answer: the document written). The captions of the steps
+// before the last come back with their reply; those of the step that writes (`live`) go to the
+// page as they come.
+function step(message) {
   const captions = [];
   // The document's parts as the module writes them, copied out at once so that the module's
   // memory holds one part, not the document; dropped unless the run writes the document.
@@ -76,7 +79,13 @@ function run(message) {
   };
   let result;
   try {
-    result = wakegen.generate(message.request, listener);
+    if (message.type === 'start') {
+      result = wakegen.startRun(message.request, listener);
+    } else if (message.type === 'path') {
+      result = wakegen.answerPath(message.path, listener);
+    } else {
+      result = wakegen.answerFrames(message.frames, listener);
+    }
   } catch (error) {
     trouble = trouble ?? error;
   }
@@ -93,9 +102,9 @@ function run(message) {
     captions,
     boneCounter: wakegen.boneCounter(),
   };
-  if (!message.live) {
-    // What the frame prompt starts with: the last key of the wake these texts make.
-    reply.summary = wakegen.summary(message.request.texts, reply.boneCounter, message.request);
+  if (result.hasOffer) {
+    // What the frame prompt starts with: the last key, or with Loop the least period.
+    reply.offer = result.offer;
   }
   if (result.outcome === 'written') {
     reply.path = result.path;
@@ -152,8 +161,10 @@ function transferable(bones) {
 
 function handle(message) {
   switch (message.type) {
-    case 'run':
-      run(message);
+    case 'start':
+    case 'path':
+    case 'frames':
+      step(message);
       break;
     case 'summary':
       postMessage({

@@ -23,7 +23,8 @@ def preferred_program(context):
 
 
 def frame_offer(plan):
-    """What the frame prompt offers: the frame of the last key, or a loop's least period."""
+    """What the frame prompt offers: the frame of the last key, or a loop's least period; None
+    where no wave sets a key."""
     return plan.get("least_loop_period", plan["last_key_frame"])
 
 
@@ -39,7 +40,9 @@ def allow_importer_numpy():
 def importer_message(error):
     """The line of an importer's failure that names the fault, not the place it happened."""
     lines = [line.strip() for line in str(error).splitlines() if line.strip()]
-    named = [line for line in lines if re.match(r"^[A-Za-z.]*(Error|Exception)\b", line)]
+    # An exception's line, struct.error's as well as KeyError's; not the traceback's heading.
+    named = [line for line in lines if re.match(r"^[A-Za-z_.]*(Error|Exception|error)\b", line)
+             and "Traceback (most recent call last)" not in line]
     return (named or lines or [type(error).__name__])[-1]
 
 
@@ -76,8 +79,9 @@ class WAKEGEN_OT_generate(bpy.types.Operator):
         first_bone = context.scene.get(NEXT_BONE, 0)
         frames = self.frames
         if frames == "":
-            offer = generator.summary(program, generator_arguments(self, first_bone))
-            frames = str(frame_offer(offer))
+            offer = frame_offer(generator.summary(program, generator_arguments(self, first_bone)))
+            # Where no wave sets a key the prompt offers nothing: the answer stays empty.
+            frames = "" if offer is None else str(offer)
         arguments = generator_arguments(self, first_bone, frames)
         return program, arguments, generator.summary(program, arguments)
 

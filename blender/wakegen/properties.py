@@ -1,4 +1,5 @@
 """The wake's settings as Blender properties, one table for the operator and the panel."""
+import bpy
 from bpy.props import BoolProperty, IntProperty, StringProperty
 
 from . import texts
@@ -16,6 +17,8 @@ TEXT_NAMES = (*(name for name, _ in FIELD_OPTIONS), "intensity", "frames")
 # The switches, each with the option it gives.
 SWITCH_OPTIONS = (("loop", "--loop"), ("upright", "--upright"), ("mesh", "--mesh"))
 NAMES = (*TEXT_NAMES, *(name for name, _ in SWITCH_OPTIONS), "fps")
+# The rates a scene keeps: the importer keys at the scene's rate, so the field stays within them.
+SCENE_FPS = bpy.types.RenderSettings.bl_rna.properties["fps"]
 
 
 def _sentence(help_text):
@@ -49,7 +52,8 @@ def wake_properties(options=None):
         description="Keep the wake surface object01, skinned to the threads, beside the "
         "armature; off, the armature comes alone", **extra)
     annotations["fps"] = IntProperty(
-        name="Frames per second", default=texts.FPS_DEFAULT, min=1,
+        name="Frames per second", default=texts.FPS_DEFAULT, min=SCENE_FPS.hard_min,
+        max=SCENE_FPS.hard_max,
         description=_sentence(texts.OPTION_HELP["--fps"]) + " The scene takes this rate",
         **extra)
     return annotations

@@ -55,19 +55,19 @@ void RunFrames(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32
 }
 
 void RunFramesPlain(std::vector<Thread>& Threads, std::int32_t FrameCount, std::int32_t Speed) {
-  const std::int32_t StartSpeed = Speed;
-  const auto ThreadCount = static_cast<std::int64_t>(Threads.size()) - 1;
-  std::int64_t NextPair = 0;
-  for (std::int64_t ThisFrame = 0; ThisFrame <= FrameCount; ++ThisFrame) {
+  const std::int32_t startSpeed = Speed;
+  const auto lastThreadIndex = static_cast<std::int64_t>(Threads.size()) - 1;
+  std::int64_t nextPair = 0;
+  for (std::int64_t thisFrame = 0; thisFrame <= FrameCount; ++thisFrame) {
     for (Thread& thread : Threads) {
       if (thread.WaveRunning) {
-        thread.RunWave(static_cast<std::int32_t>(ThisFrame), Speed);
+        thread.RunWave(static_cast<std::int32_t>(thisFrame), Speed);
       }
     }
-    if (ThisFrame >= StartSpeed && NextPair + 1 < ThreadCount) {
-      Threads[static_cast<std::size_t>(NextPair)].StartWave();
-      Threads[static_cast<std::size_t>(NextPair + 1)].StartWave();
-      NextPair += 2;
+    if (thisFrame >= startSpeed && nextPair + 1 < lastThreadIndex) {
+      Threads[static_cast<std::size_t>(nextPair)].StartWave();
+      Threads[static_cast<std::size_t>(nextPair + 1)].StartWave();
+      nextPair += 2;
     }
   }
 }

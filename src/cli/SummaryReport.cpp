@@ -37,49 +37,50 @@ std::string JsonSeconds(const std::optional<double>& seconds) {
 }
 
 // The glTF a run with `frames` writes, from the wake's model; a failure as the run reports it.
-std::optional<GltfSummary> SummarizeGltfRun(RunHost& host, std::int32_t FirstBone,
+std::optional<GltfSummary> SummarizeGltfRun(const RunRequest& request, RunReports& reports,
+                                            std::int32_t FirstBone,
                                             std::optional<std::int32_t> frames) {
   try {
-    return SummarizeGltf(BuildWakeModel(host, FirstBone, frames), host.FramesPerSecond(),
-                         frames.has_value());
-  } catch (const RunError& error) {
-    host.ReportFailure(error.what());
-  } catch (const std::bad_alloc&) {
-    host.ReportFailure(RunError(ErrorKind::TooLarge, "not enough memory for this run").what());
+    return SummarizeGltf(BuildWakeModel(request, FirstBone, frames),
+                         request.Settings.FramesPerSecond, frames.has_value());
+  } catch (const std::exception& error) {
+    reports.ReportFailure(FailureMessage(error));
   }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t FirstBone,
+std::optional<SummaryReport> MakeSummaryReport(const RunRequest& request, RunHost& host,
+                                               std::int32_t FirstBone,
                                                const std::shared_ptr<std::uint64_t>& counted,
                                                DocumentFormat format) {
   SummaryReport report;
   report.FirstBone = FirstBone;
   try {
-    report.Wake = Summarize(host, FirstBone);
-  } catch (const RunError& error) {
-    host.ReportFailure(error.what());
+    report.Wake = Summarize(request, FirstBone);
+  } catch (const std::exception& error) {
+    host.ReportFailure(FailureMessage(error));
     return std::nullopt;
   }
   report.AllKeys = AllKeys(report.Wake);
   const bool gltf = format != DocumentFormat::An8;
   if (counted == nullptr) {
-    if (gltf && !(report.Gltf = SummarizeGltfRun(host, FirstBone, std::nullopt))) {
+    if (gltf && !(report.Gltf = SummarizeGltfRun(request, host, FirstBone, std::nullopt))) {
       return std::nullopt;
     }
     return report;
   }
   SessionState session;
   session.BoneCounter = FirstBone;
-  if (RunGeneration(host, session) != RunOutcome::Written) {
+  if (RunGeneration(request, host, session) != RunOutcome::Written) {
     return std::nullopt;
   }
-  report.Frames = session.FrameCount;
-  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, session.FrameCount, host.Loop());
+  const std::int32_t frames = session.LastWritten->FrameCount;
+  report.Frames = frames;
+  report.KeysCutOff = report.AllKeys - KeysWithin(report.Wake, frames, request.Settings.Loop);
   report.DocumentBytes = *counted;
-  if (gltf && !(report.Gltf = SummarizeGltfRun(host, FirstBone, session.FrameCount))) {
+  if (gltf && !(report.Gltf = SummarizeGltfRun(request, host, FirstBone, frames))) {
     return std::nullopt;
   }
   return report;

@@ -11,6 +11,7 @@
 namespace wakegen {
 
 class RunHost;
+struct RunRequest;
 
 // What --summary tells: the wake the fields make and, when a frame count is given, what a run
 // with that frame count would write.
@@ -24,13 +25,14 @@ struct SummaryReport {
   std::optional<GltfSummary> Gltf;             // what the document holds, for a glTF run
 };
 
-// Reads the fields as a run does. With `counted`, the whole run is made as well, and its
-// document's size is read from `counted`: the host answers the prompts as for a real run, and
+// Reads the fields of `request` as a run does. With `counted`, the whole run is made as well, and
+// its document's size is read from `counted`: the host answers the prompts as for a real run, and
 // its file system (a CountingFileSystem) counts the bytes there instead of writing them, so the
 // size is exact, takes the host's every setting into account, and nothing is written. A failure
 // is reported to the host as the run would report it; nothing is returned then. For a glTF
 // `format`, the report also tells what the document holds (its clip only with a frame count).
-std::optional<SummaryReport> MakeSummaryReport(RunHost& host, std::int32_t FirstBone,
+std::optional<SummaryReport> MakeSummaryReport(const RunRequest& request, RunHost& host,
+                                               std::int32_t FirstBone,
                                                const std::shared_ptr<std::uint64_t>& counted,
                                                DocumentFormat format = DocumentFormat::An8);
 

@@ -22,6 +22,21 @@ void PrintError(std::string_view message) {
   std::fprintf(stderr, "wakegen-cli: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+// What a run of the command line reads: the fields and settings its options give.
+RunRequest RequestOf(const CliOptions& options) {
+  RunRequest request;
+  request.Texts = options.FieldTexts;
+  request.Settings.Mesh = options.Mesh;
+  request.Settings.Format = options.Format;
+  request.Settings.FramesPerSecond = options.FramesPerSecond;
+  request.Settings.Loop = options.Loop;
+  request.Settings.Upright = options.Upright;
+  request.Settings.Strict = options.Strict;
+  request.Budget = MemoryBudgetBytes();
+  request.Processors = ProcessorBudget();
+  return request;
+}
+
 // Answers the run's questions from the command line.
 class CliHost : public RunHost {
  public:
@@ -32,16 +47,15 @@ class CliHost : public RunHost {
     }
   }
 
-  std::string FieldText(Field field) override { return options_.Text(field); }
-  void SetCaption(std::string_view) override {}
-  std::optional<std::string> InputBox(std::string_view message) override {
-    if (message != kPathPrompt) {
-      return options_.Frames;
-    }
-    // A counted document goes nowhere; the path, when given, still tells its kind.
+  // A counted document goes nowhere; the path, when given, still tells its kind.
+  std::optional<std::string> AskPath() override {
     return counted_ != nullptr && options_.Output.value_or("").empty() ? "wake.an8"
                                                                        : options_.Output;
   }
+  std::optional<std::string> AskFrameCount(std::optional<std::int64_t>) override {
+    return options_.Frames;
+  }
+  void SetCaption(std::string_view) override {}
   void ReportFailure(std::string_view message) override { PrintError(message); }
   // "-" is standard output; any other path is a file, replaced atomically.
   std::unique_ptr<FileSystemObject> CreateFileSystem() override {
@@ -53,14 +67,6 @@ class CliHost : public RunHost {
     }
     return std::make_unique<SaveFileSystem>();
   }
-  MemoryLimit MemoryBudget() override { return MemoryBudgetBytes(); }
-  std::uint32_t Processors() override { return ProcessorBudget(); }
-  bool WriteMesh() override { return options_.Mesh; }
-  std::optional<DocumentFormat> FormatOverride() override { return options_.Format; }
-  std::int32_t FramesPerSecond() override { return options_.FramesPerSecond; }
-  bool Strict() override { return options_.Strict; }
-  bool Loop() override { return options_.Loop; }
-  bool GltfUpright() override { return options_.Upright; }
   // Where a counted run leaves the size of its document; null when the run writes it.
   const std::shared_ptr<std::uint64_t>& Counted() const { return counted_; }
 
@@ -71,7 +77,7 @@ class CliHost : public RunHost {
 
 int PrintSummary(CliHost& host, const CliOptions& options) {
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(host, options.FirstBone, host.Counted(),
+      MakeSummaryReport(RequestOf(options), host, options.FirstBone, host.Counted(),
                         options.Format.value_or(FormatFromPath(options.Output.value_or(""))));
   if (!report.has_value()) {
     return 1;
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
   }
   SessionState session;
   session.BoneCounter = options.FirstBone;
-  const RunOutcome outcome = RunGeneration(host, session);
+  const RunOutcome outcome = RunGeneration(RequestOf(options), host, session);
   if (outcome != RunOutcome::Written) {
     return 1;
   }

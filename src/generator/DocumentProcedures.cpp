@@ -1,43 +1,30 @@
 #include "generator/DocumentProcedures.h"
 
-#include <string>
-
 #include "an8/Figure.h"
 #include "an8/Sequence.h"
-#include "generator/RunHost.h"
 #include "output/RunError.h"
 
 namespace wakegen {
 
-DocumentFormat OpenDocument(RunHost& host, SessionState& session, bool FigureOpen) {
-  if (session.FileSystem == nullptr) {
-    session.FileSystem = host.CreateFileSystem();
-  }
-  const std::optional<std::string> path = host.InputBox(kPathPrompt);
-  if (!path.has_value()) {
-    throw RunCancelled{};
-  }
-  if (path->empty()) {
+Target OpenTarget(SessionState& session, const RunSettings& settings, const std::string& path) {
+  if (path.empty()) {
     throw RunError(ErrorKind::FileError, "no file path given");
   }
-  const DocumentFormat format = host.FormatOverride().value_or(FormatFromPath(*path));
-  session.OutputStream = session.FileSystem->CreateTextFile(*path, true, false);
-  if (FigureOpen && format == DocumentFormat::An8) {
-    WriteFigureOpen(session);
-  }
-  return format;
+  Target target;
+  target.Path = path;
+  target.Format = settings.Format.value_or(FormatFromPath(path));
+  target.Stream = session.FileSystem->CreateTextFile(path);
+  return target;
 }
 
-void WriteFigureOpen(SessionState& session) { WriteFigureOpen(*session.OutputStream); }
-
-void WriteSequence(std::vector<Thread>& Threads, SessionState& session) {
-  WriteSequenceHeader(session.FrameCount, *session.OutputStream);
-  WriteTracks(Threads, *session.OutputStream);
+void WriteSequence(std::vector<Thread>& Threads, std::int32_t FrameCount, TextStream& stream) {
+  WriteSequenceHeader(FrameCount, stream);
+  WriteTracks(Threads, stream);
 }
 
-void CloseDocument(SessionState& session) {
-  WriteFinalLine(*session.OutputStream);
-  session.OutputStream->Close();
+void CloseDocument(TextStream& stream) {
+  WriteFinalLine(stream);
+  stream.Close();
 }
 
 }  // namespace wakegen

@@ -1,32 +1,41 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "generator/RunHost.h"
 #include "generator/SessionState.h"
 #include "output/DocumentFormat.h"
+#include "output/TextStream.h"
 
 namespace wakegen {
 
-class RunHost;
 class Thread;
 
 // The prompts of a run, in the order it shows them.
 inline constexpr std::string_view kPathPrompt = "Input a FilePath Please.";
 inline constexpr std::string_view kFramesPrompt = "How Many Frames?";
 
-// Asks for the path and creates the document in the format the host or the path's extension
-// chooses, which it returns. An Anim8or document gets its figure-open line unless `FigureOpen`
-// is false (a document that starts with the mesh object writes it later).
-DocumentFormat OpenDocument(RunHost& host, SessionState& session, bool FigureOpen = true);
+// The document one run writes: where it goes, in which format, and the stream into the file
+// system's temporary target, which replaces the file at Path only when the stream is closed.
+struct Target {
+  std::string Path;
+  DocumentFormat Format = DocumentFormat::An8;
+  std::unique_ptr<TextStream> Stream;
+};
 
-// Writes the figure-open line.
-void WriteFigureOpen(SessionState& session);
+// Creates the document at `path` in the session's file system, in the format the settings or
+// the path's extension choose. Fails on an empty path and where the file system cannot write.
+Target OpenTarget(SessionState& session, const RunSettings& settings, const std::string& path);
 
-// Writes the sequence header line and the tracks of every thread whose wave was started.
-void WriteSequence(std::vector<Thread>& Threads, SessionState& session);
+// Writes the sequence header line of FrameCount frames and the tracks of every thread whose
+// wave was started.
+void WriteSequence(std::vector<Thread>& Threads, std::int32_t FrameCount, TextStream& stream);
 
 // Writes the final line and closes the document, which then replaces the target file.
-void CloseDocument(SessionState& session);
+void CloseDocument(TextStream& stream);
 
 }  // namespace wakegen

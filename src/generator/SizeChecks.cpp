@@ -128,22 +128,17 @@ double ExpectedDocumentBytes(const std::vector<Thread>& Threads, std::int32_t Sp
   const auto keyBytes = static_cast<double>(20 + digits(FrameCount));
   // Every bone appears about twice with its number: in the figure and in its track.
   const auto numberBytes = 2.0 * static_cast<double>(digits(BoneCounter) - 1);
-  // Step j of a wave keys the bones j to j + 4 of the D that take keys, so the first
-  // min(steps, D) steps set keys: 5 each while five bones lie ahead, then one fewer a step.
-  const std::int64_t D = Threads.empty() ? 0 : Threads.front().Divisions();
+  // Every chain bone but the last takes keys, so the first min(steps, keyedBones) steps of a
+  // wave set keys, in both threads of its pair.
+  const std::int64_t keyedBones = Threads.empty() ? 0 : Threads.front().Divisions();
   double keys = 0;
   for (std::int64_t p = 0; p < schedule.Pairs; ++p) {
     const std::int64_t first = StepFrame(schedule, p, 0);
     const std::int64_t steps =
         FrameCount < first ? 0 : (FrameCount - first) / schedule.Interval + 1;
-    const std::int64_t keyed = std::min(steps, D);
-    const std::int64_t full = std::clamp<std::int64_t>(D - 4, 0, keyed);
-    const std::int64_t rest = keyed - full;
-    const double tail = static_cast<double>(rest) * static_cast<double>(D - full) -
-                        static_cast<double>(rest) * static_cast<double>(rest - 1) / 2;
-    keys += 2 * (5.0 * static_cast<double>(full) + tail);
+    keys += 2 * static_cast<double>(KeysOfSteps(std::min(steps, keyedBones), keyedBones));
   }
-  const double bones = static_cast<double>(Threads.size()) * static_cast<double>(D + 1);
+  const double bones = static_cast<double>(Threads.size()) * static_cast<double>(keyedBones + 1);
   return LeastDocumentBytes(Threads, SpineDivisions, BoneCounter, 2 * schedule.Pairs, weights) +
          keys * keyBytes + bones * numberBytes;
 }

@@ -5,6 +5,7 @@
 #include "generator/Fields.h"
 #include "generator/RunHost.h"
 #include "generator/SizeChecks.h"
+#include "generator/WakeSummary.h"
 #include "output/RunError.h"
 
 namespace wakegen {
@@ -21,10 +22,10 @@ std::int32_t LastThreadIndexFrom(std::string_view spineLengthText) {
   return lastThreadIndex;
 }
 
-ThreadValues ThreadValuesFrom(RunHost& host) {
-  const bool strict = host.Strict();
+ThreadValues ThreadValuesFrom(const RunRequest& request) {
+  const bool strict = request.Settings.Strict;
   const auto read = [&](Field field) {
-    const std::string text = host.FieldText(field);
+    const std::string& text = request.Text(field);
     return strict ? StrictInteger(text, FieldLabel(field))
                   : LeadingInteger(text, FieldLabel(field));
   };
@@ -34,7 +35,7 @@ ThreadValues ThreadValuesFrom(RunHost& host) {
   values.Speed = read(Field::Speed);
   if (values.Divisions < 0) {
     FailField(ErrorKind::SubscriptOutOfRange, FieldLabel(Field::ThrDiv),
-              host.FieldText(Field::ThrDiv), "gives a chain without bones");
+              request.Text(Field::ThrDiv), "gives a chain without bones");
   }
   return values;
 }
@@ -47,20 +48,30 @@ void CheckWakeSize(const WakePlan& plan, std::int32_t BoneCounter, const MemoryL
   CheckGltfSize(plan.Threads(), plan.BonesPerThread(), plan.SpineBones(), format);
 }
 
-WakePlan PlanWake(RunHost& host, std::int32_t BoneCounter,
-                  const std::function<DocumentFormat()>& askPath, bool mesh) {
-  WakePlan plan;
-  plan.LastThreadIndex = LastThreadIndexFrom(host.FieldText(Field::SpineLength));
+std::int32_t ReadThreadCount(const RunRequest& request) {
+  const std::int32_t lastThreadIndex = LastThreadIndexFrom(request.Text(Field::SpineLength));
   // Before the path prompt only the thread count is known: every chain has at least one bone.
-  CheckSkeletonFits(plan.Threads(), 1, host.MemoryBudget(), true);
-  const DocumentFormat format = askPath();
-  plan.SpineDivisions =
-      StrictInteger(host.FieldText(Field::SpineDivs), FieldLabel(Field::SpineDivs));
+  CheckSkeletonFits(std::int64_t{lastThreadIndex} + 1, 1, request.Budget, true);
+  return lastThreadIndex;
+}
+
+WakePlan ReadFields(const RunRequest& request, std::int32_t BoneCounter, DocumentFormat format,
+                    bool mesh) {
+  WakePlan plan;
+  plan.LastThreadIndex = ReadThreadCount(request);
+  plan.SpineDivisions = StrictInteger(request.Text(Field::SpineDivs), FieldLabel(Field::SpineDivs));
   plan.SpineLength =
-      StrictInteger(host.FieldText(Field::SpineLength), FieldLabel(Field::SpineLength));
-  plan.Values = ThreadValuesFrom(host);
-  CheckWakeSize(plan, BoneCounter, host.MemoryBudget(), format, mesh);
+      StrictInteger(request.Text(Field::SpineLength), FieldLabel(Field::SpineLength));
+  plan.Values = ThreadValuesFrom(request);
+  CheckWakeSize(plan, BoneCounter, request.Budget, format, mesh);
   return plan;
+}
+
+std::optional<std::int64_t> FrameOffer(const WakePlan& plan, bool loop) {
+  if (loop) {
+    return LeastLoopPeriod(plan.Values.Divisions, plan.Values.Speed);
+  }
+  return LastKeyFrame(plan.Threads(), plan.Values);
 }
 
 void CheckLoopPeriod(const WakePlan& plan, std::int32_t FrameCount, std::string_view frameText) {
@@ -77,14 +88,14 @@ void CheckLoopPeriod(const WakePlan& plan, std::int32_t FrameCount, std::string_
 
 std::vector<Thread> BuildThreads(std::int32_t lastThreadIndex, const ThreadValues& values,
                                  std::int32_t& BoneCounter) {
-  std::vector<Thread> Threads(static_cast<std::size_t>(lastThreadIndex) + 1);
-  for (Thread& thread : Threads) {
+  std::vector<Thread> threads(static_cast<std::size_t>(lastThreadIndex) + 1);
+  for (Thread& thread : threads) {
     thread.Init(values.Divisions, values.Length, values.Speed, BoneCounter);
   }
-  for (std::size_t i = 0; i < Threads.size(); ++i) {
-    Threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), lastThreadIndex);
+  for (std::size_t i = 0; i < threads.size(); ++i) {
+    threads[i].AttachedTo = PairNumberOf(static_cast<std::int64_t>(i), lastThreadIndex);
   }
-  return Threads;
+  return threads;
 }
 
 std::int32_t PairNumberOf(std::int64_t index, std::int32_t lastThreadIndex) {

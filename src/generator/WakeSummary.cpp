@@ -4,13 +4,17 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
 #include "generator/WakeBuild.h"
+#include "generator/WindowTexts.h"
 #include "gltf/GltfContents.h"
 #include "gltf/GltfPlan.h"
 #include "output/BoneNumbers.h"
+#include "output/RunError.h"
 #include "skeleton/Spine.h"
 #include "skeleton/Thread.h"
 
@@ -34,23 +38,6 @@ std::optional<std::int64_t> LastKeyFrame(std::int64_t threads, const ThreadValue
   }
   return last;
 }
-
-namespace {
-
-// The keys one thread gets from its first `steps` wave steps: step j keys the chain bones j to
-// j + 4 that have a key (the chain's last bone never has one).
-std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones) {
-  const std::int64_t wholeBumps = std::max<std::int64_t>(keyedBones - (kBumpLength - 1), 0);
-  if (steps <= wholeBumps) {
-    return kBumpLength * steps;
-  }
-  // From step wholeBumps on, the bump runs off the chain's end: one key fewer at each step.
-  const std::int64_t first = keyedBones - wholeBumps;
-  const std::int64_t last = keyedBones - (steps - 1);
-  return kBumpLength * wholeBumps + (first + last) * (steps - wholeBumps) / 2;
-}
-
-}  // namespace
 
 std::int64_t KeysWithin(const WakeSummary& summary, std::int32_t FrameCount, bool looped) {
   if (looped) {
@@ -89,10 +76,18 @@ std::int64_t AllKeys(const WakeSummary& summary) {
   return KeysWithin(summary, static_cast<std::int32_t>(kLargestNumber));
 }
 
-WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
-  const WakePlan plan = PlanWake(host, BoneCounter, [] { return DocumentFormat::An8; });
+std::string SummaryFailureMessage(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+      dynamic_cast<const std::length_error*>(&error) != nullptr) {
+    return std::string(kSummaryOutOfMemory);
+  }
+  return FailureMessage(error);
+}
+
+WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {
+  const WakePlan plan = ReadFields(request, BoneCounter);
   const std::int32_t lastThreadIndex = plan.LastThreadIndex;
-  const std::int32_t SpineDivisions = plan.SpineDivisions;
+  const std::int32_t spineDivisions = plan.SpineDivisions;
   const ThreadValues& values = plan.Values;
 
   WakeSummary summary;
@@ -110,7 +105,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
     const std::int32_t pair = PairNumberOf(i, lastThreadIndex);
     summary.Pairs = std::max<std::int64_t>(summary.Pairs, pair);
     summary.Unpaired = summary.Unpaired || pair == 0;
-    if (IsPlaced(pair, SpineDivisions)) {
+    if (IsPlaced(pair, spineDivisions)) {
       ++summary.Placed;
       if (!summary.ChainsUnder.empty()) {
         ++summary.ChainsUnder[static_cast<std::size_t>(pair)];
@@ -118,7 +113,7 @@ WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter) {
     }
   }
   summary.LastKeyFrame = LastKeyFrame(summary.Threads, values);
-  if (host.Loop() && PairsThatCanStart(summary.Threads) > 0) {
+  if (request.Settings.Loop && PairsThatCanStart(summary.Threads) > 0) {
     summary.LeastLoopPeriod = LeastLoopPeriod(values.Divisions, values.Speed);
   }
   return summary;

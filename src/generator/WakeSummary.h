@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string>
@@ -9,11 +10,11 @@
 
 namespace wakegen {
 
-class RunHost;
+struct RunRequest;
 class WakeScene;
 struct ThreadValues;
 
-// The wake that a run with the host's current field texts would make, found without a prompt,
+// The wake that a run of the request would make, found without a prompt,
 // a file or a bone number taken.
 struct WakeSummary {
   std::int64_t Threads = 0;
@@ -37,7 +38,11 @@ inline constexpr std::int64_t kMaxDrawnSpineBones = 4096;
 
 // Reads the fields as a run does and fails as the run would (RunError), in the same order;
 // BoneCounter is where the run would start numbering.
-WakeSummary Summarize(RunHost& host, std::int32_t BoneCounter);
+WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter);
+
+// What the summary line says of the failure that stopped it: FailureMessage's, but memory running
+// out is the summary's own (kSummaryOutOfMemory).
+std::string SummaryFailureMessage(const std::exception& error);
 
 // The frame of the last key any wave of `threads` threads sets when the frames never run out
 // before it can: the last key of a pair is at step Divisions - 1, unless the largest frame count

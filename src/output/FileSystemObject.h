@@ -13,8 +13,7 @@ class FileSystemObject {
   virtual ~FileSystemObject() = default;
   // Creates or replaces the file at `path` (relative to the current directory when relative).
   // The replacement takes effect when the stream is closed. Throws RunError (file error).
-  virtual std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                                     bool unicode) = 0;
+  virtual std::unique_ptr<TextStream> CreateTextFile(const std::string& path) = 0;
 };
 
 }  // namespace wakegen

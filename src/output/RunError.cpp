@@ -1,6 +1,7 @@
 #include "output/RunError.h"
 
 #include <cstdio>
+#include <new>
 
 namespace wakegen {
 
@@ -34,6 +35,25 @@ std::string_view KindName(ErrorKind kind) {
 
 RunError::RunError(ErrorKind kind, const std::string& description)
     : std::runtime_error(WithKind(kind, description)), kind_(kind) {}
+
+std::string FailureMessage(const std::exception& error) {
+  if (dynamic_cast<const RunError*>(&error) != nullptr) {
+    return error.what();
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+      dynamic_cast<const std::length_error*>(&error) != nullptr) {
+    return RunError(ErrorKind::TooLarge, std::string(kOutOfMemoryDescription)).what();
+  }
+  if (dynamic_cast<const std::logic_error*>(&error) != nullptr) {
+    std::string message = "the program went wrong: ";
+    message += error.what();
+    message +=
+        " (internal error)\nThis is a fault of wakegen, not of the numbers given. Please report "
+        "it with the field texts and options of the run.";
+    return message;
+  }
+  return error.what();
+}
 
 std::string Quoted(std::string_view text, std::size_t maxShown) {
   static constexpr char kHex[] = "0123456789ABCDEF";

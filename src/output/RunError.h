@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ class RunError : public std::runtime_error {
  private:
   ErrorKind kind_;
 };
+
+// What a run that ran out of memory says (too large).
+inline constexpr std::string_view kOutOfMemoryDescription = "not enough memory for this run";
+
+// What the user is told of the exception that ended a run: a RunError's own message; for memory
+// running out (bad_alloc, length_error), the out-of-memory message; for a broken invariant of the
+// program (any other logic_error), that it is the program's fault, with a line asking to report
+// it; for anything else, its what().
+std::string FailureMessage(const std::exception& error);
 
 // Thrown when the user cancels a prompt: the run ends quietly.
 struct RunCancelled {};

@@ -271,24 +271,21 @@ constexpr Decimal Shortest(std::uint32_t bits) {
   std::uint32_t digits = 0;
   if (vmTrailingZeros || vrTrailingZeros) {
     // Rare: the bounds or the value are exact in the digits kept.
-    while (vp / 10 > vm / 10) {
-      vmTrailingZeros &= vm % 10 == 0;
+    // Drops the last digit of the value and of both bounds, keeping what it was.
+    const auto dropDigit = [&] {
       vrTrailingZeros &= lastRemoved == 0;
       lastRemoved = vr % 10;
       vr /= 10;
       vp /= 10;
       vm /= 10;
       ++removed;
+    };
+    while (vp / 10 > vm / 10) {
+      vmTrailingZeros &= vm % 10 == 0;
+      dropDigit();
     }
-    if (vmTrailingZeros) {
-      while (vm % 10 == 0) {
-        vrTrailingZeros &= lastRemoved == 0;
-        lastRemoved = vr % 10;
-        vr /= 10;
-        vp /= 10;
-        vm /= 10;
-        ++removed;
-      }
+    while (vmTrailingZeros && vm % 10 == 0) {
+      dropDigit();
     }
     if (vrTrailingZeros && lastRemoved == 5 && vr % 2 == 0) {
       lastRemoved = 4;  // exactly halfway: to the even digit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -129,6 +130,46 @@ WorkerThread& WorkerThread::operator=(WorkerThread&& other) noexcept {
     handle_ = std::exchange(other.handle_, nullptr);
   }
   return *this;
+}
+
+WorkBeside::WorkBeside(const std::function<void()>& work) {
+  try {
+    thread_ = WorkerThread([this, work] {
+      try {
+        work();
+      } catch (...) {
+        failure_ = std::current_exception();
+      }
+    });
+    onThread_ = true;
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  if (!onThread_) {
+    work();  // no thread to be had (the address space is used up): the work is done here
+  }
+}
+
+std::vector<WorkerThread> StartWorkers(std::size_t count,
+                                       const std::function<void(std::size_t)>& work) {
+  std::vector<WorkerThread> workers;
+  try {
+    workers.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) {
+      workers.emplace_back([work, t] { work(t); });
+    }
+  } catch (const std::system_error&) {
+    // Fewer threads than asked for: the caller does the rest of the work.
+  } catch (const std::bad_alloc&) {
+  }
+  return workers;
+}
+
+void WorkBeside::Join() {
+  thread_.Join();
+  if (failure_ != nullptr) {
+    std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
 }
 
 }  // namespace wakegen

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <vector>
 
 namespace wakegen {
 
@@ -27,6 +29,35 @@ class WorkerThread {
   struct Handle;
   Handle* handle_ = nullptr;  // owned; none once joined
 };
+
+// Work begun beside the caller's own: on a worker thread when one can be had, else (no thread,
+// or no memory to start one) done here, at once, before the constructor returns; what it throws
+// then goes to the caller. The one way the run starts work on a thread of its own.
+class WorkBeside {
+ public:
+  explicit WorkBeside(const std::function<void()>& work);
+  WorkBeside(const WorkBeside&) = delete;
+  WorkBeside& operator=(const WorkBeside&) = delete;
+  // Waits for the work when it is still under way; a failure of it is dropped then, as the
+  // caller is leaving with a failure of its own.
+  ~WorkBeside() = default;
+
+  // Whether the work went to a thread (false: it was done here).
+  bool OnThread() const { return onThread_; }
+  // Waits for the work to end, then throws what it threw on its thread.
+  void Join();
+
+ private:
+  std::exception_ptr failure_;
+  bool onThread_ = false;
+  WorkerThread thread_;  // last: joined before the failure it may set goes
+};
+
+// Starts up to `count` workers, worker t running work(t), as many as threads can be had for (no
+// thread, or no memory to start one, ends the starting); the caller does the work of those that
+// did not start (t from the returned size on) itself. The one way to start a pool of workers.
+std::vector<WorkerThread> StartWorkers(std::size_t count,
+                                       const std::function<void(std::size_t)>& work);
 
 // The stack of a worker thread: the run's threads call no deep recursion and keep their
 // buffers on the heap. Sanitizers make every frame larger, so they keep the default.

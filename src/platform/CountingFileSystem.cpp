@@ -9,11 +9,8 @@ namespace wakegen {
 CountingFileSystem::CountingFileSystem(std::shared_ptr<std::uint64_t> Committed)
     : committed_(std::move(Committed)) {}
 
-std::unique_ptr<TextStream> CountingFileSystem::CreateTextFile(const std::string& path,
-                                                               bool overwrite, bool unicode) {
+std::unique_ptr<TextStream> CountingFileSystem::CreateTextFile(const std::string& path) {
   (void)path;
-  (void)overwrite;
-  (void)unicode;
   return std::make_unique<TextStream>(std::make_unique<CountingSink>(committed_));
 }
 

@@ -14,8 +14,7 @@ class CountingFileSystem : public FileSystemObject {
  public:
   // `Committed` receives the size of each document that is closed complete.
   explicit CountingFileSystem(std::shared_ptr<std::uint64_t> Committed);
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 
  private:
   std::shared_ptr<std::uint64_t> committed_;

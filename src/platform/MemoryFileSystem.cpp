@@ -43,10 +43,7 @@ class MemorySink : public FileSink {
 
 MemoryFileSystem::MemoryFileSystem(std::shared_ptr<MemoryDisk> disk) : disk_(std::move(disk)) {}
 
-std::unique_ptr<TextStream> MemoryFileSystem::CreateTextFile(const std::string& path,
-                                                             bool overwrite, bool unicode) {
-  (void)overwrite;
-  (void)unicode;
+std::unique_ptr<TextStream> MemoryFileSystem::CreateTextFile(const std::string& path) {
   if (disk_->Unwritable.count(path) != 0) {
     FailPath(path, "Permission denied");
   }

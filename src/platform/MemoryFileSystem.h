@@ -25,8 +25,7 @@ struct MemoryDisk {
 class MemoryFileSystem : public FileSystemObject {
  public:
   explicit MemoryFileSystem(std::shared_ptr<MemoryDisk> disk);
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 
  private:
   std::shared_ptr<MemoryDisk> disk_;

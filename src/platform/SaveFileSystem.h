@@ -11,8 +11,7 @@ namespace wakegen {
 // owner, group and mode.
 class SaveFileSystem : public FileSystemObject {
  public:
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 };
 
 // The sink of one document of SaveFileSystem: its bytes go to the file at `path` when it is

@@ -10,23 +10,19 @@
 #include <string>
 
 #include "output/RunError.h"
+#include "platform/SaveSignalsState.h"
 
 namespace wakegen {
 
-namespace {
+using namespace saves;
 
-enum class Mode { End, Cancel };
+namespace {
 
 // Shared with the signal handler, which may only read them and call async-signal-safe
 // functions: lock-free atomics, and fixed buffers written before the flags that let the
 // handler read them are raised.
-std::atomic<Mode> mode{Mode::End};
-std::atomic<bool> saving{false};
-std::atomic<bool> written{false};  // the document of the save has taken the target's name
-std::atomic<int> changing{0};      // threads changing the save's files, signals blocked
-std::atomic<int> deferred{0};      // a signal taken meanwhile, raised again once they are done
-std::atomic<int> pending{0};
-std::atomic<bool> cancelled{false};  // CancelSave
+std::atomic<int> changing{0};  // threads changing the save's files, signals blocked
+std::atomic<int> deferred{0};  // a signal taken meanwhile, raised again once they are done
 std::atomic<int> nameFolder{-1};
 std::atomic<bool> nameSet{false};
 char name[64];
@@ -34,7 +30,6 @@ char interrupted[16384];  // "PROGRAM: interrupted: "PATH" was left as it was\n"
 std::size_t interruptedLength = 0;
 
 // Outside the handler only.
-std::string programName;
 std::string savedPath;  // the last save's target, quoted
 
 void Print(const std::string& text) {
@@ -89,11 +84,9 @@ void OnSignal(int signal) {
   errno = savedErrno;
 }
 
-void Install(Mode wanted, std::string_view program) {
-  static_assert(std::atomic<Mode>::is_always_lock_free && std::atomic<int>::is_always_lock_free &&
-                std::atomic<bool>::is_always_lock_free);
-  programName = program;
-  mode.store(wanted);
+}  // namespace
+
+void saves::InstallHandler() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   ::sigemptyset(&action.sa_mask);
@@ -107,19 +100,6 @@ void Install(Mode wanted, std::string_view program) {
       ::sigaction(signal, &action, nullptr);
     }
   }
-}
-
-}  // namespace
-
-void EndOnSignalsAfterCleanup(std::string_view program) { Install(Mode::End, program); }
-
-void CancelSavesOnSignals(std::string_view program) { Install(Mode::Cancel, program); }
-
-int TakePendingSignal() {
-  if (mode.load() == Mode::Cancel && !saving.load()) {
-    written.store(false);
-  }
-  return pending.exchange(0);
 }
 
 void ReportSignal(bool wasWritten) {
@@ -143,14 +123,6 @@ void BeginSave(std::string_view path) {
   saving.store(true);
 }
 
-void EndSave() { saving.store(false); }
-
-void CancelSave() { cancelled.store(true); }
-
-bool SaveCancelled() {
-  return cancelled.load() || (mode.load() == Mode::Cancel && pending.load() != 0);
-}
-
 void RememberTemporaryFile(int folder, const char* fileName) {
   nameSet.store(false);
   std::strncpy(name, fileName, sizeof name - 1);
@@ -160,8 +132,6 @@ void RememberTemporaryFile(int folder, const char* fileName) {
 }
 
 void ForgetTemporaryFile() { nameSet.store(false); }
-
-void DocumentWritten() { written.store(true); }
 
 SignalsBlocked::SignalsBlocked() {
   sigset_t blocked;

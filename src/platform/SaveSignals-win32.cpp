@@ -8,23 +8,18 @@
 #include <string>
 
 #include "output/RunError.h"
+#include "platform/SaveSignalsState.h"
 
 namespace wakegen {
 
+using namespace saves;
+
 namespace {
 
-enum class Mode { End, Cancel };
-
-std::atomic<Mode> mode{Mode::End};
-std::atomic<bool> saving{false};
-std::atomic<bool> written{false};    // the document of the save has taken the target's name
-std::atomic<bool> cancelled{false};  // CancelSave
-std::atomic<int> pending{0};
 std::mutex fileLock;
 std::wstring temporaryPath;  // guarded by fileLock; empty when no file must be removed
-std::string programName;
-std::string savedPath;    // the last save's target, quoted; guarded by fileLock
-std::string interrupted;  // "PROGRAM: interrupted: "PATH" was left as it was\n"; fileLock
+std::string savedPath;       // the last save's target, quoted; guarded by fileLock
+std::string interrupted;     // "PROGRAM: interrupted: "PATH" was left as it was\n"; fileLock
 
 // The status Windows' own handler ends a program with on Ctrl+C and Ctrl+Break.
 constexpr UINT kInterruptedStatus = 0xC000013A;  // STATUS_CONTROL_C_EXIT
@@ -77,24 +72,9 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   RemoveFileAndEnd();
 }
 
-void Install(Mode wanted, std::string_view program) {
-  programName = program;
-  mode.store(wanted);
-  ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
-}
-
 }  // namespace
 
-void EndOnSignalsAfterCleanup(std::string_view program) { Install(Mode::End, program); }
-
-void CancelSavesOnSignals(std::string_view program) { Install(Mode::Cancel, program); }
-
-int TakePendingSignal() {
-  if (mode.load() == Mode::Cancel && !saving.load()) {
-    written.store(false);
-  }
-  return pending.exchange(0);
-}
+void saves::InstallHandler() { ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 void ReportSignal(bool wasWritten) {
   std::string text;
@@ -124,16 +104,6 @@ void BeginSave(std::string_view path) {
   cancelled.store(false);
   saving.store(true);
 }
-
-void EndSave() { saving.store(false); }
-
-void CancelSave() { cancelled.store(true); }
-
-bool SaveCancelled() {
-  return cancelled.load() || (mode.load() == Mode::Cancel && pending.load() != 0);
-}
-
-void DocumentWritten() { written.store(true); }
 
 std::unique_lock<std::mutex> LockTemporaryFile() { return std::unique_lock<std::mutex>(fileLock); }
 

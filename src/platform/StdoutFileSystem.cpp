@@ -6,11 +6,8 @@
 
 namespace wakegen {
 
-std::unique_ptr<TextStream> StdoutFileSystem::CreateTextFile(const std::string& path,
-                                                             bool overwrite, bool unicode) {
+std::unique_ptr<TextStream> StdoutFileSystem::CreateTextFile(const std::string& path) {
   (void)path;
-  (void)overwrite;
-  (void)unicode;
   return std::make_unique<TextStream>(StdoutSink());
 }
 

@@ -15,8 +15,7 @@ namespace wakegen {
 class StdoutFileSystem : public FileSystemObject {
  public:
   // Ignores the path: every document of this file system is standard output.
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 };
 
 // A sink that writes its bytes to standard output, whatever the format of the document.

@@ -19,9 +19,10 @@ struct Capsules {
   double Out1 = 0;
 };
 
-// The influence the document gives the bones: "influence { 0.25000 3 20 0.75000 3 20}" on the
-// root bone (the other spine bones are written without one, and no spine bone is among the
-// mesh's weighting bones), "influence { 0.25000 3 14 0.75000 3 14}" on every thread bone.
+// The influence the documents give the bones (the .an8 figure writes these, rounded:
+// "influence { 0.25000 3 20 0.75000 3 20}") on the root bone (the other spine bones are written
+// without one, and no spine bone is among the mesh's weighting bones), "influence { 0.25000 3 14
+// 0.75000 3 14}" on every thread bone.
 inline constexpr Capsules kSpineInfluence{0.25, 3, 20, 0.75, 3, 20};
 inline constexpr Capsules kThreadInfluence{0.25, 3, 14, 0.75, 3, 14};
 
@@ -31,7 +32,7 @@ enum class BoneKind : std::uint8_t { Spine, Thread };
 // first bone, turned to -X (the first thread under a spine bone) or to +X (the others).
 enum class Turn : std::uint8_t { None, TowardMinusX, TowardPlusX };
 
-// The exact unit quaternions the document's rounded orientations stand for:
+// The exact unit quaternions of the rest turns; the .an8 figure writes them rounded:
 // (0 0 -0.70711 -0.70711) turns +Y to -X, (0 0 0.70711 -0.70711) turns +Y to +X.
 Quat RestRotation(Turn turn);
 

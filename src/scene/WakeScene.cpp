@@ -12,7 +12,7 @@ namespace {
 
 using BoneRecord = SceneData::BoneRecord;
 
-// Lays out the figure in the order WriteOut (an8/Figure.h) writes it.
+// Lays out the figure in the order every document holds it (WalkFigure).
 void AddBones(SceneData& data) {
   const std::vector<Thread>& threads = *data.Threads;
   const std::vector<std::size_t> order = PlacementOrder(threads, data.SpineDivisions);
@@ -25,29 +25,30 @@ void AddBones(SceneData& data) {
   data.SpineStart.reserve(static_cast<std::size_t>(SpineBoneCount(data.SpineDivisions)));
   data.Placed = order;
 
-  auto next = order.begin();
   std::uint32_t parentSpine = SceneData::kNone;
-  for (std::int64_t i = 0; i <= data.SpineDivisions; ++i) {
-    const auto spineBone = static_cast<std::uint32_t>(data.Bones.size());
-    data.SpineStart.push_back(spineBone);
-    data.Bones.push_back(
-        {parentSpine, static_cast<std::uint32_t>(i), 0, BoneKind::Spine, Turn::None});
-    parentSpine = spineBone;
-    bool first = true;
-    for (; next != order.end() && threads[*next].AttachedTo == i; ++next) {
-      const std::size_t t = *next;
-      data.ThreadStart[t] = static_cast<std::uint32_t>(data.Bones.size());
-      std::uint32_t parent = spineBone;
-      for (std::size_t link = 0; link < threads[t].BoneCount(); ++link) {
-        const Turn turn = link != 0 ? Turn::None : (first ? Turn::TowardMinusX : Turn::TowardPlusX);
-        const auto index = static_cast<std::uint32_t>(data.Bones.size());
-        data.Bones.push_back({parent, static_cast<std::uint32_t>(t),
-                              static_cast<std::uint32_t>(link), BoneKind::Thread, turn});
-        parent = index;
-      }
-      first = false;
-    }
-  }
+  std::uint32_t spineBone = SceneData::kNone;
+  WalkFigure(
+      threads, data.SpineDivisions,
+      [&](std::int64_t i) {
+        spineBone = static_cast<std::uint32_t>(data.Bones.size());
+        data.SpineStart.push_back(spineBone);
+        data.Bones.push_back(
+            {parentSpine, static_cast<std::uint32_t>(i), 0, BoneKind::Spine, Turn::None});
+        parentSpine = spineBone;
+      },
+      [&](std::size_t t, bool OtherDir) {
+        data.ThreadStart[t] = static_cast<std::uint32_t>(data.Bones.size());
+        std::uint32_t parent = spineBone;
+        for (std::size_t link = 0; link < threads[t].BoneCount(); ++link) {
+          const Turn turn = link != 0  ? Turn::None
+                            : OtherDir ? Turn::TowardPlusX
+                                       : Turn::TowardMinusX;
+          const auto index = static_cast<std::uint32_t>(data.Bones.size());
+          data.Bones.push_back({parent, static_cast<std::uint32_t>(t),
+                                static_cast<std::uint32_t>(link), BoneKind::Thread, turn});
+          parent = index;
+        }
+      });
   for (std::size_t t = 0; t < threads.size(); ++t) {
     if (data.ThreadStart[t] == SceneData::kNone) {
       data.Unplaced.push_back(t);

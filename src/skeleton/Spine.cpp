@@ -6,9 +6,9 @@
 
 namespace wakegen {
 
-void Spine::Init(std::int32_t Divisionz, std::int32_t Lengthz) {
-  SpineDivisions = Divisionz;
-  SpineLength = Lengthz;
+void Spine::Init(std::int32_t Divisions, std::int32_t Length) {
+  SpineDivisions = Divisions;
+  SpineLength = Length;
 }
 
 std::vector<std::size_t> PlacementOrder(const std::vector<Thread>& Children,

@@ -11,9 +11,9 @@ namespace wakegen {
 // The bump of a wave covers this many bones; each step keys every one of them on the chain.
 inline constexpr int kBumpLength = 5;
 
-// How many bones a chain of Divisionz divisions has.
-constexpr std::int64_t ChainBoneCount(std::int32_t Divisionz) {
-  return std::int64_t{Divisionz} + 1;
+// How many bones a chain of Divisions divisions has.
+constexpr std::int64_t ChainBoneCount(std::int32_t Divisions) {
+  return std::int64_t{Divisions} + 1;
 }
 
 // One side chain of the wake: its bones and the wave that runs along them.
@@ -22,10 +22,10 @@ class Thread {
   std::int32_t AttachedTo = 0;  // spine index of the bone this chain hangs under
   bool WaveRunning = false;
 
-  // Sizes the chain to Divisionz + 1 bones and numbers them from BoneCounter on; Divisionz is
-  // never negative (the run checks the field first). Speed has no effect on the chain; the
-  // wave gets its speed from the frame loop.
-  void Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
+  // Sizes the chain to Divisions + 1 bones of Length and numbers them from BoneCounter on;
+  // Divisions is never negative (the run checks the field first). Speed has no effect on the chain;
+  // the wave gets its speed from the frame loop.
+  void Init(std::int32_t Divisions, std::int32_t Length, std::int32_t Speed,
             std::int32_t& BoneCounter);
 
   // Starts the wave: opens every bone's track and puts the bump at the chain's first bone.
@@ -36,8 +36,6 @@ class Thread {
   // One frame of a running wave: a step when Speed frames have passed since the last one
   // (counted around the period of a looped wave).
   void RunWave(std::int32_t ThisFrame, std::int32_t Speed);
-  // Kept for the record of the class; nothing calls it and it does nothing.
-  void WriteWeights(std::int32_t WhoAmI) const;
 
   std::int32_t Divisions() const { return ChainDivisions; }
   // The length of every bone of the chain.
@@ -76,9 +74,14 @@ class Thread {
   Track LoopedTrackOf(std::size_t i) const;
 };
 
-// The shortest period a loop of waves down chains of Divisionz divisions, stepping every
+// The keys one thread gets from its first `steps` wave steps down a chain of `keyedBones` bones
+// that take keys (the chain's last bone never has one): step j keys the bones j to
+// j + kBumpLength - 1 of them.
+std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones);
+
+// The shortest period a loop of waves down chains of Divisions divisions, stepping every
 // max(Speed, 1) frames, may have: a wave's run from its start to its last step, so that a
 // chain never holds two waves.
-std::int64_t LeastLoopPeriod(std::int32_t Divisionz, std::int32_t Speed);
+std::int64_t LeastLoopPeriod(std::int32_t Divisions, std::int32_t Speed);
 
 }  // namespace wakegen

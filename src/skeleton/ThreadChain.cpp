@@ -5,20 +5,18 @@
 
 namespace wakegen {
 
-void Thread::Init(std::int32_t Divisionz, std::int32_t Lengthz, std::int32_t Speed,
+void Thread::Init(std::int32_t Divisions, std::int32_t Length, std::int32_t Speed,
                   std::int32_t& BoneCounter) {
   (void)Speed;
-  assert(Divisionz >= 0);
+  assert(Divisions >= 0);
   // Should a caller pass a negative count all the same, the chain has no bones.
-  ChainDivisions = Divisionz < 0 ? -1 : Divisionz;
-  BoneLength = Lengthz;
+  ChainDivisions = Divisions < 0 ? -1 : Divisions;
+  BoneLength = Length;
   StepFrames.clear();
   BoneNumbers.assign(static_cast<std::size_t>(ChainBoneCount(ChainDivisions)), 0);
   for (auto& number : BoneNumbers) {
     number = TakeBoneNumber(BoneCounter);
   }
 }
-
-void Thread::WriteWeights(std::int32_t WhoAmI) const { (void)WhoAmI; }
 
 }  // namespace wakegen

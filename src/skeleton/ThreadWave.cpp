@@ -22,9 +22,20 @@ std::int64_t RoundedQuotient(std::int64_t numerator, std::int64_t denominator) {
 
 }  // namespace
 
-std::int64_t LeastLoopPeriod(std::int32_t Divisionz, std::int32_t Speed) {
+std::int64_t KeysOfSteps(std::int64_t steps, std::int64_t keyedBones) {
+  const std::int64_t wholeBumps = std::max<std::int64_t>(keyedBones - (kBumpLength - 1), 0);
+  if (steps <= wholeBumps) {
+    return kBumpLength * steps;
+  }
+  // From step wholeBumps on, the bump runs off the chain's end: one key fewer at each step.
+  const std::int64_t first = keyedBones - wholeBumps;
+  const std::int64_t last = keyedBones - (steps - 1);
+  return kBumpLength * wholeBumps + (first + last) * (steps - wholeBumps) / 2;
+}
+
+std::int64_t LeastLoopPeriod(std::int32_t Divisions, std::int32_t Speed) {
   const std::int64_t interval = std::max<std::int64_t>(Speed, 1);
-  return 1 + std::max<std::int64_t>(std::int64_t{Divisionz} - 1, 0) * interval;
+  return 1 + std::max<std::int64_t>(std::int64_t{Divisions} - 1, 0) * interval;
 }
 
 void Thread::StartWave(std::int32_t Period) {

@@ -22,6 +22,7 @@
 #include "output/DocumentFormat.h"
 #include "output/RunError.h"
 #include "platform/SaveSignals.h"
+#include "platform/System.h"
 #include "skeleton/Thread.h"
 #include "ui/RunProgress.h"
 #include "ui/SummaryLine.h"
@@ -158,42 +159,50 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   PlaceGrowing();
 }
 
+RunRequest MainWindow::Request() const {
+  RunRequest request;
+  request.Texts = TextsOf(fields_);
+  request.Settings.Mesh = writeMesh_->isChecked();
+  request.Settings.Loop = loop_->isChecked();
+  request.Settings.Upright = gltfUpright_->isChecked();
+  request.Budget = MemoryBudgetBytes();
+  return request;
+}
+
+QString MainWindow::LastWritten() const {
+  return session_.LastWritten ? QString::fromStdString(session_.LastWritten->Path) : QString();
+}
+
 void MainWindow::UpdateSummary() {
-  WindowHost host(*this, fields_, *generateButton_);
-  host.SetLoop(loop_->isChecked());
+  const RunRequest request = Request();
   try {
-    const WakeSummary summary = Summarize(host, session_.BoneCounter);
+    const WakeSummary summary = Summarize(request, session_.BoneCounter);
     QString text = QString::fromStdString(SummaryText(summary));
     // After a glTF, the line tells what the next glTF holds, with the warning of a slow import.
-    const bool gltf = FormatFromPath(lastWritten_.toStdString()) != DocumentFormat::An8;
+    const bool gltf = session_.LastWritten.has_value() &&
+                      FormatFromPath(session_.LastWritten->Path) != DocumentFormat::An8;
     const auto addGltf = [&](const WakeScene& scene) {
       if (gltf) {
         text += QStringLiteral("; ") +
-                QString::fromStdString(
-                    GltfText(summary, SummarizeGltf(scene, host.FramesPerSecond(), false)));
+                QString::fromStdString(GltfText(
+                    summary, SummarizeGltf(scene, request.Settings.FramesPerSecond, false)));
       }
     };
     if (static_cast<std::uint64_t>(summary.Bones) > kMaxModelBones) {
       if (gltf) {
-        addGltf(BuildWakeModel(host, session_.BoneCounter));
+        addGltf(BuildWakeModel(request, session_.BoneCounter));
       }
-      preview_->Show(std::nullopt,
-                     QStringLiteral("Too large to draw: %1 bones (the preview draws "
-                                    "wakes of up to %2).")
-                         .arg(GroupedNumber(static_cast<std::uint64_t>(summary.Bones)),
-                              GroupedNumber(kMaxModelBones)));
+      preview_->Show(std::nullopt, QString::fromStdString(TooLargeToDrawText(
+                                       static_cast<std::uint64_t>(summary.Bones), kNoBreakSpace)));
     } else {
-      const WakeScene scene = BuildWakeModel(host, session_.BoneCounter);
+      const WakeScene scene = BuildWakeModel(request, session_.BoneCounter);
       addGltf(scene);
       text += QString::fromStdString(UnplacedText(scene.UnplacedThreads()));
       preview_->Show(scene);
     }
     summary_->ShowSummary(text);
-  } catch (const RunError& error) {
-    summary_->ShowError(QString::fromUtf8(error.what()));
-    preview_->Show(std::nullopt);
-  } catch (const std::bad_alloc&) {
-    summary_->ShowError(FromView(kSummaryOutOfMemory));
+  } catch (const std::exception& error) {
+    summary_->ShowError(QString::fromStdString(SummaryFailureMessage(error)));
     preview_->Show(std::nullopt);
   }
 }
@@ -235,13 +244,12 @@ void MainWindow::RunGeneration() {
   closedDuringRun_ = false;
   QWidget* focused = focusWidget();
   TakeInput(false);
-  WindowHost host(*this, fields_, *generateButton_);
+  WindowHost host(*this, *generateButton_);
   host.SetPrompts(NextPrompts(), saveDialog_);
   host.SetProgress(progress_);
-  host.SetWriteMesh(writeMesh_->isChecked());
-  host.SetLoop(loop_->isChecked());
-  host.SetGltfUpright(gltfUpright_->isChecked());
-  const RunOutcome outcome = wakegen::RunGeneration(host, session_);
+  RunRequest request = Request();
+  request.Processors = ProcessorBudget();  // asked once a run, not at every edit
+  const RunOutcome outcome = wakegen::RunGeneration(request, host, session_);
   if (const int signal = TakePendingSignal(); signal != 0) {
     // The save was cancelled cleanly, or its document was already in place: say which, then
     // end as asked.
@@ -267,16 +275,14 @@ void MainWindow::RunGeneration() {
     summary_->ShowCancelled(QDir::toNativeSeparators(host.Path()));
   }
   if (outcome == RunOutcome::Written) {
-    lastWritten_ = host.Path();
     // The size is the file's; its lines are the stream's when that stream wrote all of it (a
     // text document), and not told otherwise.
+    const WrittenDocument& written = *session_.LastWritten;
     const auto bytes =
-        static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(lastWritten_).size(), 0));
-    const TextStream* stream = session_.OutputStream.get();
-    const bool text =
-        stream != nullptr && stream->BytesWritten() == bytes && stream->LinesWritten() > 0;
-    summary_->ShowWritten(QDir::toNativeSeparators(lastWritten_),
-                          text ? std::optional(stream->LinesWritten()) : std::nullopt, bytes);
+        static_cast<std::uint64_t>(std::max<qint64>(QFileInfo(LastWritten()).size(), 0));
+    const bool text = written.Bytes == bytes && written.Lines > 0;
+    summary_->ShowWritten(QDir::toNativeSeparators(LastWritten()),
+                          text ? std::optional(written.Lines) : std::nullopt, bytes);
   }
 }
 
@@ -290,23 +296,11 @@ void MainWindow::TakeInput(bool take) {
   generateButton_->setEnabled(take);
 }
 
-PromptStart MainWindow::NextPrompts() {
+PromptStart MainWindow::NextPrompts() const {
+  const QString last = LastWritten();
   PromptStart start;
-  start.Path = QDir::toNativeSeparators(lastWritten_);
-  start.Folder = lastWritten_.isEmpty() ? QDir::homePath() : QFileInfo(lastWritten_).absolutePath();
-  WindowHost host(*this, fields_, *generateButton_);
-  try {
-    const WakeSummary summary = Summarize(host, session_.BoneCounter);
-    if (loop_->isChecked()) {
-      // The shortest loop the waves allow.
-      start.Frames = QString::number(
-          LeastLoopPeriod(static_cast<std::int32_t>(summary.BonesPerThread - 1), summary.Speed));
-    } else if (summary.LastKeyFrame.has_value()) {
-      start.Frames = QString::number(*summary.LastKeyFrame);
-    }
-  } catch (const RunError&) {
-    // The run fails the same way before it asks for the frames.
-  }
+  start.Path = QDir::toNativeSeparators(last);
+  start.Folder = last.isEmpty() ? QDir::homePath() : QFileInfo(last).absolutePath();
   return start;
 }
 

@@ -63,14 +63,17 @@ class MainWindow : public QWidget {
   // Takes input from the fields, the check box and Generate, or takes it away during a run.
   void TakeInput(bool take);
   // What the prompts of the next run start with.
-  PromptStart NextPrompts();
+  PromptStart NextPrompts() const;
+  // What a run with the window's current fields and check boxes reads.
+  RunRequest Request() const;
+  // The path of the last document written since the window opened ("" before the first).
+  QString LastWritten() const;
 
   SessionState session_;
   bool running_ = false;
   // The window was closed while the run worked.
   bool closedDuringRun_ = false;
   FieldBoxes fields_{};  // by Field
-  QString lastWritten_;  // the path of the last document written since the window opened
   SaveDialog saveDialog_ = PlatformSaveDialog();
   std::function<void(int signal)> signalEnd_;
   QPushButton* generateButton_ = nullptr;

@@ -19,7 +19,6 @@ SaveDialog PlatformSaveDialog();
 struct PromptStart {
   QString Path;    // the answer the path prompt starts with
   QString Folder;  // where a relative path is taken from
-  QString Frames;  // the answer the frame prompt starts with
 };
 
 // The document types a run writes, as the save dialog's filters.

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QStyle>
 
+#include "generator/WakeModel.h"
+
 namespace wakegen {
 
 namespace {
@@ -62,11 +64,7 @@ void SummaryLine::Show(const QString& text, bool error) {
 }
 
 QString GroupedNumber(std::uint64_t number) {
-  QString digits = QString::number(number);
-  for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-    digits.insert(at, QChar(0x00a0));
-  }
-  return digits;
+  return QString::fromStdString(GroupedDigits(number, kNoBreakSpace));
 }
 
 QString SizeText(std::uint64_t bytes) {

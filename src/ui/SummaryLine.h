@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 class QLabel;
 
@@ -30,6 +31,8 @@ class SummaryLine : public QWidget {
 
 // "1 857" (the groups of three apart, not broken between lines), "52 KB": as the line shows them.
 QString GroupedNumber(std::uint64_t number);
+// What groups the digits of the numbers the window shows: a space no line breaks at (UTF-8).
+inline constexpr std::string_view kNoBreakSpace = "\u00a0";
 QString SizeText(std::uint64_t bytes);
 
 // The colours of the window's texts on its white background, readable under any scheme.

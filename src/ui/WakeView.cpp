@@ -470,25 +470,16 @@ void WakeView::paintEvent(QPaintEvent*) {
 
   // The bones, one batch of lines per colour.
   QVector<QLineF> spine, minusX, plusX;
-  bool drawChain = true;
-  QVector<QLineF>* side = &minusX;
-  for (std::size_t i = 0; i < poses_.size(); ++i) {
-    const SceneBone bone = scene_->Bone(i);
-    if (bone.Kind == BoneKind::Thread && bone.RestTurn != Turn::None) {  // a chain's first bone
-      drawChain = ChainDrawn(static_cast<std::size_t>(bone.Thread), threadStep_);
-      side = bone.RestTurn == Turn::TowardMinusX ? &minusX : &plusX;
-    }
-    if (bone.Kind == BoneKind::Thread && !drawChain) {
-      continue;
-    }
+  ForEachDrawnBone(*scene_, threadStep_, [&](std::size_t i, DrawnWith with) {
     const Vec3 from = camera.InView(poses_[i].Origin);
     const Vec3 to = camera.InView(poses_[i].Tip);
-    if (!camera.Visible(from) || !camera.Visible(to)) {
-      continue;
+    if (camera.Visible(from) && camera.Visible(to)) {
+      (with == DrawnWith::Spine    ? spine
+       : with == DrawnWith::MinusX ? minusX
+                                   : plusX)
+          << QLineF(camera.ToScreen(from), camera.ToScreen(to));
     }
-    const QLineF line(camera.ToScreen(from), camera.ToScreen(to));
-    (bone.Kind == BoneKind::Spine ? spine : *side) << line;
-  }
+  });
   painter.setBrush(Qt::NoBrush);
   const double threadWidth = surfaceDrawn ? 1.0 : 1.5;
   for (auto [lines, colour, width] :

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "an8/Figure.h"
-#include "generator/SessionState.h"
 #include "output/RunError.h"
 #include "platform/MemoryFileSystem.h"
 #include "skeleton/Spine.h"
@@ -18,15 +17,20 @@ namespace {
 
 using test::Lines;
 
+// A document being written, and the bone numbers that go on from 0.
+struct WrittenInto {
+  std::unique_ptr<TextStream> OutputStream;
+  std::int32_t BoneCounter = 0;
+};
+
 // Writes what `write` writes into a document of its own and returns its lines.
 template <typename Write>
 std::vector<std::string> Written(Write write) {
   auto disk = std::make_shared<MemoryDisk>();
   MemoryFileSystem files(disk);
-  SessionState session;
-  session.OutputStream = files.CreateTextFile("out", true, false);
-  write(session);
-  session.OutputStream->Close();
+  WrittenInto into{files.CreateTextFile("out")};
+  write(into);
+  into.OutputStream->Close();
   return Lines(disk->Files.at("out"));
 }
 
@@ -49,7 +53,7 @@ TEST(ThreadChain, WritesNestedBoneBlocks) {
                                              "}",
                                              "}",
                                              "}"};
-  EXPECT_EQ(Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); }),
+  EXPECT_EQ(Written([&](WrittenInto& g) { WriteThread(thread, false, *g.OutputStream); }),
             expected);
   EXPECT_EQ(counter, 8);
 }
@@ -58,8 +62,8 @@ TEST(ThreadChain, OtherDirChangesOnlyTheFirstOrientation) {
   std::int32_t counter = 0;
   Thread thread;
   thread.Init(3, -7, 0, counter);
-  auto one = Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); });
-  auto other = Written([&](SessionState& g) { WriteThread(thread, true, *g.OutputStream); });
+  auto one = Written([&](WrittenInto& g) { WriteThread(thread, false, *g.OutputStream); });
+  auto other = Written([&](WrittenInto& g) { WriteThread(thread, true, *g.OutputStream); });
   ASSERT_EQ(one.size(), 7u * 4 + 1);
   ASSERT_EQ(other.size(), one.size());
   EXPECT_EQ(other[2], "orientation { (0 0 0.70711 -0.70711) }");
@@ -72,7 +76,7 @@ TEST(ThreadChain, SingleBoneChainHasEightLines) {
   std::int32_t counter = 41;
   Thread thread;
   thread.Init(0, 20, 5, counter);
-  const auto lines = Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); });
+  const auto lines = Written([&](WrittenInto& g) { WriteThread(thread, false, *g.OutputStream); });
   EXPECT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines.front(), "bone { \" bone 41\"");
   EXPECT_EQ(counter, 42);
@@ -95,12 +99,12 @@ TEST(ThreadChainDeathTest, NegativeDivisionsAreTheCallersFault) {
   std::int32_t counter = 9;
   Thread thread;
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisionz >= 0");
+  EXPECT_DEBUG_DEATH(thread.Init(-1, 20, 5, counter), "Divisions >= 0");
   EXPECT_EQ(counter, 9);
 #ifdef NDEBUG  // the statement ran here rather than in a child that died
   EXPECT_EQ(ChainBoneCount(thread.Divisions()), 0);
   EXPECT_TRUE(
-      Written([&](SessionState& g) { WriteThread(thread, false, *g.OutputStream); }).empty());
+      Written([&](WrittenInto& g) { WriteThread(thread, false, *g.OutputStream); }).empty());
 #endif
 }
 
@@ -116,7 +120,7 @@ TEST(SpineBody, WritesRootBindingAndSpineBones) {
   spine.Init(1, 20);
   std::vector<Thread> none;
   std::int32_t after = 0;
-  const auto lines = Written([&](SessionState& g) {
+  const auto lines = Written([&](WrittenInto& g) {
     g.BoneCounter = 2;
     WriteOut(spine, none, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
@@ -143,7 +147,7 @@ TEST(SpineBody, NegativeDivisionsWriteOnlyTheFigureClose) {
   std::int32_t counter = 0;
   threads[0].Init(2, 20, 5, counter);
   std::int32_t after = -1;
-  const auto lines = Written([&](SessionState& g) {
+  const auto lines = Written([&](WrittenInto& g) {
     g.BoneCounter = 3;
     WriteOut(spine, threads, *g.OutputStream, g.BoneCounter);
     after = g.BoneCounter;
@@ -174,7 +178,7 @@ TEST(SpineBody, PlacesThreadsUnderTheirSpineBonesInOrder) {
     threads[j].Init(0, 20, 5, counter);  // thread j is bone j
     threads[j].AttachedTo = attached[j];
   }
-  const auto lines = Written([&](SessionState& g) {
+  const auto lines = Written([&](WrittenInto& g) {
     g.BoneCounter = counter;
     WriteOut(spine, threads, *g.OutputStream, g.BoneCounter);
   });
@@ -203,7 +207,7 @@ TEST(SpineBody, WeightLinesPastSixteenBits) {
   Spine spine;
   spine.Init(0, 20);
   std::vector<Thread> none;
-  const auto lines = Written([&](SessionState& g) {
+  const auto lines = Written([&](WrittenInto& g) {
     g.BoneCounter = 40000;
     WriteOut(spine, none, *g.OutputStream, g.BoneCounter);
   });

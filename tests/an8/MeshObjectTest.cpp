@@ -68,7 +68,7 @@ TEST(MeshDocument, CancelledFramePromptLeavesNothing) {
   host.Frames.reset();
   host.Disk->Files["wake.an8"] = "old\r\n";
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
 }
 
@@ -77,10 +77,10 @@ TEST(MeshDocument, LeastBytesBoundTheChunk) {
   for (const char* divisions : {"-1", "1", "15"}) {
     ScriptedHost host;
     host.Set(Field::SpineDivs, divisions);
-    const WakeSurface surface = BuildWakeModel(host, 0).Surface();
+    const WakeSurface surface = BuildWakeModel(host.Request(), 0).Surface();
     auto disk = std::make_shared<MemoryDisk>();
     MemoryFileSystem files(disk);
-    auto out = files.CreateTextFile("chunk", true, false);
+    auto out = files.CreateTextFile("chunk");
     WriteMeshObject(surface, *out);
     out->Close();
     const auto written = static_cast<double>(disk->Files.at("chunk").size());

@@ -49,7 +49,7 @@ class LoopTest : public testing::TestWithParam<LoopCase> {
     ScriptedHost host;
     host.Set(GetParam().Texts);
     host.Looped = loop;
-    return BuildWakeModel(host, 0, frames);
+    return BuildWakeModel(host.Request(), 0, frames);
   }
   std::int32_t Period() const { return std::stoi(GetParam().Texts.Frames); }
 };
@@ -143,7 +143,7 @@ TEST_P(ShortPeriodTest, IsRefusedWithTheLeastPeriod) {
   host.Set(row.Texts);
   host.Looped = true;
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_EQ(host.Failures[0], std::string("the frame count: \"") + row.Texts.Frames +
                                   "\" is too short for a loop: one wave takes " + row.Least +

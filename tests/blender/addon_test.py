@@ -245,7 +245,8 @@ def check_failure(case, settings, before_contents, expected=None):
           "wakegen_next_bone" not in scene)
 
 
-# name, the runs' settings (one wake each), or a failure's settings
+# name, the runs' settings (one wake each), or a failure's settings (and its message where the
+# generator's --summary of the same settings gives none)
 CASES = [
     ("defaults", [{}]),
     ("loop", [{"loop": True}]),
@@ -256,6 +257,10 @@ CASES = [
                                "thread_divisions": "2", "speed": "2", "loop": True,
                                "fps": 25}]),
     ("frames past the last key", [{"frames": "100"}]),
+    # A loop's least period here is 21 frames (one frame short fails, below).
+    ("the shortest loop", [{"loop": True, "frames": "21"}]),
+    # The highest rate a Blender scene keeps.
+    ("32767 fps", [{"fps": 32767, "frames": "10"}]),
     ("a second wake numbers on", [{}, {"loop": True}]),
     # The importer recurses once a level of the node tree: deeper than Python's limit of 1 000.
     ("a spine of 1 501 bones", [{"spine_divisions": "1500", "spine_length": "1",
@@ -265,6 +270,9 @@ FAILURES = [
     ("bad text", {"spine_divisions": "abc"}),
     ("a text like an option", {"spine_length": "-5"}),
     ("loop too short", {"loop": True, "frames": "5"}),
+    ("loop one frame short", {"loop": True, "frames": "20"}),
+    # No wave sets a key: the frame prompt offers nothing, and an empty answer is the window's.
+    ("nothing to offer", {"thread_divisions": "0"}, 'the frame count: "" is not a number'),
 ]
 
 
@@ -287,13 +295,30 @@ def check_programs(installed):
     print(f"blender: the zip carries wakegen-cli.exe: {os.path.isfile(shipped['win32'])}")
     check("programs", "none for macOS", shipped["darwin"] is None)
     preferences = bpy.context.preferences.addons["wakegen"].preferences
+    folder = tempfile.mkdtemp()
+    # wakegen-cli but for its document, cut short: the importer fails on it.
+    truncating = os.path.join(folder, "truncating-cli")
+    with open(truncating, "w") as script:
+        script.write(f"""#!/bin/sh
+for argument in "$@"; do
+  case "$argument" in --version|--summary) exec '{cli}' "$@" ;; esac
+done
+for argument in "$@"; do
+  case "$argument" in --output=*) printf glTF12345 >"${{argument#--output=}}" ;; esac
+done
+""")
+    os.chmod(truncating, 0o755)
     for case, path, message in (("not wakegen-cli", "/bin/echo", "/bin/echo is not wakegen-cli"),
                                 ("no such program", "/nonexistent/wakegen-cli",
-                                 "/nonexistent/wakegen-cli (the add-on's preferences) is not")):
+                                 "/nonexistent/wakegen-cli (the add-on's preferences) is not"),
+                                ("a document cut short", truncating,
+                                 "Blender's glTF importer: struct.error: unpack_from")):
         preferences.program_path = path
         reset_scene()
         check_failure(case, {}, contents(), message)
     preferences.program_path = ""
+    os.remove(truncating)
+    os.rmdir(folder)
 
 
 def check_summary_line():
@@ -340,6 +365,12 @@ def main():
         if found:
             check("texts", f"{name}'s initial text", properties[name].default == found.group(1))
     check("texts", "the sixth field", properties["intensity"].name == "Intesity")
+    # A higher rate would be cut to the scene's limit, and the keys with it.
+    scene_fps = bpy.types.RenderSettings.bl_rna.properties["fps"]
+    check("texts", "the rate's range is the scene's",
+          (properties["fps"].hard_min, properties["fps"].hard_max) ==
+          (scene_fps.hard_min, scene_fps.hard_max),
+          f"{properties['fps'].hard_max}, the scene's {scene_fps.hard_max}")
 
     with tempfile.TemporaryDirectory() as folder:
         for case, runs in CASES:
@@ -354,9 +385,9 @@ def main():
                     break
                 first_bone = summary["last_bone"] + 1
             check(case, "the program runs", os.access(program, os.X_OK))
-        for case, settings in FAILURES:
+        for case, settings, *expected in FAILURES:
             reset_scene()
-            check_failure(case, settings, contents())
+            check_failure(case, settings, contents(), *expected)
         check_programs(installed)
         check_summary_line()
     print(f"blender: {passed} passed, {failed} failed")

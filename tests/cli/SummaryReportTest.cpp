@@ -44,7 +44,7 @@ TEST_P(ReportSizeTest, IsTheSizeOfTheDocument) {
     host->Frames = s.Frames;
   }
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(counting, s.FirstBone, counting.Counted);
+      MakeSummaryReport(counting.Request(), counting, s.FirstBone, counting.Counted);
   ASSERT_TRUE(report.has_value()) << (counting.Failures.empty() ? "" : counting.Failures[0]);
   EXPECT_TRUE(counting.Disk->Files.empty()) << "the report writes nothing";
   SessionState session;
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Wakes, ReportSizeTest,
 
 TEST(SummaryReport, ForScriptsIsOneJsonObject) {
   CountingHost host;
-  const std::optional<SummaryReport> plain = MakeSummaryReport(host, 10, nullptr);
+  const std::optional<SummaryReport> plain = MakeSummaryReport(host.Request(), host, 10, nullptr);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(ReportJson(*plain),
             "{\"threads\":41,\"pairs\":20,\"unpaired_thread\":true,\"placed_threads\":31,"
@@ -81,7 +81,7 @@ TEST(SummaryReport, ForScriptsIsOneJsonObject) {
 
   EXPECT_TRUE(host.Prompts.empty()) << "without a frame count, no run";
   host.Frames = "30";
-  const std::optional<SummaryReport> cut = MakeSummaryReport(host, 0, host.Counted);
+  const std::optional<SummaryReport> cut = MakeSummaryReport(host.Request(), host, 0, host.Counted);
   ASSERT_TRUE(cut.has_value());
   const std::string json = ReportJson(*cut);
   EXPECT_NE(json.find(",\"frames\":30,\"keys_cut_off\":100,\"document_bytes\":"), std::string::npos)
@@ -90,9 +90,9 @@ TEST(SummaryReport, ForScriptsIsOneJsonObject) {
       "last key at frame 45; frame count 30 cuts off 100 of the 600 keys; the document is " +
       std::to_string(*cut->DocumentBytes) + " bytes"));
   host.Frames = "45";
-  EXPECT_NE(
-      ReportText(*MakeSummaryReport(host, 0, host.Counted)).find("cuts off none of the 600 keys"),
-      std::string::npos);
+  EXPECT_NE(ReportText(*MakeSummaryReport(host.Request(), host, 0, host.Counted))
+                .find("cuts off none of the 600 keys"),
+            std::string::npos);
 }
 
 // For a glTF, the report tells what the document holds: the joints (the unplaced threads have
@@ -101,7 +101,7 @@ TEST(SummaryReport, OfAGltfTellsWhatTheDocumentHolds) {
   CountingHost host;
   host.Path = "wake.glb";
   const std::optional<SummaryReport> plain =
-      MakeSummaryReport(host, 0, nullptr, DocumentFormat::Glb);
+      MakeSummaryReport(host.Request(), host, 0, nullptr, DocumentFormat::Glb);
   ASSERT_TRUE(plain.has_value());
   EXPECT_EQ(ReportText(*plain),
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
@@ -114,7 +114,7 @@ TEST(SummaryReport, OfAGltfTellsWhatTheDocumentHolds) {
 
   host.Frames = "50";
   const std::optional<SummaryReport> run =
-      MakeSummaryReport(host, 0, host.Counted, DocumentFormat::Gltf);
+      MakeSummaryReport(host.Request(), host, 0, host.Counted, DocumentFormat::Gltf);
   ASSERT_TRUE(run.has_value());
   EXPECT_NE(ReportText(*run).find("; 202 joints in 1 skin; clip 2.08 s; the 10 threads"),
             std::string::npos)
@@ -145,7 +145,7 @@ TEST_P(SlowImport, WarnedAboveTenThousandJoints) {
   host.Set(Field::SpineDivs, c.SpineDivs);
   host.Set(Field::ThrDiv, c.ThrDiv);
   const std::optional<SummaryReport> report =
-      MakeSummaryReport(host, 0, nullptr, DocumentFormat::Glb);
+      MakeSummaryReport(host.Request(), host, 0, nullptr, DocumentFormat::Glb);
   ASSERT_TRUE(report.has_value() && report->Gltf.has_value());
   EXPECT_EQ(report->Gltf->Joints, c.Joints);
   const std::string text = ReportText(*report);
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Wakes, SlowImport,
 TEST(SummaryReport, WithoutKeysSaysNull) {
   ScriptedHost host;
   host.Set(Field::ThrDiv, "0");
-  const std::optional<SummaryReport> report = MakeSummaryReport(host, 0, nullptr);
+  const std::optional<SummaryReport> report = MakeSummaryReport(host.Request(), host, 0, nullptr);
   ASSERT_TRUE(report.has_value());
   EXPECT_NE(ReportJson(*report).find("\"last_key_frame\":null,\"keys\":0,"), std::string::npos);
 }
@@ -180,20 +180,20 @@ TEST(SummaryReport, WithoutKeysSaysNull) {
 TEST(SummaryReport, FailsAsTheRunWould) {
   CountingHost host;
   host.Set(Field::SpineDivs, "abc");
-  EXPECT_FALSE(MakeSummaryReport(host, 0, host.Counted).has_value());
+  EXPECT_FALSE(MakeSummaryReport(host.Request(), host, 0, host.Counted).has_value());
   EXPECT_EQ(host.Failures,
             std::vector<std::string>{"Spine Divisions: \"abc\" is not a number (type mismatch)"});
 
   CountingHost frames;
   frames.Frames = "thirty";
-  EXPECT_FALSE(MakeSummaryReport(frames, 0, frames.Counted).has_value());
+  EXPECT_FALSE(MakeSummaryReport(frames.Request(), frames, 0, frames.Counted).has_value());
   EXPECT_EQ(frames.Failures, std::vector<std::string>{
                                  "the frame count: \"thirty\" is not a number (type mismatch)"});
 
   CountingHost strict;
   strict.StrictNumbers = true;
   strict.Set(Field::ThrLen, "20cm");
-  EXPECT_FALSE(MakeSummaryReport(strict, 0, strict.Counted).has_value());
+  EXPECT_FALSE(MakeSummaryReport(strict.Request(), strict, 0, strict.Counted).has_value());
   EXPECT_EQ(strict.Failures, std::vector<std::string>{"Length Between Divisions (thread): "
                                                       "\"20cm\" is not a number (type mismatch)"});
 }

@@ -58,7 +58,7 @@ void CheckPlace(const std::string& text, std::size_t place, bool strict, Outcome
   }
   SessionState session;
   session.BoneCounter = 3;
-  const RunOutcome outcome = RunGeneration(host, session);
+  const RunOutcome outcome = RunGeneration(host.Request(), host, session);
   if (expected == Outcome::Written) {
     EXPECT_EQ(outcome, RunOutcome::Written) << (host.Failures.empty() ? "" : host.Failures[0]);
     return;

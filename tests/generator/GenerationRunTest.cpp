@@ -4,10 +4,12 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "generator/GenerationRun.h"
+#include "generator/WakeSummary.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
 
@@ -74,10 +76,10 @@ TEST(Run, StrictNumbersRefuseOnlyTextsThatAreNotWhollyNumbers) {
   EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 
   host.Set(Field::Speed, "fast");
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Speed (# frames/node): \"fast\" is not a number (type mismatch)");
   host.StrictNumbers = false;  // the window's reading: the text begins with no number, so 0
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Written);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Written);
 }
 
 TEST(Run, NegativeFrameCountWritesNoTracks) {
@@ -102,7 +104,7 @@ TEST(Run, CancelledPromptsEndQuietly) {
     }
     SessionState session;
     session.BoneCounter = 12;
-    EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
+    EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Cancelled);
     EXPECT_TRUE(host.Failures.empty());
     EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old");
     EXPECT_EQ(host.Disk->Unfinished, 0);
@@ -142,8 +144,8 @@ testing::AssertionResult Reads(const std::string& message, const std::string& pa
 
 class FailureTest : public testing::TestWithParam<Failure> {};
 
-TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
-  const Failure& f = GetParam();
+// The host of a failure's row: its texts and answers, its disk, the old file at the path.
+ScriptedHost HostFor(const Failure& f) {
   ScriptedHost host;
   if (!f.Text.empty()) {
     host.Set(f.Where, f.Text);
@@ -158,10 +160,16 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   host.Disk->Unwritable.insert("locked/wake.an8");
   host.Disk->SizeLimit = f.SizeLimit;
   host.Disk->FreeBytes = f.DiskFree;
+  return host;
+}
+
+TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
+  const Failure& f = GetParam();
+  ScriptedHost host = HostFor(f);
   SessionState session;
   session.BoneCounter = 77;
 
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_TRUE(Reads(host.Failures[0], f.Message));
   EXPECT_EQ(host.Prompts.size(), f.PromptsShown);
@@ -178,7 +186,7 @@ TEST_P(FailureTest, ReportsAndLeavesEverythingAsItWas) {
   session.FileSystem.reset();
   next.Disk->SizeLimit = std::numeric_limits<std::size_t>::max();
   next.Disk->FreeBytes.reset();
-  ASSERT_EQ(RunGeneration(next, session), RunOutcome::Written);
+  ASSERT_EQ(RunGeneration(next.Request(), next, session), RunOutcome::Written);
   EXPECT_EQ(Lines(next.Document())[1].substr(0, 19), "bone { \"spine 323\" ");
 }
 
@@ -242,12 +250,48 @@ INSTANTIATE_TEST_SUITE_P(Table, FailureTest, testing::ValuesIn(kFailures),
                            return param.param.Name;
                          });
 
+class StepsFailureTest : public testing::TestWithParam<Failure> {};
+
+// The run a step at a time, as the page takes it with its prompts between the steps, fails
+// where the whole run does (the steps before the failure are those of the prompts shown), with
+// the same message, and leaves everything as it was.
+TEST_P(StepsFailureTest, FailAsTheWholeRunDoes) {
+  const Failure& f = GetParam();
+  ScriptedHost host = HostFor(f);
+  SessionState session;
+  session.BoneCounter = 77;
+  RunInSteps run(host.Request(), host, session);
+  std::size_t stepsThrough = 0;  // the steps that went through
+  if (run.Begin()) {
+    ++stepsThrough;
+    if (run.TakePath(host.Path)) {
+      ++stepsThrough;
+      stepsThrough += run.TakeFrameCount(host.Frames) ? 1u : 0u;
+    }
+  }
+  EXPECT_EQ(run.Outcome(), RunOutcome::Failed);
+  EXPECT_EQ(stepsThrough, f.PromptsShown);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_TRUE(Reads(host.Failures[0], f.Message));
+  EXPECT_TRUE(host.Prompts.empty()) << "the steps ask no prompt of their own";
+  EXPECT_EQ(host.Disk->Files.at(host.Path.value_or("")), "old");
+  EXPECT_EQ(host.Disk->Unfinished, 0);
+  EXPECT_EQ(session.BoneCounter, 77);
+  EXPECT_EQ(host.Captions.back(), "Generate");
+  EXPECT_FALSE(run.TakeFrameCount("10")) << "an ended run takes no more steps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepsFailureTest, testing::ValuesIn(kFailures),
+                         [](const testing::TestParamInfo<Failure>& param) {
+                           return param.param.Name;
+                         });
+
 TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
   ScriptedHost host;
   host.Set(Field::SpineLength, "100000000");
   host.Budget = std::uint64_t{24} << 30;
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   // Thread Divisions is 5, but only the thread count is known yet: the chain size is not stated.
   EXPECT_TRUE(host.Failures[0].starts_with("the run needs at least ")) << host.Failures[0];
@@ -261,7 +305,7 @@ TEST(Run, TooLargeForMemoryFailsBeforeThePathPrompt) {
 // A wake for the check of the disk's room: its texts and the first bone number.
 struct Wake {
   const char* Name;
-  ScriptedHost::FieldTexts Texts;
+  ScriptedHost::FieldLiterals Texts;
   const char* Frames;
   std::int32_t FirstBone;
 };
@@ -292,7 +336,7 @@ TEST_P(EstimateTest, NeverAboveTheDocument) {
   host.Disk->FreeBytes = document.size() / 10;
   session = SessionState{};
   session.BoneCounter = w.FirstBone;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
 }
 
 // clang-format off
@@ -322,6 +366,74 @@ TEST(Run, ExistingFileIsReplacedWhole) {
   SessionState session;
   EXPECT_TRUE(test::SameDocument(test::Golden("default.an8"), test::Generate(host, session)));
 }
+
+// A file system that breaks an invariant of the program when a document is created.
+class BrokenFileSystem : public FileSystemObject {
+ public:
+  std::unique_ptr<TextStream> CreateTextFile(const std::string&) override {
+    throw std::logic_error("the target was opened twice");
+  }
+};
+
+class BrokenHost : public ScriptedHost {
+ public:
+  std::unique_ptr<FileSystemObject> CreateFileSystem() override {
+    return std::make_unique<BrokenFileSystem>();
+  }
+};
+
+// A fault of the program is not the user's: the message says so and asks for a report, and the
+// run ends as any failed run does.
+TEST(Run, ABrokenInvariantIsTheProgramsFault) {
+  BrokenHost host;
+  SessionState session;
+  session.BoneCounter = 5;
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
+  ASSERT_EQ(host.Failures.size(), 1u);
+  EXPECT_EQ(host.Failures[0],
+            "the program went wrong: the target was opened twice (internal error)\nThis is a "
+            "fault of wakegen, not of the numbers given. Please report it with the field texts "
+            "and options of the run.");
+  EXPECT_EQ(session.BoneCounter, 5);
+  EXPECT_EQ(session.LastWritten, std::nullopt);
+  EXPECT_EQ(host.Captions.back(), "Generate");
+}
+
+struct Offered {
+  const char* Name;
+  const char* ThrDiv;
+  const char* Speed;
+  bool Loop;
+  std::optional<std::int64_t> Offer;
+};
+
+class FrameOfferTest : public testing::TestWithParam<Offered> {};
+
+// The frame prompt offers what the run's own plan gives: the last key of the waves, or with
+// Loop the shortest period; nothing when no wave sets a key. It is the summary's figure.
+TEST_P(FrameOfferTest, IsTheLastKeyOrTheShortestLoop) {
+  const Offered& o = GetParam();
+  ScriptedHost host;
+  host.Set(Field::ThrDiv, o.ThrDiv);
+  host.Set(Field::Speed, o.Speed);
+  host.Looped = o.Loop;
+  host.Frames = "100";
+  SessionState session;
+  ASSERT_FALSE(test::Generate(host, session).empty());
+  ASSERT_EQ(host.FrameOffers.size(), 1u);
+  EXPECT_EQ(host.FrameOffers[0], o.Offer);
+  const WakeSummary summary = Summarize(host.Request(), 0);
+  EXPECT_EQ(o.Loop ? summary.LeastLoopPeriod : summary.LastKeyFrame, o.Offer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wakes, FrameOfferTest,
+                         testing::Values(Offered{"Defaults", "5", "5", false, 45},
+                                         Offered{"DefaultsLooped", "5", "5", true, 21},
+                                         Offered{"OneDivision", "1", "5", false, 25},
+                                         Offered{"NoWaveSetsAKey", "0", "5", false, std::nullopt}),
+                         [](const testing::TestParamInfo<Offered>& param) {
+                           return std::string(param.param.Name);
+                         });
 
 }  // namespace
 }  // namespace wakegen

@@ -30,17 +30,19 @@ test::ScriptedHost HostFor(const Wake& wake) {
 std::string OneStepAtATime(const Wake& wake) {
   test::ScriptedHost host = HostFor(wake);
   SessionState session;
-  const WakePlan plan =
-      PlanWake(host, session.BoneCounter, [&] { return OpenDocument(host, session); });
+  session.FileSystem = host.CreateFileSystem();
+  const Target target = OpenTarget(session, {}, *host.Path);
+  const WakePlan plan = ReadFields(host.Request(), session.BoneCounter);
   Spine spine;
   spine.Init(plan.SpineDivisions, plan.SpineLength);
   std::vector<Thread> threads =
       BuildThreads(plan.LastThreadIndex, plan.Values, session.BoneCounter);
-  session.FrameCount = StrictInteger(wake.Frames, "frames");
-  RunFramesPlain(threads, session.FrameCount, plan.Values.Speed);
-  WriteOut(spine, threads, *session.OutputStream, session.BoneCounter);
-  WriteSequence(threads, session);
-  CloseDocument(session);
+  const std::int32_t frames = StrictInteger(wake.Frames, "frames");
+  RunFramesPlain(threads, frames, plan.Values.Speed);
+  WriteFigureOpen(*target.Stream);
+  WriteOut(spine, threads, *target.Stream, session.BoneCounter);
+  WriteSequence(threads, frames, *target.Stream);
+  CloseDocument(*target.Stream);
   return host.Document();
 }
 
@@ -102,14 +104,14 @@ TEST(OverlapRun, WriteFailingMidDocumentKeepsTheOldFile) {
   host.Disk->Files[*host.Path] = "old";
   host.Disk->SizeLimit = 1 << 20;  // the document is several times larger
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1u);
   EXPECT_EQ(host.Failures[0], "cannot write \"wake.an8\": File too large (file error)");
   EXPECT_EQ(host.Disk->Files.at(*host.Path), "old");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
   EXPECT_EQ(host.Disk->Unfinished, 0);
   EXPECT_EQ(session.BoneCounter, 0);
-  EXPECT_EQ(session.OutputStream, nullptr);
+  EXPECT_EQ(session.LastWritten, std::nullopt);
 }
 
 }  // namespace

@@ -46,8 +46,9 @@ TEST(Progress, CountsTheBytesUpToAboutTheWholeDocument) {
   // The expected size is close enough for a progress bar.
   const auto expected = static_cast<double>(host.Seen.front().second);
   EXPECT_NEAR(expected / static_cast<double>(document.size()), 1.0, 0.1);
-  EXPECT_EQ(session.OutputStream->BytesWritten(), document.size());
-  EXPECT_EQ(session.OutputStream->LinesWritten(), test::Lines(document).size());
+  ASSERT_TRUE(session.LastWritten.has_value());
+  EXPECT_EQ(session.LastWritten->Bytes, document.size());
+  EXPECT_EQ(session.LastWritten->Lines, test::Lines(document).size());
 }
 
 TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
@@ -57,7 +58,7 @@ TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
   host.CancelAt = 2u << 20;
   SessionState session;
   session.BoneCounter = 7;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Cancelled);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Cancelled);
   EXPECT_EQ(host.Disk->Files.at("wake.an8"), "old\r\n");
   EXPECT_EQ(host.Disk->Files.size(), 1u);
   EXPECT_EQ(host.Disk->Unfinished, 0);
@@ -67,7 +68,7 @@ TEST(Progress, StoppedHalfWayEndsTheRunAsACancel) {
 
   // The next run goes through as if nothing had happened.
   host.CancelAt = UINT64_MAX;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Written);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Written);
   EXPECT_EQ(host.Captions.back(), "Done!");
 }
 
@@ -88,7 +89,7 @@ TEST(Progress, GltfDocumentsReportAndCancelToo) {
   cancelling.Disk->Files["wake.glb"] = "old";
   cancelling.CancelAt = document.size() / 2;
   SessionState fresh;
-  EXPECT_EQ(RunGeneration(cancelling, fresh), RunOutcome::Cancelled);
+  EXPECT_EQ(RunGeneration(cancelling.Request(), cancelling, fresh), RunOutcome::Cancelled);
   EXPECT_EQ(cancelling.Disk->Files.at("wake.glb"), "old");
   EXPECT_EQ(fresh.BoneCounter, 0);
 }

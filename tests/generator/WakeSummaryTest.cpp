@@ -6,6 +6,7 @@
 #include <string>
 
 #include "generator/GenerationRun.h"
+#include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
 #include "output/RunError.h"
 #include "support/ExpectRunError.h"
@@ -19,7 +20,7 @@ using test::ScriptedHost;
 
 TEST(Summary, DescribesTheDefaultWake) {
   ScriptedHost host;
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   EXPECT_EQ(SummaryText(summary),
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
             "last key at frame 45");
@@ -35,16 +36,16 @@ TEST(Summary, DescribesTheDefaultWake) {
 TEST(Summary, WithLoopSaysTheLeastPeriod) {
   ScriptedHost host;
   host.Looped = true;
-  EXPECT_EQ(SummaryText(Summarize(host, 0)),
+  EXPECT_EQ(SummaryText(Summarize(host.Request(), 0)),
             "41 threads (20 pairs + 1), 31 placed on 16 spine bones, 10 not placed; 262 bones; "
             "last key at frame 45; a loop needs at least 21 frames");
   host.SetFields({"15", "0.25", "5", "20", "5"});
-  EXPECT_EQ(Summarize(host, 0).LeastLoopPeriod, std::nullopt);
+  EXPECT_EQ(Summarize(host.Request(), 0).LeastLoopPeriod, std::nullopt);
 }
 
 struct Texts {
   const char* Name;
-  ScriptedHost::FieldTexts Fields;
+  ScriptedHost::FieldLiterals Fields;
 };
 
 // A host with the row's texts typed into the fields.
@@ -59,7 +60,7 @@ TEST_P(SummaryAgreesTest, WithTheDocument) {
   host.Frames = "2147483647";
   SessionState session;
   session.BoneCounter = 10;
-  const WakeSummary summary = Summarize(host, session.BoneCounter);
+  const WakeSummary summary = Summarize(host.Request(), session.BoneCounter);
   const auto lines = Lines(test::Generate(host, session));
   ASSERT_FALSE(lines.empty());
 
@@ -121,7 +122,7 @@ const Texts kTexts[] = {
 // The keys a frame count keeps against the keys of documents written with it; frame counts
 // that stop waves in their first frames, in the middle and past the last key.
 TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   for (const std::int32_t frames : {-1, 0, 1, 3, 6, 7, 12, 30, 1000, 2147483647}) {
     SCOPED_TRACE(frames);
     host.Frames = std::to_string(frames);
@@ -142,12 +143,12 @@ TEST_P(SummaryAgreesTest, OnTheKeysAFrameCountKeeps) {
 // every period from the least a loop takes to a few past the last key. (The loop's document
 // holds more: the keys that carry a wave on around the seam.)
 TEST_P(SummaryAgreesTest, OnTheKeysALoopKeeps) {
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   host.Frames = "2147483647";
   SessionState wholeRun;
   const auto whole = TrackKeys(test::Generate(host, wholeRun));
   host.Looped = true;
-  const WakeSummary looped = Summarize(host, 0);
+  const WakeSummary looped = Summarize(host.Request(), 0);
   if (!looped.LeastLoopPeriod.has_value()) {
     // No pair starts a wave, so there is nothing to loop and no key to keep.
     EXPECT_EQ(AllKeys(summary), 0);
@@ -179,19 +180,53 @@ TEST(Summary, FailsAsTheRunWould) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "abc");
   host.Set(Field::ThrDiv, "-1");
-  EXPECT_RUN_ERROR(Summarize(host, 0), ErrorKind::TypeMismatch,
+  EXPECT_RUN_ERROR(Summarize(host.Request(), 0), ErrorKind::TypeMismatch,
                    "Spine Divisions: \"abc\" is not a number (type mismatch)");
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Failures.at(0), "Spine Divisions: \"abc\" is not a number (type mismatch)");
 }
 
 TEST(Summary, HugeSpeedLeavesKeysPastTheLastFrameOut) {
   ScriptedHost host;
   host.Set(Field::Speed, "2147483000");
-  const WakeSummary summary = Summarize(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
   // Pair 0 starts in frame 2147483000 and steps once, in the frame after; nothing later fits.
   EXPECT_EQ(summary.LastKeyFrame, 2147483000 + 19 + 1);
+}
+
+}  // namespace
+}  // namespace wakegen
+
+namespace wakegen {
+namespace {
+
+struct Grouped {
+  std::uint64_t Number;
+  const char* Text;
+};
+
+class GroupedDigitsTest : public testing::TestWithParam<Grouped> {};
+
+// Groups of three from the right, on both sides of each group's boundary.
+TEST_P(GroupedDigitsTest, GroupsByThrees) {
+  EXPECT_EQ(GroupedDigits(GetParam().Number, ","), GetParam().Text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, GroupedDigitsTest,
+    testing::Values(Grouped{0, "0"}, Grouped{999, "999"}, Grouped{1000, "1,000"},
+                    Grouped{99999, "99,999"}, Grouped{100000, "100,000"},
+                    Grouped{999999, "999,999"}, Grouped{1000000, "1,000,000"},
+                    Grouped{18446744073709551615u, "18,446,744,073,709,551,615"}));
+
+// The window and the page say the same of a wake too large to draw, each grouping as it does.
+TEST(TooLargeToDraw, NamesTheBonesAndTheLimit) {
+  EXPECT_EQ(TooLargeToDrawText(1234567, "\u00a0"),
+            "Too large to draw: 1\u00a0234\u00a0567 bones (the preview draws wakes of up to "
+            "1\u00a0000\u00a0000).");
+  EXPECT_EQ(TooLargeToDrawText(1000001, ","),
+            "Too large to draw: 1,000,001 bones (the preview draws wakes of up to 1,000,000).");
 }
 
 }  // namespace

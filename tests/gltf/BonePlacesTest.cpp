@@ -44,7 +44,7 @@ TEST_P(BonePlacesTest, AWalkFromAMarkPlacesAsOneFromTheRoot) {
   host.Set(Field::SpineDivs, GetParam().SpineDivisions);
   host.Set(Field::SpineLength, GetParam().SpineLength);
   host.Set(Field::ThrDiv, GetParam().ThreadDivisions);
-  const WakeScene scene = BuildWakeModel(host, 0, 10);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 10);
   const BonePlaces places(scene);
   std::vector<std::size_t> bones;
   const auto chainStart = static_cast<std::size_t>(scene.Surface().Rows().front().FirstBone);

@@ -85,12 +85,12 @@ int main(int argc, char** argv) {
     for (const FieldInfo& field : kFields) {
       host.Set(field.Id, options.Text(field.Id));
     }
-    const WakeScene scene =
-        BuildWakeModel(host, options.FirstBone, StrictInteger(*options.Frames, kFrameCountName));
+    const WakeScene scene = BuildWakeModel(host.Request(), options.FirstBone,
+                                           StrictInteger(*options.Frames, kFrameCountName));
     if (!writePath.empty()) {
       auto disk = std::make_shared<MemoryDisk>();
       MemoryFileSystem files(disk);
-      auto stream = files.CreateTextFile("out", true, false);
+      auto stream = files.CreateTextFile("out");
       GltfSettings settings;
       settings.FramesPerSecond = options.FramesPerSecond;
       settings.JointLimit = jointLimit;

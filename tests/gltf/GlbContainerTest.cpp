@@ -48,7 +48,7 @@ template <typename Fill>
 std::string Written(GltfStream::Encoding encoding, Fill fill) {
   auto disk = std::make_shared<MemoryDisk>();
   MemoryFileSystem files(disk);
-  auto stream = files.CreateTextFile("out", true, false);
+  auto stream = files.CreateTextFile("out");
   GltfStream out(*stream, encoding);
   fill(out);
   out.Finish();

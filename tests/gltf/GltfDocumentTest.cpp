@@ -144,12 +144,12 @@ TEST(Gltf, PiecesMadeBesideGiveTheSameBytes) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "60");
   host.Set(Field::ThrDiv, "100");
-  const WakeScene scene = BuildWakeModel(host, 0, 200);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 200);
   ASSERT_GT(scene.BoneCount(), 3000U);
   const auto written = [&](DocumentFormat format, std::size_t threads) {
     auto disk = std::make_shared<MemoryDisk>();
     MemoryFileSystem files(disk);
-    auto stream = files.CreateTextFile("out", true, false);
+    auto stream = files.CreateTextFile("out");
     const GltfDocument document(scene, {format, 24, 2500, threads});
     EXPECT_GT(document.Parts().size(), 1U);
     document.Write(*stream);
@@ -174,7 +174,7 @@ TEST(Gltf, TooLargeForTheFormatFailsBeforeTheWork) {
   host.Path = "wake.glb";
   host.Disk->Files["wake.glb"] = "before";
   SessionState session;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   ASSERT_EQ(host.Failures.size(), 1U);
   EXPECT_TRUE(host.Failures[0].starts_with("the .glb would take at least ")) << host.Failures[0];
   EXPECT_TRUE(host.Failures[0].ends_with(", more than the 4295 MB a .glb can hold (too large)"))
@@ -355,7 +355,7 @@ TEST(Gltf, FailedWriteKeepsTheOldFile) {
   host.Disk->SizeLimit = 10000;  // the write fails half way
   SessionState session;
   session.BoneCounter = 5;
-  EXPECT_EQ(RunGeneration(host, session), RunOutcome::Failed);
+  EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Failed);
   EXPECT_EQ(host.Disk->Files.at("wake.glb"), "old");
   EXPECT_EQ(host.Disk->Unfinished, 0);
   EXPECT_EQ(session.BoneCounter, 5);
@@ -370,7 +370,7 @@ class SkinSplitTest : public testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(SkinSplitTest, PartsCoverTheSurfaceWithinTheLimit) {
   ScriptedHost host;
-  const WakeScene scene = BuildWakeModel(host, 0, 100);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 100);
   const WakeSurface surface = scene.Surface();
   const std::uint32_t limit = GetParam();
   const std::vector<SkinPart> parts = SplitIntoSkins(surface, scene.BoneCount(), limit);
@@ -413,7 +413,7 @@ TEST(Gltf, SplitWithBonesFoundAheadGivesTheSameParts) {
   host.Set(Field::SpineDivs, "100");
   host.Set(Field::SpineLength, "100");
   host.Set(Field::ThrDiv, "100");
-  const WakeScene scene = BuildWakeModel(host, 0, 200);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 200);
   const WakeSurface surface = scene.Surface();
   ASSERT_GT(surface.VertexCount(), 4 * 4096);
   const auto numbers = [](const NumberRuns& runs) {

@@ -1,4 +1,4 @@
-"""Imports each .glb of a list ("PATH FRAMES FPS" a line, as frame_sweep.sh writes it) with
+"""Imports each .glb of a list ("FRAMES FPS ANIMATED PATH" a line, as frame_sweep.sh writes it) with
 Blender's own glTF importer, the scene's rate set to the document's first, and checks what lands:
 the import finishes, each bone's four rotation curves hold the same keys, and every curve's last
 key lies on the frame count. Prints one line per failure and then "blender: N passed, N failed".
@@ -32,7 +32,7 @@ def problems_of(path, frames, fps):
             return ["the import did not finish"]
     except Exception as error:  # pylint: disable=broad-except
         named = [line.strip() for line in str(error).splitlines()
-                 if re.match(r"^\s*[A-Za-z.]*(Error|Exception)\b", line)]
+                 if re.match(r"^\s*[A-Za-z_.]*(Error|Exception|error)\b", line)]
         return [f"the import failed: {(named or [str(error).strip()])[-1]}"]
     problems = []
     for action in bpy.data.actions:
@@ -54,7 +54,7 @@ def main():
     passed = failed = 0
     with open(listing, encoding="utf-8") as lines:
         for line in lines:
-            path, frames, fps = line.split()
+            frames, fps, _, path = line.rstrip("\n").split(" ", 3)
             if not path.endswith(".glb"):
                 continue
             problems = problems_of(path, int(frames), int(fps))

@@ -42,18 +42,23 @@ for wake in "${wakes[@]}"; do
   least=$(json_number least_loop_period "$("$cli" --summary --json --loop "${options[@]}")")
   fps=24
   [[ " ${options[*]} " =~ \ --fps\ ([0-9]+) ]] && fps=${BASH_REMATCH[1]}
+  # Each document, with whether the summary of its run says it has an animation.
+  document() { # path, frames, then the options
+    local path=$1 frames=$2 animated=no
+    shift 2
+    "$cli" "$@" --frames "$frames" --output "$path"
+    [ -n "$(json_number last_document_key_frame "$("$cli" --summary --json "$@" --frames "$frames" \
+      --output "$path")")" ] && animated=yes
+    printf '%s %s %s %s\n' "$frames" "$fps" "$animated" "$path" >>"$work/documents"
+  }
   for ((frames = 0; frames <= last + 3; ++frames)); do
     for form in glb gltf; do
-      path="$work/$name-frames-$frames.$form"
-      "$cli" "${options[@]}" --frames "$frames" --output "$path"
-      echo "$path $frames $fps" >>"$work/documents"
+      document "$work/$name-frames-$frames.$form" "$frames" "${options[@]}"
     done
   done
   for ((period = least; period <= last + 3; ++period)); do
     for form in glb gltf; do
-      path="$work/$name-loop-$period.$form"
-      "$cli" "${options[@]}" --loop --frames "$period" --output "$path"
-      echo "$path $period $fps" >>"$work/documents"
+      document "$work/$name-loop-$period.$form" "$period" --loop "${options[@]}"
     done
   done
 done

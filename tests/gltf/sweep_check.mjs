@@ -1,6 +1,7 @@
-// Reads a list of glTF documents ("PATH FRAMES FPS" a line, as frame_sweep.sh writes it) and
-// checks each: the Khronos validator must report neither errors nor warnings, and three.js must
-// load it and play its animation to every key time and to the clip's end, the clip lasting
+// Reads a list of glTF documents ("FRAMES FPS ANIMATED PATH" a line, ANIMATED yes or no, as
+// frame_sweep.sh writes it) and checks each: the Khronos validator must report neither errors
+// nor warnings, and three.js must load it, find the animation exactly where one is expected, and
+// play it to every key time and to the clip's end, the clip lasting
 // FRAMES / FPS seconds, each track with as many rotations as times, increasing times, and every
 // joint's rotation a unit quaternion on the way. three.js plays in a worker thread watched from
 // here: a document that makes it hang fails after a while, and the next one gets a new worker.
@@ -13,8 +14,8 @@ const kPlayLimitMs = 60000; // far beyond what playing one small document takes
 
 const listing = await readFile(process.argv[2], 'utf8');
 const documents = listing.trim().split('\n').map((line) => {
-  const [path, frames, fps] = line.split(' ');
-  return { path, frames: Number(frames), fps: Number(fps) };
+  const [, frames, fps, animated, path] = line.match(/^(\S+) (\S+) (yes|no) (.*)$/);
+  return { path, frames: Number(frames), fps: Number(fps), animated: animated === 'yes' };
 });
 
 let worker;

@@ -19,12 +19,15 @@ let logged = [];
 console.error = (...words) => logged.push(words.join(' '));
 console.warn = console.error;
 
-async function check({ path, frames, fps }) {
+async function check({ path, frames, fps, animated }) {
   const problems = [];
   const bytes = await readFile(path);
   const data = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
   const gltf = await new Promise((resolve, reject) => new GLTFLoader().parse(data, '', resolve, reject));
   const clip = gltf.animations.find((animation) => animation.name.startsWith('WaveIHope'));
+  if ((clip !== undefined) !== animated) {
+    problems.push(animated ? 'no animation where its run sets keys' : 'an animation without keys');
+  }
   if (clip === undefined) {
     return problems;
   }

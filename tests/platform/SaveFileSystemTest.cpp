@@ -32,7 +32,7 @@ TEST(SaveCancel, SignalDuringASaveCancelsIt) {
   CancelSavesOnSignals("test");
   SaveFileSystem disk;
   {
-    std::unique_ptr<TextStream> stream = disk.CreateTextFile(target.string(), true, false);
+    std::unique_ptr<TextStream> stream = disk.CreateTextFile(target.string());
     stream->WriteLine(std::string(2 << 20, 'x'));
     ASSERT_EQ(::raise(SIGTERM), 0);
     bool cancelled = false;
@@ -52,7 +52,7 @@ TEST(SaveCancel, SignalDuringASaveCancelsIt) {
             1);
 
   // Once the signal is taken, the next save works.
-  disk.CreateTextFile(target.string(), true, false)->Close();
+  disk.CreateTextFile(target.string())->Close();
   EXPECT_EQ(Contents(target), "");
   std::filesystem::remove_all(folder);
   ::signal(SIGINT, SIG_DFL);

@@ -73,7 +73,7 @@ class SaveFolder : public testing::Test {
   std::string Save(const std::string& path, const std::string& bytes) {
     SaveFileSystem disk;
     try {
-      std::unique_ptr<TextStream> stream = disk.CreateTextFile(path, true, false);
+      std::unique_ptr<TextStream> stream = disk.CreateTextFile(path);
       stream->WriteBytes(bytes);
       stream->Close();
     } catch (const RunError& error) {
@@ -143,6 +143,11 @@ const Refusal kRefusals[] = {
      "COM\xC2\xB2 is the name of a device on Windows, not of a file"},
     {"SuperscriptPrinter", "Lpt\xC2\xB3",
      "LPT\xC2\xB3 is the name of a device on Windows, not of a file"},
+    {"ConsoleInput", "CONIN$", "CONIN$ is the name of a device on Windows, not of a file"},
+    {"ConsoleOutputWithExtension", "conout$.an8",
+     "CONOUT$ is the name of a device on Windows, not of a file"},
+    {"DeviceWithTwoExtensions", "Nul.tar.gz",
+     "NUL is the name of a device on Windows, not of a file"},
     {"Question", "wake?.an8", "Windows does not allow \"?\" in a file name"},
     {"Star", "*.an8", "Windows does not allow \"*\" in a file name"},
     {"Quote", "a\"b.an8", "Windows does not allow \"\\\"\" in a file name"},
@@ -184,6 +189,9 @@ const Accepted kAccepted[] = {
     {"DeviceWordInside", "sub\\console.an8"},
     {"OtherSuperscriptDigit", "sub\\COM\xE2\x81\xB4.an8"},
     {"SuperscriptAfterDevice", "sub\\COM1\xC2\xB9.an8"},
+    // A device's name is the file's alone: a folder of that name (made in the long form) holds
+    // files.
+    {"DeviceNamedFolder", "sub\\COM\xC2\xB9\\wake.an8"},
     {"Long", "sub\\" + std::string(120, 'd') + "\\" + std::string(120, 'e') + "\\" +
                  std::string(100, 'f') + ".an8"},
 };

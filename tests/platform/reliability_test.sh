@@ -139,38 +139,30 @@ for tmpfile in "" 1; do
     "$cli" "${small[@]}" --output fail/keep.an8
 done
 
-# SIGINT and SIGTERM half way through a 99 MB document: the old file stays, no temporary file
-# is left, the status is the signal's (128 + its number), and the run stops without writing the
-# rest of the document. Each write is slowed down so that the signal finds the run in the middle
-# of the document.
-set -m # background jobs that can be interrupted
+# SIGINT and SIGTERM half way through a 99 MB document, sent by the shim once 40 MB are
+# written: the old file stays, no temporary file is left, the status is the signal's (128 + its
+# number), and the run stops without writing the rest of the document.
 for tmpfile in "" 1; do
   for signal in INT TERM; do
     name="SIG$signal${tmpfile:+ (named temporary file)}"
-    rm -f written.txt
-    env LD_PRELOAD="$shim" WAKEGEN_SHIM_SLOW=20 WAKEGEN_SHIM_WRITTEN=written.txt ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
-      "$cli" "${large[@]}" --output fail/keep.an8 2>err.txt &
-    pid=$!
-    written=0
-    while [ "$written" -lt 40000000 ] && kill -0 "$pid" 2>/dev/null; do
-      written=$(awk '/^wchar/ {print $2}' "/proc/$pid/io" 2>/dev/null || echo 0)
-      sleep 0.02
-    done
-    if [ -n "$tmpfile" ]; then
-      check "$name: a temporary file while writing" test "$(ls -A fail | wc -l)" = 2
-    fi
-    kill -s "$signal" "$pid"
-    wait "$pid"
+    rm -f written.txt writing.txt
+    env LD_PRELOAD="$shim" WAKEGEN_SHIM_SIGNAL="$signal@40000000" WAKEGEN_SHIM_WRITTEN=written.txt \
+      WAKEGEN_SHIM_WRITING=writing.txt ${tmpfile:+WAKEGEN_SHIM_NO_TMPFILE=1} \
+      "$cli" "${large[@]}" --output fail/keep.an8 2>err.txt
     rc=$?
     expected=$((128 + $(kill -l "$signal")))
-    check "$name: half way" test "$written" -ge 40000000 -a "$written" -lt 90000000
+    if [ -n "$tmpfile" ]; then
+      # The document went into a file of its own beside the target.
+      check "$name: a temporary file while writing" grep -qv -e '/fail/keep.an8$' -e ' (deleted)$' writing.txt
+    else
+      check "$name: an unnamed file while writing" grep -q ' (deleted)$' writing.txt
+    fi
     check "$name: status $expected" test "$rc" = "$expected"
     check "$name: old file kept" test "$(cat fail/keep.an8)" = $'old\r'
     check "$name: nothing left" only_target_left fail "keep.an8 "
-    check "$name: stopped short of the end" test "$(written_bytes)" -lt 90000000
+    check "$name: stopped short of the end" test "$(written_bytes)" -ge 40000000 -a "$(written_bytes)" -lt 90000000
   done
 done
-set +m
 
 # Names of 249 to 255 bytes: the temporary name is short, so the file is replaced.
 long=$(printf 'w%.0s' {1..251}).an8

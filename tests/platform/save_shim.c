@@ -35,19 +35,32 @@ static void* TakeSignals(void* unused) {
 
 /* WAKEGEN_SHIM_SIGNAL=SIGNAL@STEP: the process is sent SIGNAL (INT or TERM) once, when the save
    reaches STEP: "file-sync" (the new file's flush), "folder-sync" (the folder's flush, after
-   the rename), "create" (the named temporary file has just been made) or "link" (the unnamed
-   file has just been given a name). At the last two the calling thread holds the signals
-   blocked, so the signal goes to another thread, which is then given time to take it before
-   the save goes on. */
-static void SignalAt(const char* step) {
-  static int sent;
+   the rename), "create" (the named temporary file has just been made), "link" (the unnamed
+   file has just been given a name), or a number: once a write has brought the bytes written
+   to files (see CountWritten) to at least that many. At "create" and "link" the calling thread
+   holds the signals blocked, so the signal goes to another thread, which is then given time to
+   take it before the save goes on. */
+static int signalSent;
+
+static int SignalWanted(void) {
+  const char* wanted = getenv("WAKEGEN_SHIM_SIGNAL");
+  return wanted != NULL && strncmp(wanted, "INT@", 4) == 0 ? SIGINT : SIGTERM;
+}
+
+/* The step WAKEGEN_SHIM_SIGNAL names, or NULL. */
+static const char* SignalStep(void) {
   const char* wanted = getenv("WAKEGEN_SHIM_SIGNAL");
   const char* at = wanted != NULL ? strchr(wanted, '@') : NULL;
-  if (sent || at == NULL || strcmp(at + 1, step) != 0) {
+  return at != NULL ? at + 1 : NULL;
+}
+
+static void SignalAt(const char* step) {
+  const char* wanted = SignalStep();
+  if (signalSent || wanted == NULL || strcmp(wanted, step) != 0) {
     return;
   }
-  sent = 1;
-  const int signal = strncmp(wanted, "INT@", 4) == 0 ? SIGINT : SIGTERM;
+  signalSent = 1;
+  const int signal = SignalWanted();
   const int elsewhere = strcmp(step, "create") == 0 || strcmp(step, "link") == 0;
   pthread_t other;
   if (elsewhere && pthread_create(&other, NULL, TakeSignals, NULL) != 0) {
@@ -137,12 +150,17 @@ int openat(int folder, const char* path, int flags, ...) {
 /* WAKEGEN_SHIM_WRITTEN=FILE: FILE holds the bytes written so far to anything but the standard
    streams, rewritten after each write, so that it is right however the program ends. Not
    there: nothing was written. */
+static int (*realOpen)(int, const char*, int, ...);
+static int counter = -1;
+static unsigned long long total; /* the bytes written to files so far */
+
 static void CountWritten(int fd, ssize_t done) {
-  static int (*realOpen)(int, const char*, int, ...);
-  static int counter = -1;
-  static unsigned long long total;
   const char* path = getenv("WAKEGEN_SHIM_WRITTEN");
-  if (path == NULL || fd <= 2 || fd == counter || done <= 0) {
+  if (fd <= 2 || fd == counter || done <= 0) {
+    return;
+  }
+  total += (unsigned long long)done;
+  if (path == NULL) {
     return;
   }
   if (counter < 0) {
@@ -154,12 +172,42 @@ static void CountWritten(int fd, ssize_t done) {
       return;
     }
   }
-  total += (unsigned long long)done;
   char text[32];
   const int length = snprintf(text, sizeof text, "%20llu\n", total);
   if (pwrite(counter, text, (size_t)length, 0) != length) {
     abort(); /* a count that cannot be kept would let a check pass on nothing */
   }
+}
+
+/* The signal of a number step, once a write to `fd` has brought the bytes written to that many.
+   WAKEGEN_SHIM_WRITING=FILE: FILE then names the file being written, as /proc/self/fd does (an
+   unnamed temporary file's name ends in " (deleted)"). */
+static void SignalAtBytes(int fd) {
+  const char* wanted = SignalStep();
+  if (signalSent || wanted == NULL || *wanted < '0' || *wanted > '9' ||
+      total < strtoull(wanted, NULL, 10)) {
+    return;
+  }
+  signalSent = 1;
+  const char* writing = getenv("WAKEGEN_SHIM_WRITING");
+  if (writing != NULL) {
+    char link[64];
+    char name[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, name, sizeof name - 1);
+    /* Past the shim's own openat and write, so that the record is not counted as written. */
+    if (realOpen == NULL) {
+      realOpen = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
+    }
+    ssize_t (*realWrite)(int, const void*, size_t) =
+        (ssize_t(*)(int, const void*, size_t))dlsym(RTLD_NEXT, "write");
+    const int record = realOpen(AT_FDCWD, writing, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (record < 0 || length < 0 || realWrite(record, name, (size_t)length) != length) {
+      abort();
+    }
+    close(record);
+  }
+  kill(getpid(), SignalWanted());
 }
 
 /* WAKEGEN_SHIM_SLOW=MS: every large write takes MS milliseconds more, so that a test can
@@ -181,5 +229,6 @@ ssize_t write(int fd, const void* bytes, size_t size) {
   }
   const ssize_t done = real(fd, bytes, size);
   CountWritten(fd, done);
+  SignalAtBytes(fd);
   return done;
 }

@@ -29,7 +29,7 @@ using Texts = test::WakeTexts;
 WakeScene ModelOf(const Texts& t, std::optional<std::int32_t> frames = std::nullopt) {
   ScriptedHost host;
   host.Set(t);
-  return BuildWakeModel(host, 0, frames);
+  return BuildWakeModel(host.Request(), 0, frames);
 }
 
 const Texts kExample = test::kExampleTexts;
@@ -112,16 +112,16 @@ TEST(SceneExample, RestPoseByHand) {
 // run would; bad texts fail as the run fails.
 TEST(SceneModel, BuiltWithoutARun) {
   ScriptedHost host;
-  const WakeScene scene = BuildWakeModel(host, 262);
+  const WakeScene scene = BuildWakeModel(host.Request(), 262);
   EXPECT_TRUE(host.Prompts.empty());
   EXPECT_TRUE(host.Disk->Files.empty());
   EXPECT_EQ(scene.Name(0).View(), "spine 508");  // after the 246 thread bones from 262
   EXPECT_EQ(scene.Name(1).View(), " bone 502");  // thread 40, hung at the root
   EXPECT_EQ(scene.FrameCount(), 45);             // the last key of the defaults
-  EXPECT_EQ(BuildWakeModel(host, 0, 7).FrameCount(), 7);
+  EXPECT_EQ(BuildWakeModel(host.Request(), 0, 7).FrameCount(), 7);
 
   host.Set(Field::SpineDivs, "x");
-  EXPECT_THROW(BuildWakeModel(host, 0), RunError);
+  EXPECT_THROW(BuildWakeModel(host.Request(), 0), RunError);
 }
 
 // Tracks made by the wave itself, two frames between steps: the bump 0 20 -40 20 0 leaves 20
@@ -256,8 +256,8 @@ TEST_P(SceneAgreesTest, WithTheDocumentsKeys) {
 TEST_P(SceneAgreesTest, WithTheSummary) {
   ScriptedHost host;
   host.Set(GetParam());
-  const WakeSummary summary = Summarize(host, 0);
-  const WakeScene scene = BuildWakeModel(host, 0);
+  const WakeSummary summary = Summarize(host.Request(), 0);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0);
   EXPECT_EQ(static_cast<std::int64_t>(scene.PlacedThreads().size()), summary.Placed);
   EXPECT_EQ(static_cast<std::int64_t>(scene.UnplacedThreads().size()),
             summary.Threads - summary.Placed);

@@ -72,7 +72,7 @@ std::string TracksAfter(void (*loop)(std::vector<Thread>&, std::int32_t, std::in
   loop(threads, frames, speed);
   auto disk = std::make_shared<MemoryDisk>();
   MemoryFileSystem files(disk);
-  auto out = files.CreateTextFile("tracks", true, false);
+  auto out = files.CreateTextFile("tracks");
   WriteTracks(threads, *out);
   out->Close();
   return disk->Files.at("tracks");

@@ -25,13 +25,31 @@ void ScriptedHost::Set(const WakeTexts& texts) {
   Frames = texts.Frames;
 }
 
-std::string ScriptedHost::FieldText(Field field) { return Fields[static_cast<std::size_t>(field)]; }
+RunRequest ScriptedHost::Request() const {
+  RunRequest request;
+  request.Texts = Fields;
+  request.Settings.Mesh = Mesh;
+  request.Settings.Format = Format;
+  request.Settings.FramesPerSecond = Fps;
+  request.Settings.Loop = Looped;
+  request.Settings.Upright = Upright;
+  request.Settings.Strict = StrictNumbers;
+  request.Budget = {Budget};
+  request.Processors = Cores;
+  return request;
+}
 
 void ScriptedHost::SetCaption(std::string_view caption) { Captions.emplace_back(caption); }
 
-std::optional<std::string> ScriptedHost::InputBox(std::string_view message) {
-  Prompts.emplace_back(message);
-  return message == kPathPrompt ? Path : Frames;
+std::optional<std::string> ScriptedHost::AskPath() {
+  Prompts.emplace_back(kPathPrompt);
+  return Path;
+}
+
+std::optional<std::string> ScriptedHost::AskFrameCount(std::optional<std::int64_t> offer) {
+  Prompts.emplace_back(kFramesPrompt);
+  FrameOffers.push_back(offer);
+  return Frames;
 }
 
 void ScriptedHost::ReportFailure(std::string_view message) { Failures.emplace_back(message); }
@@ -40,8 +58,12 @@ std::unique_ptr<FileSystemObject> ScriptedHost::CreateFileSystem() {
   return std::make_unique<MemoryFileSystem>(Disk);
 }
 
+RunOutcome Run(ScriptedHost& host, SessionState& session) {
+  return RunGeneration(host.Request(), host, session);
+}
+
 std::string Generate(ScriptedHost& host, SessionState& session) {
-  if (RunGeneration(host, session) != RunOutcome::Written) {
+  if (Run(host, session) != RunOutcome::Written) {
     return "";
   }
   return host.Document();

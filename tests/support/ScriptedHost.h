@@ -38,11 +38,11 @@ class ScriptedHost : public RunHost {
  public:
   ScriptedHost();
 
-  std::array<std::string, kFieldCount> Fields;
+  FieldTexts Fields;
   std::optional<std::string> Path = "wake.an8";  // nothing: the user cancels
   std::optional<std::string> Frames = "10";
   std::uint64_t Budget = 0;
-  std::uint32_t Cores = 0;                     // what Processors() answers; 0: not known
+  std::uint32_t Cores = 0;                     // the request's processors; 0: not known
   bool Mesh = false;                           // the document carries the mesh object01
   std::optional<DocumentFormat> Format;        // nothing: the path's extension decides
   std::int32_t Fps = kDefaultFramesPerSecond;  // of a glTF document's animation
@@ -53,14 +53,18 @@ class ScriptedHost : public RunHost {
 
   std::vector<std::string> Captions;
   std::vector<std::string> Prompts;
+  std::vector<std::optional<std::int64_t>> FrameOffers;  // what the frame prompts offered
   std::vector<std::string> Failures;
+
+  // What a run with the script reads: the fields, the settings and the budget.
+  RunRequest Request() const;
 
   void Set(Field field, std::string text) {
     Fields[static_cast<std::size_t>(field)] = std::move(text);
   }
   // The texts of all fields, in the order of Field.
-  using FieldTexts = std::array<const char*, kFieldCount>;
-  void SetFields(const FieldTexts& texts) {
+  using FieldLiterals = std::array<const char*, kFieldCount>;
+  void SetFields(const FieldLiterals& texts) {
     for (std::size_t i = 0; i < kFieldCount; ++i) {
       Fields[i] = texts[i];
     }
@@ -70,20 +74,15 @@ class ScriptedHost : public RunHost {
   // The document written at Path; fails the test when there is none.
   const std::string& Document() const;
 
-  std::string FieldText(Field field) override;
+  std::optional<std::string> AskPath() override;
+  std::optional<std::string> AskFrameCount(std::optional<std::int64_t> offer) override;
   void SetCaption(std::string_view caption) override;
-  std::optional<std::string> InputBox(std::string_view message) override;
   void ReportFailure(std::string_view message) override;
   std::unique_ptr<FileSystemObject> CreateFileSystem() override;
-  MemoryLimit MemoryBudget() override { return {Budget}; }
-  std::uint32_t Processors() override { return Cores; }
-  bool WriteMesh() override { return Mesh; }
-  std::optional<DocumentFormat> FormatOverride() override { return Format; }
-  std::int32_t FramesPerSecond() override { return Fps; }
-  bool Strict() override { return StrictNumbers; }
-  bool Loop() override { return Looped; }
-  bool GltfUpright() override { return Upright; }
 };
+
+// One run of the host's script and request.
+RunOutcome Run(ScriptedHost& host, SessionState& session);
 
 // One run with the host's script in fresh session; the document it wrote, or "" when none.
 std::string Generate(ScriptedHost& host, SessionState& session);

@@ -179,8 +179,7 @@ enum class SaveGate { BeforeRename, AfterRename };
 class GatedFileSystem : public wakegen::FileSystemObject {
  public:
   GatedFileSystem(SaveGate gate, std::function<void()> act) : gate_(gate), act_(std::move(act)) {}
-  std::unique_ptr<wakegen::TextStream> CreateTextFile(const std::string& path, bool,
-                                                      bool) override {
+  std::unique_ptr<wakegen::TextStream> CreateTextFile(const std::string& path) override {
     return std::make_unique<wakegen::TextStream>(
         std::make_unique<Sink>(wakegen::SaveSink(path), *this));
   }
@@ -296,7 +295,7 @@ class MainWindowTest : public QObject {
         return View(info.Default);
       }
     }
-    return QStringLiteral("Not Now");  // Text6
+    return QStringLiteral("Not Now");  // into the sixth field, which nothing reads
   }
   // The large wake of the benchmarks: 500 spine divisions of 1000, 200 thread divisions of 20,
   // speed 1; with 5000 frames about 100 MB.

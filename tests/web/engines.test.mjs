@@ -287,7 +287,7 @@ for (const engine of engines) {
             const RealWorker = window.Worker;
             window.Worker = class extends RealWorker {
               postMessage(message, ...rest) {
-                if (message?.type === 'run' && message.live && !window.wakegenWorkerDied) {
+                if (message?.type === 'frames' && message.live && !window.wakegenWorkerDied) {
                   window.wakegenWorkerDied = true;
                   this.terminate();
                   this.onerror?.(new ErrorEvent('error', { message: 'Uncaught Error: out of the blue' }));

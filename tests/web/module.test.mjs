@@ -289,3 +289,69 @@ test('the preview is the .glb a download would be, and leaves the session alone'
   sameBytes(takeParts(result, wakegen.previewPart), cliRun({ file: 'p.glb' }, 262).bytes, 'preview');
   assert.equal(wakegen.boneCounter(), 262);
 });
+
+// The page's Generate a step at a time (startRun, then answerPath, then answerFrames, with its
+// prompts between them; `lastStep` is the one the run ends at) ends as one generate() call with the same answers does: at the same
+// step, with the same message and captions, the same document, and the numbering moved alike.
+test('a run a step at a time is the run generate() makes', () => {
+  const kSteps = [
+    { name: 'written .an8', texts: kDefaults, path: 'wake.an8', frames: '45', lastStep: 3 },
+    { name: 'written .glb with Loop', texts: kDefaults, path: 'loop.glb', frames: '30', loop: true,
+      lastStep: 3 },
+    { name: 'written with the mesh', texts: kExample, path: 'mesh.an8', frames: '3', mesh: true,
+      lastStep: 3 },
+    { name: 'a bad spine length fails first', texts: ['15', 'x', '5', '20', '5'], path: 'w.an8',
+      frames: '45', lastStep: 1 },
+    { name: 'no path fails at the path', texts: kDefaults, path: '', frames: '45', lastStep: 2 },
+    { name: 'a bad spine division fails after the path', texts: ['x', '20', '5', '20', '5'],
+      path: 'w.an8', frames: '45', lastStep: 2 },
+    { name: 'the path cancelled', texts: kDefaults, path: null, frames: '45', lastStep: 2 },
+    { name: 'a bad frame count', texts: kDefaults, path: 'w.an8', frames: 'x', lastStep: 3 },
+    { name: 'the frames cancelled', texts: kDefaults, path: 'w.an8', frames: null,
+      lastStep: 3 },
+    { name: 'a loop too short', texts: kDefaults, path: 'w.an8', frames: '2', loop: true,
+      lastStep: 3 },
+  ];
+  for (const row of kSteps) {
+    const options = { mesh: row.mesh ?? false, loop: row.loop ?? false, upright: false };
+    const request = { texts: row.texts, ...options };
+    const whole = { captions: [] };
+    wakegen.setBoneCounter(7);
+    const one = wakegen.generate({ ...request, path: row.path, frames: row.frames },
+      { caption: (caption) => whole.captions.push(caption) });
+    whole.bytes = one.outcome === 'written' ? takeParts(one, wakegen.documentPart) : null;
+    whole.counter = wakegen.boneCounter();
+    wakegen.release();
+
+    wakegen.setBoneCounter(7);
+    const captions = [];
+    const listener = { caption: (caption) => captions.push(caption) };
+    let reply = wakegen.startRun(request, listener);
+    const steps = [reply.outcome];
+    if (reply.outcome === 'path') {
+      reply = wakegen.answerPath(row.path, listener);
+      steps.push(reply.outcome);
+      if (reply.outcome === 'frames') {
+        const summary = wakegen.summary(row.texts, 7, options);
+        const offer = row.loop ? summary.leastLoopPeriod : summary.lastKeyFrame;
+        assert.equal(reply.hasOffer ? reply.offer : undefined, offer,
+          `${row.name}: the frame prompt's offer`);
+        reply = wakegen.answerFrames(row.frames, listener);
+      }
+    }
+    assert.equal(reply.outcome, one.outcome, row.name);
+    assert.equal(reply.message, one.message, row.name);
+    assert.deepEqual(captions, whole.captions, `${row.name}: the captions`);
+    assert.equal(wakegen.boneCounter(), whole.counter, `${row.name}: the numbering`);
+    assert.equal(steps.length + (steps.at(-1) === 'frames' ? 1 : 0), row.lastStep,
+      `${row.name}: the step it ends at`);
+    if (one.outcome === 'written') {
+      sameBytes(takeParts(reply, wakegen.documentPart), whole.bytes, row.name);
+      wakegen.release();
+    }
+  }
+  // A step with no run under way is the page's own fault, told as the program's.
+  const lost = wakegen.answerFrames('45', {});
+  assert.equal(lost.outcome, 'failed');
+  assert.match(lost.message, /^the program went wrong: no run is under way \(internal error\)\n/);
+});

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The page's local server (script/web-server.py) against a table of requests.
 
-A folder like build/web with links planted in it (to /etc/passwd, to /etc, to a file inside),
-a FIFO and a sub-folder; the requests go over one connection, so that each answer also shows
-the connection outlived the bad requests before it.
+A folder like build/web with links planted in it (to /etc/passwd, to /etc, to a file and a
+folder inside), a FIFO and a sub-folder; the requests go over one connection, so that each answer
+also shows the connection outlived the bad requests before it.
 usage: server_test.py WEB_SERVER_PY
 """
 
@@ -57,6 +57,7 @@ def make_folder(root):
     os.symlink("/etc/passwd", os.path.join(root, "passwd"))
     os.symlink("/etc", os.path.join(root, "etc"))
     os.symlink("page.js", os.path.join(root, "inside.js"))
+    os.symlink("three", os.path.join(root, "three-link"))
     os.symlink("../outside.js", os.path.join(root, "up.js"))
     with open(os.path.join(os.path.dirname(root), "outside.js"), "wb") as file:
         file.write(b"// outside\n")
@@ -107,6 +108,11 @@ def main(server, work):
             ("a query", "GET", b"/page.js?v=2", [here], 200, js, FILES["page.js"]),
             ("escaped letters", "GET", b"/caf%C3%A9.js", [here], 200, js, None),
             ("a link inside", "GET", b"/inside.js", [here], 200, js, FILES["page.js"]),
+            ("through a link to a folder inside", "GET", b"/three-link/build/three.module.js",
+             [here], 200, js, FILES["three/build/three.module.js"]),
+            # A range is not served: the whole file is.
+            ("a range", "GET", b"/page.js", [here, ("Range", "bytes=1-2")], 200, js,
+             FILES["page.js"]),
             ("HEAD", "HEAD", b"/page.js", [here], 200, js, b""),
             ("localhost", "GET", b"/page.js", [("Host", f"localhost:{port}")], 200, js, None),
             ("LOCALHOST", "GET", b"/page.js", [("Host", f"LOCALHOST:{port}")], 200, js, None),
@@ -166,6 +172,12 @@ def main(server, work):
             ("POST", b"POST" + with_body, 405),
             ("a garbled request line", b"GARBAGE\r\n\r\n", 400),
             ("a GET with a body", b"GET" + with_body, 400),
+            # One header past what the standard library reads.
+            ("too many headers", b"GET / HTTP/1.1\r\nHost: %b\r\n%b\r\n" % (
+                address.encode(), b"".join(b"X-%d: y\r\n" % i for i in range(100))), 431),
+            ("HTTP/2.0", b"GET / HTTP/2.0\r\nHost: %b\r\n\r\n" % address.encode(), 505),
+            # HTTP/1.0 closes after its answer.
+            ("HTTP/1.0", b"GET /page.js HTTP/1.0\r\nHost: %b\r\n\r\n" % address.encode(), 200),
         ]
         for name, raw, status in closing:
             with socket.create_connection(("127.0.0.1", int(port)), timeout=10) as connection:

@@ -1,4 +1,4 @@
-#include "PageFileSystem.h"
+#include "web/PageFileSystem.h"
 
 #include <string_view>
 #include <utility>
@@ -12,7 +12,8 @@ namespace {
 
 class PageSink : public FileSink {
  public:
-  PageSink(std::shared_ptr<PageDocument> written, std::string path, PartTaker takePart)
+  PageSink(std::shared_ptr<PageDocument> written, std::string path,
+           std::shared_ptr<const PartTaker> takePart)
       : written_(std::move(written)), takePart_(std::move(takePart)) {
     document_.Path = std::move(path);
   }
@@ -27,14 +28,14 @@ class PageSink : public FileSink {
       part.append(piece);
       bytes.remove_prefix(piece.size());
       document_.Size += piece.size();
-      if (part.size() == kPagePartBytes && takePart_) {
+      if (part.size() == kPagePartBytes && Handing()) {
         HandOut(part);
       }
     }
   }
 
   void Commit() override {
-    if (takePart_) {
+    if (Handing()) {
       // The last part, however short; the page has all the others already.
       if (!document_.Parts.empty() && !document_.Parts.back().empty()) {
         HandOut(document_.Parts.back());
@@ -48,15 +49,19 @@ class PageSink : public FileSink {
   void EnsureRoom(std::uint64_t) override {}
 
  private:
+  // Whether the run under way has someone to take the parts as they are written; asked as
+  // they are, so that a run may name the taker after it opened its document.
+  bool Handing() const { return takePart_ != nullptr && *takePart_; }
+
   // Gives the full `part` to the page and keeps its memory for the next one.
   void HandOut(std::string& part) {
-    takePart_(part);
+    (*takePart_)(part);
     part.clear();
     ++document_.HandedParts;
   }
 
   std::shared_ptr<PageDocument> written_;
-  PartTaker takePart_;
+  std::shared_ptr<const PartTaker> takePart_;
   PageDocument document_;
 };
 
@@ -66,9 +71,8 @@ PageFileSystem::PageFileSystem(std::shared_ptr<PageDocument> written,
                                std::shared_ptr<const PartTaker> takePart)
     : written_(std::move(written)), takePart_(std::move(takePart)) {}
 
-std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path, bool, bool) {
-  return std::make_unique<TextStream>(
-      std::make_unique<PageSink>(written_, path, takePart_ != nullptr ? *takePart_ : PartTaker{}));
+std::unique_ptr<TextStream> PageFileSystem::CreateTextFile(const std::string& path) {
+  return std::make_unique<TextStream>(std::make_unique<PageSink>(written_, path, takePart_));
 }
 
 }  // namespace wakegen

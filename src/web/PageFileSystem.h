@@ -25,8 +25,8 @@ using PartTaker = std::function<void(std::string_view part)>;
 
 // Documents in memory for the page. As with any file system of a run, a document counts only
 // once it is closed complete: then it replaces the last one in `Written`. The file system lasts
-// as long as the session; `takePart` is where each run says who takes its parts. When a document
-// is created, a taker set there gets each part once full (the last one at the close) and the
+// as long as the session; `takePart` is where each run says who takes its parts. While a document
+// is written, a taker set there gets each part once full (the last one at the close) and the
 // part's memory is used again for the next, so that a large document never fills the module's
 // memory; the page then holds the parts, and drops them unless the run ends with the document
 // written.
@@ -34,8 +34,7 @@ class PageFileSystem : public FileSystemObject {
  public:
   explicit PageFileSystem(std::shared_ptr<PageDocument> written,
                           std::shared_ptr<const PartTaker> takePart = nullptr);
-  std::unique_ptr<TextStream> CreateTextFile(const std::string& path, bool overwrite,
-                                             bool unicode) override;
+  std::unique_ptr<TextStream> CreateTextFile(const std::string& path) override;
 
  private:
   std::shared_ptr<PageDocument> written_;

@@ -124,7 +124,7 @@ TEST_P(KeySharingTest, RunsSharedBesideEachOtherJoinAsOne) {
   host.Set(Field::SpineLength, row.SpineLength);
   host.Set(Field::ThrDiv, row.ThreadDivisions);
   host.Set(Field::Speed, row.Speed);
-  const WakeScene scene = BuildWakeModel(host, 0, 300);
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 300);
   const SharedKeys one = ShareKeys(scene, 1);
   // In one run: each keyed bone's sampler names lists of its very keys, and the key counts are
   // those of the lists.

@@ -222,7 +222,16 @@ void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, Jso
 std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places) {
   CountingSink counter;
   GltfStream texts(counter);  // for its floats' texts alone
-  return BoneNodeRangeBytes(texts, scene, places, NodeShape(), 0, scene.BoneCount());
+  const NodeShape shape;
+  const std::size_t bones = scene.BoneCount();
+  const std::size_t piece = places.Piece();
+  std::uint64_t bytes = 0;
+  // A piece at a time, each walked from its mark, as the nodes are written: one walk down a
+  // long chain would keep every bone of it on its path.
+  for (std::size_t first = 0; first < bones; first += piece) {
+    bytes += BoneNodeRangeBytes(texts, scene, places, shape, first, std::min(bones, first + piece));
+  }
+  return bytes;
 }
 
 std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents) {

@@ -76,6 +76,15 @@ std::uint32_t Share(KnownSignatures& known, const KeySignature& signature, std::
 // rotations and each sampler once, in the order the run first has them, and each bone's sampler
 // among them. Runs are shared beside each other, then joined in order, which gives every list
 // the place it has when all the bones are shared in one run.
+// Most bones repeat a bone seen shortly before (the other thread of the pair, the chains hung
+// further along the spine), so the samplers last found are looked up first, in a table of kRecent.
+struct RecentSampler {
+  KeySignature Frames;
+  KeySignature Angles;
+  std::uint32_t Sampler = BoneSamplers::kNone;
+};
+constexpr std::size_t kRecent = 1024;
+
 struct RunKeys {
   struct Example {
     KeySignature Signature;
@@ -85,16 +94,18 @@ struct RunKeys {
   std::vector<Example> Inputs;
   std::vector<Example> Outputs;
   std::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
-  std::vector<std::uint32_t> SamplerOf;       // per bone of the run, or BoneSamplers::kNone
+  std::size_t End = 0;                        // past the run's last bone
+  BoneSamplers SamplerOf;                     // per bone of the run, counted from First
+  std::vector<RecentSampler> Recent;
   std::uint64_t Channels = 0;
   std::size_t FirstKeyedBone = 0;
 };
 
-// The keys of bones `first` .. `end` - 1 shared among themselves.
-RunKeys ShareRun(const WakeScene& scene, std::size_t first, std::size_t end) {
-  RunKeys run;
-  run.First = first;
-  run.SamplerOf.assign(end - first, BoneSamplers::kNone);
+// The keys of the run's bones shared among themselves; its SamplerOf and Recent made ready by
+// the caller (so that no thread's own heap keeps them to the end of the run).
+void ShareRun(const WakeScene& scene, RunKeys& run) {
+  const std::size_t first = run.First;
+  const std::size_t end = run.End;
   KnownSignatures inputs;
   KnownSignatures outputs;
   std::unordered_map<std::uint64_t, std::uint32_t> samplers;
@@ -107,15 +118,7 @@ RunKeys ShareRun(const WakeScene& scene, std::size_t first, std::size_t end) {
     }
     return at->second;
   };
-  // Most bones repeat a bone seen shortly before (the other thread of the pair, the chains
-  // hung further along the spine), so the samplers last found are looked up first.
-  struct Recent {
-    KeySignature Frames;
-    KeySignature Angles;
-    std::uint32_t Sampler = BoneSamplers::kNone;
-  };
-  constexpr std::size_t kRecent = 1024;
-  std::vector<Recent> recent(kRecent);
+  std::vector<RecentSampler>& recent = run.Recent;
   for (std::size_t i = first; i < end; ++i) {
     if (!scene.HasTrack(i)) {
       continue;
@@ -137,7 +140,8 @@ RunKeys ShareRun(const WakeScene& scene, std::size_t first, std::size_t end) {
       frames.Words[k + 1] = keys[k].Frame;
       angles.Words[k + 1] = static_cast<std::int32_t>(std::lround(keys[k].Degrees * kAngleSteps));
     }
-    Recent& slot = recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
+    RecentSampler& slot =
+        recent[(KeySignatureHash()(frames) ^ KeySignatureHash()(angles) * 31) % kRecent];
     if (slot.Sampler == BoneSamplers::kNone || !(slot.Frames == frames) ||
         !(slot.Angles == angles)) {
       const SharedKeys::Sampler sampler{share(inputs, run.Inputs, frames, i),
@@ -150,13 +154,13 @@ RunKeys ShareRun(const WakeScene& scene, std::size_t first, std::size_t end) {
       }
       slot = {frames, angles, at->second};
     }
-    run.SamplerOf[i - first] = slot.Sampler;
+    run.SamplerOf.Set(i - first, slot.Sampler);
     if (run.Channels == 0) {
       run.FirstKeyedBone = i;
     }
     ++run.Channels;
   }
-  return run;
+  std::vector<RecentSampler>().swap(run.Recent);
 }
 
 // Bones a run of the sharing takes at the least: fewer are not worth a thread.
@@ -169,14 +173,19 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
   const std::size_t runCount = std::max<std::size_t>(1, std::min(threads, bones / kLeastRunBones));
   const std::size_t runBones = (bones + runCount - 1) / runCount;
   std::vector<RunKeys> runs(runCount);
+  for (std::size_t r = 0; r < runCount; ++r) {
+    runs[r].First = std::min(bones, r * runBones);
+    runs[r].End = std::min(bones, (r + 1) * runBones);
+    runs[r].SamplerOf = BoneSamplers(runs[r].End - runs[r].First);
+    runs[r].Recent.resize(kRecent);
+  }
   std::vector<std::exception_ptr> failures(runCount);
   {
     std::vector<WorkerThread> workers;
     for (std::size_t r = runCount; r-- > 0;) {
       const auto share = [&, r] {
         try {
-          runs[r] =
-              ShareRun(scene, std::min(bones, r * runBones), std::min(bones, (r + 1) * runBones));
+          ShareRun(scene, runs[r]);
         } catch (...) {
           failures[r] = std::current_exception();
         }
@@ -233,7 +242,7 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
       }
       samplerOf.push_back(at->second);
     }
-    for (std::size_t b = 0; b < run.SamplerOf.size(); ++b) {
+    for (std::size_t b = 0; b < run.End - run.First; ++b) {
       if (run.SamplerOf[b] != BoneSamplers::kNone) {
         shared.SamplerOf.Set(run.First + b, samplerOf[run.SamplerOf[b]]);
       }

@@ -4,9 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
-#include <new>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -180,28 +178,21 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
     runs[r].Recent.resize(kRecent);
   }
   std::vector<std::exception_ptr> failures(runCount);
-  {
-    std::vector<WorkerThread> workers;
-    for (std::size_t r = runCount; r-- > 0;) {
-      const auto share = [&, r] {
-        try {
-          ShareRun(scene, runs[r]);
-        } catch (...) {
-          failures[r] = std::current_exception();
-        }
-      };
-      if (r == 0) {
-        share();  // the first run here, while the others are shared beside it
-        break;
-      }
-      try {
-        workers.emplace_back(share);
-      } catch (const std::system_error&) {
-        share();  // no thread to be had (the address space is used up): the run is shared here
-      } catch (const std::bad_alloc&) {
-        share();
-      }
+  const auto share = [&](std::size_t r) {
+    try {
+      ShareRun(scene, runs[r]);
+    } catch (...) {
+      failures[r] = std::current_exception();
     }
+  };
+  {
+    // The first run here, the others beside it; those no thread could be had for here, too.
+    const std::vector<WorkerThread> workers =
+        StartWorkers(runCount - 1, [&](std::size_t t) { share(t + 1); });
+    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
+      share(t + 1);
+    }
+    share(0);
   }
   for (const std::exception_ptr& failure : failures) {
     if (failure != nullptr) {

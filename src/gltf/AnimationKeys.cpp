@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <exception>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "output/RunError.h"
+#include "output/StandardCompat.h"
 #include "output/WorkerThread.h"
 #include "skeleton/Thread.h"
 
@@ -70,10 +74,6 @@ std::uint32_t Share(KnownSignatures& known, const KeySignature& signature, std::
   return at->second;
 }
 
-// The keys of a run of bones shared among themselves: each list of times, each list of
-// rotations and each sampler once, in the order the run first has them, and each bone's sampler
-// among them. Runs are shared beside each other, then joined in order, which gives every list
-// the place it has when all the bones are shared in one run.
 // Most bones repeat a bone seen shortly before (the other thread of the pair, the chains hung
 // further along the spine), so the samplers last found are looked up first, in a table of kRecent.
 struct RecentSampler {
@@ -83,31 +83,57 @@ struct RecentSampler {
 };
 constexpr std::size_t kRecent = 1024;
 
+// The keys of a run of bones shared among themselves: each list of times, each list of
+// rotations and each sampler once, in the order the run first has them, and each bone's sampler
+// among them. Runs are shared beside each other, then joined in order, which gives every list
+// the place it has when all the bones are shared in one run.
 struct RunKeys {
   struct Example {
     KeySignature Signature;
     std::uint32_t Bone = 0;
   };
-  std::size_t First = 0;  // the run's first bone
-  std::vector<Example> Inputs;
-  std::vector<Example> Outputs;
-  std::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
-  std::size_t End = 0;                        // past the run's last bone
-  BoneSamplers SamplerOf;                     // per bone of the run, counted from First
+  // What the run's lists and tables take first, made here for the run's thread, so that the
+  // thread needs no heap of its own (which the C library would keep to the end of the run).
+  static constexpr std::size_t kRoomBytes = std::size_t{256} << 10;
+
+  RunKeys(std::size_t first, std::size_t end)
+      : First(first),
+        End(end),
+        SamplerOf(end - first),
+        Recent(kRecent),
+        room_(compat::make_unique_for_overwrite<std::byte[]>(kRoomBytes)),
+        memory_(std::make_unique<std::pmr::monotonic_buffer_resource>(room_.get(), kRoomBytes)),
+        Inputs(memory_.get()),
+        Outputs(memory_.get()),
+        Samplers(memory_.get()) {}
+  std::pmr::memory_resource* Memory() const { return memory_.get(); }
+
+  std::size_t First = 0;   // the run's first bone
+  std::size_t End = 0;     // past the run's last bone
+  BoneSamplers SamplerOf;  // per bone of the run, counted from First
   std::vector<RecentSampler> Recent;
+
+ private:
+  std::unique_ptr<std::byte[]> room_;
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> memory_;
+
+ public:
+  std::pmr::vector<Example> Inputs;
+  std::pmr::vector<Example> Outputs;
+  std::pmr::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
   std::uint64_t Channels = 0;
   std::size_t FirstKeyedBone = 0;
 };
 
-// The keys of the run's bones shared among themselves; its SamplerOf and Recent made ready by
-// the caller (so that no thread's own heap keeps them to the end of the run).
+// The keys of the run's bones shared among themselves.
 void ShareRun(const WakeScene& scene, RunKeys& run) {
   const std::size_t first = run.First;
   const std::size_t end = run.End;
-  KnownSignatures inputs;
-  KnownSignatures outputs;
-  std::unordered_map<std::uint64_t, std::uint32_t> samplers;
-  const auto share = [](KnownSignatures& known, std::vector<RunKeys::Example>& examples,
+  using RunSignatures = std::pmr::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>;
+  RunSignatures inputs(run.Memory());
+  RunSignatures outputs(run.Memory());
+  std::pmr::unordered_map<std::uint64_t, std::uint32_t> samplers(run.Memory());
+  const auto share = [](RunSignatures& known, std::pmr::vector<RunKeys::Example>& examples,
                         const KeySignature& signature, std::size_t bone) {
     const auto [at, added] =
         known.try_emplace(signature, static_cast<std::uint32_t>(examples.size()));
@@ -170,12 +196,10 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
   const std::size_t bones = scene.BoneCount();
   const std::size_t runCount = std::max<std::size_t>(1, std::min(threads, bones / kLeastRunBones));
   const std::size_t runBones = (bones + runCount - 1) / runCount;
-  std::vector<RunKeys> runs(runCount);
+  std::vector<RunKeys> runs;
+  runs.reserve(runCount);
   for (std::size_t r = 0; r < runCount; ++r) {
-    runs[r].First = std::min(bones, r * runBones);
-    runs[r].End = std::min(bones, (r + 1) * runBones);
-    runs[r].SamplerOf = BoneSamplers(runs[r].End - runs[r].First);
-    runs[r].Recent.resize(kRecent);
+    runs.emplace_back(std::min(bones, r * runBones), std::min(bones, (r + 1) * runBones));
   }
   std::vector<std::exception_ptr> failures(runCount);
   const auto share = [&](std::size_t r) {

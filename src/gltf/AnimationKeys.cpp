@@ -99,7 +99,6 @@ struct RunKeys {
   RunKeys(std::size_t first, std::size_t end)
       : First(first),
         End(end),
-        SamplerOf(end - first),
         Recent(kRecent),
         room_(compat::make_unique_for_overwrite<std::byte[]>(kRoomBytes)),
         memory_(std::make_unique<std::pmr::monotonic_buffer_resource>(room_.get(), kRoomBytes)),
@@ -108,9 +107,9 @@ struct RunKeys {
         Samplers(memory_.get()) {}
   std::pmr::memory_resource* Memory() const { return memory_.get(); }
 
-  std::size_t First = 0;   // the run's first bone
-  std::size_t End = 0;     // past the run's last bone
-  BoneSamplers SamplerOf;  // per bone of the run, counted from First
+  std::size_t First = 0;    // the run's first bone
+  std::size_t End = 0;      // past the run's last bone
+  bool Overflowed = false;  // more samplers than 16 bits number, on a thread beside others
   std::vector<RecentSampler> Recent;
 
  private:
@@ -126,7 +125,10 @@ struct RunKeys {
 };
 
 // The keys of the run's bones shared among themselves.
-void ShareRun(const WakeScene& scene, RunKeys& run) {
+// Each bone's sampler, counted from the run's own lists, goes into `samplerOf`, which the
+// runs share: `alone`, the run widens its numbers where they need more than 16 bits; beside
+// others it stops instead, Overflowed.
+void ShareRun(const WakeScene& scene, RunKeys& run, BoneSamplers& samplerOf, bool alone) {
   const std::size_t first = run.First;
   const std::size_t end = run.End;
   using RunSignatures = std::pmr::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>;
@@ -178,7 +180,12 @@ void ShareRun(const WakeScene& scene, RunKeys& run) {
       }
       slot = {frames, angles, at->second};
     }
-    run.SamplerOf.Set(i - first, slot.Sampler);
+    if (alone) {
+      samplerOf.Set(i, slot.Sampler);
+    } else if (!samplerOf.SetNarrow(i, slot.Sampler)) {
+      run.Overflowed = true;
+      return;
+    }
     if (run.Channels == 0) {
       run.FirstKeyedBone = i;
     }
@@ -196,6 +203,8 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
   const std::size_t bones = scene.BoneCount();
   const std::size_t runCount = std::max<std::size_t>(1, std::min(threads, bones / kLeastRunBones));
   const std::size_t runBones = (bones + runCount - 1) / runCount;
+  SharedKeys shared;
+  shared.SamplerOf = BoneSamplers(bones);
   std::vector<RunKeys> runs;
   runs.reserve(runCount);
   for (std::size_t r = 0; r < runCount; ++r) {
@@ -204,7 +213,7 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
   std::vector<std::exception_ptr> failures(runCount);
   const auto share = [&](std::size_t r) {
     try {
-      ShareRun(scene, runs[r]);
+      ShareRun(scene, runs[r], shared.SamplerOf, runCount == 1);
     } catch (...) {
       failures[r] = std::current_exception();
     }
@@ -223,9 +232,13 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
       std::rethrow_exception(failure);
     }
   }
+  for (const RunKeys& run : runs) {
+    if (run.Overflowed) {
+      // A run of more samplers than 16 bits number: shared again in one run, which widens.
+      return ShareKeys(scene, 1);
+    }
+  }
 
-  SharedKeys shared;
-  shared.SamplerOf = BoneSamplers(bones);
   KnownSignatures inputs;
   KnownSignatures outputs;
   std::unordered_map<std::uint64_t, std::uint32_t> samplers;
@@ -257,9 +270,10 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
       }
       samplerOf.push_back(at->second);
     }
-    for (std::size_t b = 0; b < run.End - run.First; ++b) {
-      if (run.SamplerOf[b] != BoneSamplers::kNone) {
-        shared.SamplerOf.Set(run.First + b, samplerOf[run.SamplerOf[b]]);
+    // One run's numbers are already the document's: its lists are the only ones.
+    for (std::size_t b = run.First; runCount > 1 && b < run.End; ++b) {
+      if (const std::uint32_t local = shared.SamplerOf[b]; local != BoneSamplers::kNone) {
+        shared.SamplerOf.Set(b, samplerOf[local]);
       }
     }
     if (shared.Channels == 0) {

@@ -24,6 +24,15 @@ class BoneSamplers {
       narrow_[bone] = static_cast<std::uint16_t>(sampler);
     }
   }
+  // Sets a bone's sampler where the numbers are kept in 16 bits and `sampler` fits them, and
+  // says whether it did: threads may set bones of their own each so, never widening the numbers.
+  bool SetNarrow(std::size_t bone, std::uint32_t sampler) {
+    if (wide_ || sampler >= kNarrowNone) {
+      return false;
+    }
+    narrow_[bone] = static_cast<std::uint16_t>(sampler);
+    return true;
+  }
   std::uint32_t operator[](std::size_t bone) const {
     if (wide_) {
       return wideSamplers_[bone];

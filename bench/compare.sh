@@ -298,6 +298,7 @@ timed_row - "large wake, \`--summary --frames\` (exact size)" "\`--output -\` in
 exe=$PWD/build/windows/src/wakegen-cli.exe
 if [ -f "$exe" ] && command -v wine >/dev/null; then
   export WINEPREFIX=$PWD/build/windows/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX" # a new prefix, where the tests have not made one yet
   bash tests/support/wine_server.sh start
   for format in an8 glb; do
     a_target=$small/wine.$format

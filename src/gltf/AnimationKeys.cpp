@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
-#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -101,11 +100,11 @@ struct RunKeys {
         End(end),
         Recent(kRecent),
         room_(compat::make_unique_for_overwrite<std::byte[]>(kRoomBytes)),
-        memory_(std::make_unique<std::pmr::monotonic_buffer_resource>(room_.get(), kRoomBytes)),
+        memory_(std::make_unique<compat::pmr::monotonic_buffer_resource>(room_.get(), kRoomBytes)),
         Inputs(memory_.get()),
         Outputs(memory_.get()),
         Samplers(memory_.get()) {}
-  std::pmr::memory_resource* Memory() const { return memory_.get(); }
+  compat::pmr::memory_resource* Memory() const { return memory_.get(); }
 
   std::size_t First = 0;    // the run's first bone
   std::size_t End = 0;      // past the run's last bone
@@ -114,12 +113,12 @@ struct RunKeys {
 
  private:
   std::unique_ptr<std::byte[]> room_;
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> memory_;
+  std::unique_ptr<compat::pmr::monotonic_buffer_resource> memory_;
 
  public:
-  std::pmr::vector<Example> Inputs;
-  std::pmr::vector<Example> Outputs;
-  std::pmr::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
+  compat::pmr::vector<Example> Inputs;
+  compat::pmr::vector<Example> Outputs;
+  compat::pmr::vector<SharedKeys::Sampler> Samplers;  // counted from the run's own lists
   std::uint64_t Channels = 0;
   std::size_t FirstKeyedBone = 0;
 };
@@ -131,11 +130,11 @@ struct RunKeys {
 void ShareRun(const WakeScene& scene, RunKeys& run, BoneSamplers& samplerOf, bool alone) {
   const std::size_t first = run.First;
   const std::size_t end = run.End;
-  using RunSignatures = std::pmr::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>;
+  using RunSignatures = compat::pmr::unordered_map<KeySignature, std::uint32_t, KeySignatureHash>;
   RunSignatures inputs(run.Memory());
   RunSignatures outputs(run.Memory());
-  std::pmr::unordered_map<std::uint64_t, std::uint32_t> samplers(run.Memory());
-  const auto share = [](RunSignatures& known, std::pmr::vector<RunKeys::Example>& examples,
+  compat::pmr::unordered_map<std::uint64_t, std::uint32_t> samplers(run.Memory());
+  const auto share = [](RunSignatures& known, compat::pmr::vector<RunKeys::Example>& examples,
                         const KeySignature& signature, std::size_t bone) {
     const auto [at, added] =
         known.try_emplace(signature, static_cast<std::uint32_t>(examples.size()));

@@ -13,16 +13,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 #include <version>
 
 #if defined(__cpp_lib_bit_cast)
 #include <bit>
+#endif
+#if defined(__cpp_lib_memory_resource)
+#include <memory_resource>
 #endif
 
 namespace wakegen::compat::standin {
@@ -507,9 +513,47 @@ inline std::from_chars_result FromChars(const char* first, const char* last, dou
   return {stop, std::errc{}};
 }
 
+// Containers that take their memory from a resource named when they are made, as std::pmr's do:
+// here the resource only stands for where the memory would come from, and every container takes
+// it from the heap. Enough for code whose resources are a matter of speed, not of meaning.
+namespace pmr {
+class memory_resource {
+ protected:
+  memory_resource() = default;
+};
+class monotonic_buffer_resource : public memory_resource {
+ public:
+  monotonic_buffer_resource(void* /*buffer*/, std::size_t /*size*/) {}
+};
+template <typename T>
+struct polymorphic_allocator : std::allocator<T> {
+  using value_type = T;
+  polymorphic_allocator() noexcept = default;
+  // Not explicit, as std's: a container is made from the resource alone.
+  polymorphic_allocator(memory_resource* /*resource*/) noexcept {}
+  template <typename U>
+  polymorphic_allocator(const polymorphic_allocator<U>& /*other*/) noexcept {}
+  template <typename U>
+  struct rebind {
+    using other = polymorphic_allocator<U>;
+  };
+};
+template <typename T>
+using vector = std::vector<T, polymorphic_allocator<T>>;
+template <typename Key, typename Value, typename Hash = std::hash<Key>>
+using unordered_map = std::unordered_map<Key, Value, Hash, std::equal_to<Key>,
+                                         polymorphic_allocator<std::pair<const Key, Value>>>;
+}  // namespace pmr
+
 }  // namespace wakegen::compat::standin
 
 namespace wakegen::compat {
+
+#if defined(__cpp_lib_memory_resource)
+namespace pmr = std::pmr;
+#else
+namespace pmr = standin::pmr;
+#endif
 
 #if defined(__cpp_lib_smart_ptr_for_overwrite)
 using std::make_unique_for_overwrite;

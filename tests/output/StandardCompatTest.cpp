@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +241,26 @@ TEST(StandInFromChars, DoublesAsTheLibraryReadsThem) {
 TEST(StandInBitCast, KeepsTheBits) {
   EXPECT_EQ(compat::standin::BitCast<std::uint32_t>(1.0F), 0x3F800000U);
   EXPECT_EQ(compat::standin::BitCast<float>(0xC0200000U), -2.5F);
+}
+
+// The stand-in containers hold what the library's pmr containers hold, given the same resource
+// (the stand-in's resource names no memory of its own).
+TEST(StandInPmr, ContainersHoldWhatTheLibrarysHold) {
+  std::array<std::byte, 256> room{};
+  compat::standin::pmr::monotonic_buffer_resource standInRoom(room.data(), room.size());
+  compat::standin::pmr::vector<int> numbers(&standInRoom);
+  compat::standin::pmr::unordered_map<int, int> squares(&standInRoom);
+  compat::pmr::monotonic_buffer_resource libraryRoom(room.data(), room.size());
+  compat::pmr::vector<int> libraryNumbers(&libraryRoom);
+  for (int i = 0; i < 1000; ++i) {  // past the room, into the heap
+    numbers.push_back(i);
+    squares.try_emplace(i, i * i);
+    libraryNumbers.push_back(i);
+  }
+  EXPECT_TRUE(
+      std::equal(numbers.begin(), numbers.end(), libraryNumbers.begin(), libraryNumbers.end()));
+  ASSERT_EQ(squares.size(), 1000U);
+  EXPECT_EQ(squares.at(999), 998001);
 }
 
 }  // namespace

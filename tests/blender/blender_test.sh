@@ -14,16 +14,11 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Blender with its own Python, not the environment's: every PYTHON* variable unset, Debian's
-# packages (numpy, for the glTF importer) on the path.
-python_variables=()
-while IFS='=' read -r name _; do
-  python_variables+=(-u "$name")
-done < <(env | grep -E '^PYTHON[A-Z_]*=')
+# shellcheck source=tests/support/blender.sh
+. "$here/../support/blender.sh"
+# Blender with a configuration of its own: the user's stays untouched.
 run_blender() {
-  env "${python_variables[@]}" PYTHONPATH=/usr/lib/python3/dist-packages \
-    BLENDER_USER_CONFIG="$work/config" BLENDER_USER_SCRIPTS="$work/scripts" \
-    blender -b --factory-startup --python-exit-code 1 "$@"
+  headless_blender BLENDER_USER_CONFIG="$work/config" BLENDER_USER_SCRIPTS="$work/scripts" "$@"
 }
 if ! run_blender --python-expr 'import bpy, numpy' >"$work/start.log" 2>&1; then
   echo "blender: skipped: Blender does not start without a display here: $(tail -n 1 "$work/start.log")"

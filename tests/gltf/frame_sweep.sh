@@ -10,10 +10,8 @@
 set -euo pipefail
 cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -d "$here/node_modules/gltf-validator" ] || [ ! -d "$here/node_modules/three" ]; then
-  echo "the npm packages of $here are missing: run script/bootstrap" >&2
-  exit 1
-fi
+# shellcheck source=tests/gltf/node_packages.sh
+. "$here/node_packages.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -64,16 +62,11 @@ for wake in "${wakes[@]}"; do
 done
 status=0
 node "$here/sweep_check.mjs" "$work/documents" || status=1
-# Blender with its own Python, not the environment's (every PYTHON* variable unset), Debian's
-# numpy on its path.
 if command -v blender >/dev/null; then
-  python_variables=()
-  while IFS='=' read -r name _; do
-    python_variables+=(-u "$name")
-  done < <(env | grep -E '^PYTHON[A-Z_]*=')
-  env "${python_variables[@]}" PYTHONPATH=/usr/lib/python3/dist-packages \
-    blender -b --factory-startup --python-exit-code 1 -P "$here/blender_import.py" -- \
-    "$work/documents" >"$work/blender.log" 2>&1 || status=1
+  # shellcheck source=tests/support/blender.sh
+  . "$here/../support/blender.sh"
+  headless_blender -P "$here/blender_import.py" -- "$work/documents" >"$work/blender.log" 2>&1 ||
+    status=1
   grep -E '^blender: ' "$work/blender.log" || tail -n 20 "$work/blender.log"
 else
   echo "blender: skipped: no blender here (Debian's package blender)"

@@ -12,10 +12,8 @@ cli=$1
 expect=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-if [ ! -d "$here/node_modules/gltf-validator" ] || [ ! -d "$here/node_modules/three" ]; then
-  echo "the npm packages of $here are missing: run script/bootstrap" >&2
-  exit 1
-fi
+# shellcheck source=tests/gltf/node_packages.sh
+. "$here/node_packages.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -103,15 +103,11 @@ export function commandLine(path, frames, firstBone) {
   const quote = (text) => (/^[\w./=:-]+$/.test(text) ? text : `'${text.replace(/'/g, `'\\''`)}'`);
   const words = ['wakegen-cli'];
   fieldInputs.forEach((input) => words.push(quote(`--${input.name}=${input.value}`)));
-  if (meshWanted()) {
-    words.push('--mesh');
-  }
-  const options = documentOptions();
-  if (options.loop) {
-    words.push('--loop');
-  }
-  if (options.upright) {
-    words.push('--upright');
+  // The boxes' keys are the options' names.
+  for (const [key, id] of Object.entries(kBoxes)) {
+    if (byId(id).checked) {
+      words.push(`--${key}`);
+    }
   }
   if (firstBone !== 0) {
     words.push(`--first-bone=${firstBone}`);

@@ -163,18 +163,18 @@ async function handOver(reply, target, path) {
     return true;
   }
   const blob = new Blob(reply.parts);
+  const { name, typed, changed } = downloadName(path);
   if (!(await readable(blob))) {
     const instead = typeof window.showSaveFilePicker === 'function'
       ? 'tick "Save to disk…" and generate it again' : 'write it with wakegen-cli';
-    notInPlace(`${downloadName(path).name}: this browser cannot download a document of `
+    notInPlace(`${name}: this browser cannot download a document of `
       + `${sizeText(blob.size)} (the page can hand over documents of less than `
       + `${kLargestDownload / 1024 / 1024} MiB); ${instead}.`);
     return false;
   }
-  const { name, changed } = downloadName(path);
   download(blob, name);
   written.textContent = writtenText(name, reply)
-    + (changed ? ` (named so for its format; "${path.split(/[\\/]/).pop()}" was typed)` : '');
+    + (changed ? ` (named so for its format; "${typed}" was typed)` : '');
   return true;
 }
 

@@ -14,7 +14,7 @@ export function formatExtension(path) {
 // The name a download of `path`'s document takes: the typed file name where the browser keeps
 // it as it is, else one the browser keeps whose extension names the document's format (a
 // browser drops trailing dots and spaces and would add ".txt" to a name without a known
-// extension). {name, changed}.
+// extension). {name, typed (the name as typed, without its folders), changed}.
 export function downloadName(path) {
   const typed = path.split(/[\\/]/).pop();
   const extension = formatExtension(path);
@@ -28,7 +28,7 @@ export function downloadName(path) {
   if (!name.toLowerCase().endsWith(extension)) {
     name += extension;
   }
-  return { name, changed: name !== typed };
+  return { name, typed, changed: name !== typed };
 }
 
 // Where the browser offers it, the file to save to, picked while the user's answer to the path

@@ -4,8 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <new>
-#include <stdexcept>
 
 #include "animation/FrameLoop.h"
 #include "generator/RunHost.h"
@@ -77,11 +75,7 @@ std::int64_t AllKeys(const WakeSummary& summary) {
 }
 
 std::string SummaryFailureMessage(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
-      dynamic_cast<const std::length_error*>(&error) != nullptr) {
-    return std::string(kSummaryOutOfMemory);
-  }
-  return FailureMessage(error);
+  return IsOutOfMemory(error) ? std::string(kSummaryOutOfMemory) : FailureMessage(error);
 }
 
 WakeSummary Summarize(const RunRequest& request, std::int32_t BoneCounter) {

@@ -36,12 +36,16 @@ std::string_view KindName(ErrorKind kind) {
 RunError::RunError(ErrorKind kind, const std::string& description)
     : std::runtime_error(WithKind(kind, description)), kind_(kind) {}
 
+bool IsOutOfMemory(const std::exception& error) {
+  return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
+         dynamic_cast<const std::length_error*>(&error) != nullptr;
+}
+
 std::string FailureMessage(const std::exception& error) {
   if (dynamic_cast<const RunError*>(&error) != nullptr) {
     return error.what();
   }
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr ||
-      dynamic_cast<const std::length_error*>(&error) != nullptr) {
+  if (IsOutOfMemory(error)) {
     return RunError(ErrorKind::TooLarge, std::string(kOutOfMemoryDescription)).what();
   }
   if (dynamic_cast<const std::logic_error*>(&error) != nullptr) {

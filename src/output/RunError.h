@@ -31,6 +31,9 @@ inline constexpr std::string_view kOutOfMemoryDescription = "not enough memory f
 // program (any other logic_error), that it is the program's fault, with a line asking to report
 // it; for anything else, its what().
 std::string FailureMessage(const std::exception& error);
+// Whether `error` says the memory ran out (std::bad_alloc, or std::length_error for a size the
+// library cannot hold).
+bool IsOutOfMemory(const std::exception& error);
 
 // Thrown when the user cancels a prompt: the run ends quietly.
 struct RunCancelled {};

@@ -131,6 +131,11 @@ std::string MountPoint(const std::string& mounts, std::string_view type,
 std::vector<std::string> GroupFolders(const SystemFileReader& read, std::string_view controller) {
   std::vector<std::string> folders;
   const std::string groups = read("/proc/self/cgroup");
+  const std::string mounts = read("/proc/self/mounts");
+  const std::string root =
+      controller.empty()
+          ? MountPoint(mounts, "cgroup2", controller, "/sys/fs/cgroup")
+          : MountPoint(mounts, "cgroup", controller, "/sys/fs/cgroup/" + std::string(controller));
   for (const std::string_view line : Lines(groups)) {
     // "0::/path" in v2, "ID:CONTROLLERS:/path" in v1.
     const std::size_t first = line.find(':');
@@ -143,11 +148,6 @@ std::vector<std::string> GroupFolders(const SystemFileReader& read, std::string_
                            : !Lists(controllers, controller)) {
       continue;
     }
-    const std::string root =
-        controller.empty()
-            ? MountPoint(read("/proc/self/mounts"), "cgroup2", controller, "/sys/fs/cgroup")
-            : MountPoint(read("/proc/self/mounts"), "cgroup", controller,
-                         "/sys/fs/cgroup/" + std::string(controller));
     std::string group(line.substr(second + 1));
     for (;;) {
       folders.push_back(root + (group == "/" ? "" : group) + "/");

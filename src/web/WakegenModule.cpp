@@ -62,17 +62,24 @@ MemoryLimit PageBudget() {
   return {held < kAddressable ? kAddressable - held : 0, "of memory available to the page"};
 }
 
+// A request with `settings` in the page's memory and on its one processor, the fields at their
+// initial texts.
+RunRequest PageRequest(const RunSettings& settings) {
+  RunRequest request;
+  request.Settings = settings;
+  request.Budget = PageBudget();
+  request.Processors = kPageProcessors;
+  return request;
+}
+
 // The five field texts in the window's order (a missing one keeps its initial text) with the
 // page's options: what a run or a summary reads.
 RunRequest RequestOf(const val& texts, const val& options) {
-  RunRequest request;
+  RunRequest request = PageRequest(SettingsOf(options));
   const auto count = std::min(texts["length"].as<std::size_t>(), kFieldCount);
   for (std::size_t i = 0; i < count; ++i) {
     request.Texts[i] = texts[i].as<std::string>();
   }
-  request.Settings = SettingsOf(options);
-  request.Budget = PageBudget();
-  request.Processors = kPageProcessors;
   return request;
 }
 
@@ -280,13 +287,12 @@ StepReply StartRun(const PageRunRequest& request, const val& listener) {
   *page.Written = PageDocument{};
   run.Host = std::make_unique<PageHost>(page, std::nullopt, std::nullopt);
   run.Host->Listen(listener);
-  RunRequest runRequest;
+  RunSettings settings;
+  settings.Mesh = request.Mesh;
+  settings.Loop = request.Loop;
+  settings.Upright = request.Upright;
+  RunRequest runRequest = PageRequest(settings);
   runRequest.Texts = request.Texts;
-  runRequest.Settings.Mesh = request.Mesh;
-  runRequest.Settings.Loop = request.Loop;
-  runRequest.Settings.Upright = request.Upright;
-  runRequest.Budget = PageBudget();
-  runRequest.Processors = kPageProcessors;
   run.Steps = std::make_unique<RunInSteps>(std::move(runRequest), *run.Host, page.Session);
   return ReplyOf(run.Steps->Begin(), "path");
 }

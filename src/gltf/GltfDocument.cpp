@@ -1,9 +1,6 @@
 #include "gltf/GltfDocument.h"
 
-#include <exception>
-#include <optional>
 #include <stdexcept>
-#include <system_error>
 
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfBinary.h"
@@ -31,31 +28,14 @@ GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
   // The bone nodes, the longest part of the JSON, are measured on a thread of their own while
   // the rest is planned: they need only the bones.
   std::uint64_t boneNodeBytes = 0;
-  std::exception_ptr nodesFailure;
-  {
-    const auto measureNodes = [&] {
-      try {
-        boneNodeBytes = MeasureBoneNodes(scene_, places_);
-      } catch (...) {
-        nodesFailure = std::current_exception();
-      }
-    };
-    std::optional<WorkerThread> measuring;
-    // Without worker threads, or without a thread to be had (the address space is used up),
-    // the nodes are measured here, after the plan.
-    if (settings.WorkerThreads > 1) {
-      try {
-        measuring.emplace(measureNodes);
-      } catch (const std::system_error&) {
-      }
-    }
+  const auto measureNodes = [&] { boneNodeBytes = MeasureBoneNodes(scene_, places_); };
+  if (settings.WorkerThreads > 1) {
+    WorkBeside measuring(measureNodes);
     plan_ = PlanGltf(scene, settings);
-    if (!measuring.has_value()) {
-      measureNodes();
-    }
-  }
-  if (nodesFailure != nullptr) {
-    std::rethrow_exception(nodesFailure);
+    measuring.Join();
+  } else {
+    plan_ = PlanGltf(scene, settings);
+    measureNodes();
   }
   CheckKeyTimesIncrease(scene, plan_.Keys, settings.FramesPerSecond);
   jsonBytes_ = MeasureJson(Source(), boneNodeBytes);

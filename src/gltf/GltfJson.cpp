@@ -301,8 +301,9 @@ std::uint64_t MeasureChannels(const SharedKeys& keys, std::size_t bones) {
       PutChannel(json, 0, 0);
     });
   };
-  const std::uint64_t channel = measure(true) - 2;
-  std::uint64_t bytes = keys.Channels * channel - (measure(true) - measure(false));
+  const std::uint64_t later = measure(true);
+  const std::uint64_t channel = later - 2;
+  std::uint64_t bytes = keys.Channels * channel - (later - measure(false));
   for (std::size_t bone = keys.FirstKeyedBone; bone < bones; ++bone) {
     if (keys.Keyed(bone)) {
       bytes += static_cast<std::uint64_t>(decimal::DigitCount(keys.SamplerOf[bone])) +

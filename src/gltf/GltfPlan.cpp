@@ -1,9 +1,6 @@
 #include "gltf/GltfPlan.h"
 
 #include <algorithm>
-#include <exception>
-#include <optional>
-#include <system_error>
 
 #include "gltf/GlbContainer.h"
 #include "gltf/GltfJson.h"
@@ -113,34 +110,23 @@ GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings) {
 
   // Splitting the surface takes as long as sharing the keys: it runs on a thread of its own,
   // given worker threads.
-  std::exception_ptr splitFailure;
-  {
-    const auto split = [&] {
-      try {
-        if (surface.VertexCount() > 0) {
-          plan.Parts = SplitIntoSkins(surface, bones, settings.JointLimit,
-                                      settings.WorkerThreads > 1 ? settings.WorkerThreads - 1 : 0);
-        }
-      } catch (...) {
-        splitFailure = std::current_exception();
-      }
-    };
-    std::optional<WorkerThread> splitting;
-    if (settings.WorkerThreads > 1) {
-      try {
-        splitting.emplace(split);
-      } catch (const std::system_error&) {
-        // No thread to be had (the address space is used up): the split runs here, after.
-      }
+  const auto split = [&] {
+    if (surface.VertexCount() > 0) {
+      plan.Parts = SplitIntoSkins(surface, bones, settings.JointLimit,
+                                  settings.WorkerThreads > 1 ? settings.WorkerThreads - 1 : 0);
     }
+  };
+  const auto shareKeys = [&] {
     plan.Keys = ShareKeys(scene, settings.WorkerThreads);
     plan.ChannelBytes = MeasureChannels(plan.Keys, bones);
-    if (!splitting.has_value()) {
-      split();
-    }
-  }
-  if (splitFailure != nullptr) {
-    std::rethrow_exception(splitFailure);
+  };
+  if (settings.WorkerThreads > 1) {
+    WorkBeside splitting(split);
+    shareKeys();
+    splitting.Join();
+  } else {
+    shareKeys();
+    split();
   }
   PlanParts(plan);
   PlanAnimation(scene, plan);

@@ -7,9 +7,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "gltf/GltfStream.h"
@@ -88,18 +86,9 @@ void PutInOrder(GltfStream& out, std::size_t most, std::size_t count, const Make
       }
     }
   };
-  std::vector<WorkerThread> workers;
+  // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
+  std::vector<WorkerThread> workers = StartWorkers(threads, work);
   std::exception_ptr failure;
-  try {
-    workers.reserve(threads);
-    for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back([&work, t] { work(t); });
-    }
-  } catch (const std::system_error&) {
-    // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
-  } catch (const std::bad_alloc&) {
-    // Fewer threads than asked for: the missing ones' pieces are made here, in turn.
-  }
   const std::size_t started = workers.size();
   try {
     for (std::size_t piece = 0; piece < count; ++piece) {

@@ -5,9 +5,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <new>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "output/WorkerThread.h"
@@ -53,15 +51,8 @@ class BonesAhead {
     for (Slot& slot : slots_) {
       slot.Known.resize(kBlock);
     }
-    try {
-      workers_.reserve(threads);
-      for (std::size_t t = 0; t < threads; ++t) {
-        workers_.emplace_back([this] { Work(); });
-      }
-    } catch (const std::system_error&) {
-      // Fewer threads: the blocks are taken by those there are, or found here.
-    } catch (const std::bad_alloc&) {
-    }
+    // Fewer threads: the blocks are taken by those there are, or found here.
+    workers_ = StartWorkers(threads, [this](std::size_t) { Work(); });
   }
   BonesAhead(const BonesAhead&) = delete;
   BonesAhead& operator=(const BonesAhead&) = delete;

@@ -10,6 +10,8 @@
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "gltf/GltfPlan.h"
+#include "gltf/SkinParts.h"
 #include "output/CountingSink.h"
 
 namespace {
@@ -120,6 +122,27 @@ void Weights(benchmark::State& state) {
   }
 }
 BENCHMARK(Weights)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+// The weights of every vertex of the large wake, which a glTF document's skins are made from.
+void LargeWakeWeights(benchmark::State& state) {
+  const WakeSurface surface = BuildWakeModel(RequestOf(kLarge), 0).Surface();
+  for (auto _ : state) {
+    for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
+      benchmark::DoNotOptimize(surface.Weights(v));
+    }
+  }
+}
+BENCHMARK(LargeWakeWeights)->Unit(benchmark::kMillisecond);
+// The large wake's surface split into skins, with the weights' bones found ahead on as many
+// threads as the argument (0: in the split's own thread).
+void LargeWakeSkins(benchmark::State& state) {
+  const WakeScene scene = BuildWakeModel(RequestOf(kLarge), 0);
+  const WakeSurface surface = scene.Surface();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(SplitIntoSkins(surface, scene.BoneCount(), GltfSettings{}.JointLimit,
+                                            static_cast<std::size_t>(state.range(0))));
+  }
+}
+BENCHMARK(LargeWakeSkins)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>
 void Frames(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -25,6 +26,8 @@ struct Capsules {
 // 0.75000 3 14}" on every thread bone.
 inline constexpr Capsules kSpineInfluence{0.25, 3, 20, 0.75, 3, 20};
 inline constexpr Capsules kThreadInfluence{0.25, 3, 14, 0.75, 3, 14};
+// The farthest a thread bone's outer capsule reaches from its axis.
+inline constexpr double kThreadReach = std::max(kThreadInfluence.Out0, kThreadInfluence.Out1);
 
 enum class BoneKind : std::uint8_t { Spine, Thread };
 

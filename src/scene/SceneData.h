@@ -43,6 +43,13 @@ struct SceneData {
   std::int64_t RowLength = 0;
   std::vector<std::int64_t> JoinedRows;
   std::vector<std::int64_t> RowsByHeight;
+  // Per row: the run of RowsByHeight whose heights lie within kThreadReach of the row's, the
+  // only rows whose bones can weight the row's vertices.
+  struct RowWindow {
+    std::size_t First = 0;
+    std::size_t End = 0;
+  };
+  std::vector<RowWindow> NearRows;
 
   const Thread& ThreadOf(const BoneRecord& bone) const { return (*Threads)[bone.Owner]; }
   // Height of the point where chains under spine index i start.

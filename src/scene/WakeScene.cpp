@@ -101,11 +101,25 @@ void AddRows(SceneData& data) {
   for (std::int64_t r = 0; r < rows; ++r) {
     data.RowsByHeight[static_cast<std::size_t>(r)] = r;
   }
+  const auto heightOf = [&](std::int64_t r) {
+    return data.RowHeight(data.Rows[static_cast<std::size_t>(r)].SpineIndex);
+  };
   std::stable_sort(data.RowsByHeight.begin(), data.RowsByHeight.end(),
-                   [&](std::int64_t a, std::int64_t b) {
-                     return data.RowHeight(data.Rows[static_cast<std::size_t>(a)].SpineIndex) <
-                            data.RowHeight(data.Rows[static_cast<std::size_t>(b)].SpineIndex);
-                   });
+                   [&](std::int64_t a, std::int64_t b) { return heightOf(a) < heightOf(b); });
+  const auto begin = data.RowsByHeight.begin();
+  const auto end = data.RowsByHeight.end();
+  data.NearRows.resize(data.Rows.size());
+  for (std::size_t r = 0; r < data.Rows.size(); ++r) {
+    const double height = data.RowHeight(data.Rows[r].SpineIndex);
+    const auto first =
+        std::lower_bound(begin, end, height - kThreadReach,
+                         [&](std::int64_t row, double y) { return heightOf(row) < y; });
+    const auto last =
+        std::upper_bound(first, end, height + kThreadReach,
+                         [&](double y, std::int64_t row) { return y < heightOf(row); });
+    data.NearRows[r] = {static_cast<std::size_t>(first - begin),
+                        static_cast<std::size_t>(last - begin)};
+  }
 }
 
 double BoneLength(const SceneData& data, const BoneRecord& record) {

@@ -81,20 +81,13 @@ VertexWeights WakeSurface::Weights(std::int64_t v) const {
   const SceneData& data = *data_;
   const Vec3 point = Point(v);
   const Capsules& c = kThreadInfluence;
-  const double reach = std::max(c.Out0, c.Out1);
+  const double reach = kThreadReach;
 
   VertexWeights weights;
-  const auto low = std::lower_bound(
-      data.RowsByHeight.begin(), data.RowsByHeight.end(), point.Y - reach,
-      [&](std::int64_t r, double y) {
-        return data.RowHeight(data.Rows[static_cast<std::size_t>(r)].SpineIndex) < y;
-      });
-  for (auto it = low; it != data.RowsByHeight.end(); ++it) {
-    const SurfaceRow& row = data.Rows[static_cast<std::size_t>(*it)];
+  const SceneData::RowWindow near = data.NearRows[static_cast<std::size_t>(v / data.RowLength)];
+  for (std::size_t n = near.First; n < near.End; ++n) {
+    const SurfaceRow& row = data.Rows[static_cast<std::size_t>(data.RowsByHeight[n])];
     const double height = data.RowHeight(row.SpineIndex);
-    if (height > point.Y + reach) {
-      break;
-    }
     const Thread& thread = (*data.Threads)[static_cast<std::size_t>(row.Thread)];
     const double length = thread.Length();
     const auto last = static_cast<std::int64_t>(thread.BoneCount()) - 1;

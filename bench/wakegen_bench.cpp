@@ -132,6 +132,16 @@ void LargeWakeWeights(benchmark::State& state) {
   }
 }
 BENCHMARK(LargeWakeWeights)->Unit(benchmark::kMillisecond);
+// Only the bones of those weights, which is what the split into skins reads.
+void LargeWakeWeightingBones(benchmark::State& state) {
+  const WakeSurface surface = BuildWakeModel(RequestOf(kLarge), 0).Surface();
+  for (auto _ : state) {
+    for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
+      benchmark::DoNotOptimize(surface.WeightingBones(v));
+    }
+  }
+}
+BENCHMARK(LargeWakeWeightingBones)->Unit(benchmark::kMillisecond);
 // The large wake's surface split into skins, with the weights' bones found ahead on as many
 // threads as the argument (0: in the split's own thread).
 void LargeWakeSkins(benchmark::State& state) {
@@ -142,7 +152,7 @@ void LargeWakeSkins(benchmark::State& state) {
                                             static_cast<std::size_t>(state.range(0))));
   }
 }
-BENCHMARK(LargeWakeSkins)->Arg(0)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LargeWakeSkins)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>
 void Frames(benchmark::State& state) {

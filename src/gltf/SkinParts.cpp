@@ -1,11 +1,8 @@
 #include "gltf/SkinParts.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <limits>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 #include "output/WorkerThread.h"
@@ -29,166 +26,104 @@ void Bound(const WakeSurface& surface, SkinPart& part) {
   }
 }
 
-// The bones each vertex's weights name, which is all the split needs of them: found ahead of
-// it on other threads, a window of blocks of vertices at a time, so that the split itself only
-// reads them. A vertex outside the window (behind what was let go, or too far ahead) has its
-// bones found where it is asked for.
-class BonesAhead {
- public:
-  // Left uninitialised where it is only declared: a quad's unit holds four, cleared by none.
-  struct Bones {
-    std::array<std::uint32_t, VertexWeights::kMax> Bone;
-    std::uint32_t Count;
-  };
+// Fewer vertices than this a thread would cost more than it saves.
+constexpr std::size_t kLeastRunVertices = 16384;
 
-  BonesAhead(const WakeSurface& surface, std::size_t threads)
-      : surface_(surface),
-        blocks_(static_cast<std::size_t>((surface.VertexCount() + kBlock - 1) / kBlock)) {
-    if (threads == 0) {
-      return;
-    }
-    slots_.resize(2 * threads + 2);
-    for (Slot& slot : slots_) {
-      slot.Known.resize(kBlock);
-    }
-    // Fewer threads: the blocks are taken by those there are, or found here.
-    workers_ = StartWorkers(threads, [this](std::size_t) { Work(); });
-  }
-  BonesAhead(const BonesAhead&) = delete;
-  BonesAhead& operator=(const BonesAhead&) = delete;
-  ~BonesAhead() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    changed_.notify_all();
-    workers_.clear();
-  }
-
-  Bones Of(std::int64_t v) {
-    const auto block = static_cast<std::size_t>(v / kBlock);
-    if (workers_.empty() || block < letGo_ || block >= letGo_ + slots_.size()) {
-      return Find(v);
-    }
-    Slot& slot = slots_[block % slots_.size()];
-    if (slot.Seen != block) {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [&] { return slot.Block == block || failed_; });
-      if (slot.Block != block) {
-        return Find(v);
-      }
-      slot.Seen = block;
-    }
-    return slot.Known[static_cast<std::size_t>(v % kBlock)];
-  }
-
-  // No vertex before `v` is asked for from the window again: its blocks' slots may be reused.
-  void LetGo(std::int64_t v) {
-    const auto block = static_cast<std::size_t>(v / kBlock);
-    if (workers_.empty() || block <= letGo_) {
-      return;
-    }
-    {
-      std::lock_guard lock(mutex_);
-      letGo_ = block;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  static constexpr std::int64_t kBlock = 4096;
-  static constexpr std::size_t kNoBlock = std::numeric_limits<std::size_t>::max();
-  struct Slot {
-    std::vector<Bones> Known;      // the bones of the block's vertices
-    std::size_t Block = kNoBlock;  // the block held, once found (under the lock)
-    bool Busy = false;             // a worker is finding its block (under the lock)
-    std::size_t Seen = kNoBlock;   // the block the split has seen found (the split's own)
-  };
-
-  Bones Find(std::int64_t v) const {
-    const VertexWeights weights = surface_.Weights(v);
-    Bones bones{};
-    bones.Count = static_cast<std::uint32_t>(weights.Count);
-    for (std::size_t w = 0; w < weights.Count; ++w) {
-      bones.Bone[w] = static_cast<std::uint32_t>(weights.Bones[w].Bone);
-    }
-    return bones;
-  }
-
-  void Work() {
+// The bones the weights of each row's vertices name, a set a row: a row's vertices are weighted
+// by its own thread's bones and those of the rows beside it, long runs. Rows are independent,
+// so they are found beside each other on up to `threads` more threads.
+std::vector<NumberRuns> FindRowBones(const WakeSurface& surface, std::size_t threads) {
+  const std::size_t rows = surface.Rows().size();
+  const std::int64_t rowLength = surface.RowLength();
+  std::vector<NumberRuns> rowBones(rows);
+  const auto vertices = static_cast<std::size_t>(surface.VertexCount());
+  const std::size_t runCount =
+      std::max<std::size_t>(1, std::min({threads + 1, rows, vertices / kLeastRunVertices}));
+  const std::size_t runRows = (rows + runCount - 1) / runCount;
+  std::vector<std::exception_ptr> failures(runCount);
+  const auto find = [&](std::size_t run) {
     try {
-      for (;;) {
-        std::size_t block = 0;
-        {
-          std::unique_lock lock(mutex_);
-          // A slot is filled again once its block is let go and no worker is still finding it.
-          changed_.wait(lock, [&] {
-            return stop_ || next_ >= blocks_ ||
-                   (next_ < letGo_ + slots_.size() && !slots_[next_ % slots_.size()].Busy);
-          });
-          if (stop_ || next_ >= blocks_) {
-            return;
+      std::vector<std::uint32_t> bones;
+      for (std::size_t r = run * runRows; r < std::min(rows, (run + 1) * runRows); ++r) {
+        bones.clear();
+        const auto first = static_cast<std::int64_t>(r) * rowLength;
+        for (std::int64_t v = first; v < first + rowLength; ++v) {
+          const VertexBones found = surface.WeightingBones(v);
+          for (std::size_t k = 0; k < found.Count; ++k) {
+            bones.push_back(static_cast<std::uint32_t>(found.Bones[k]));
           }
-          block = next_++;
-          // A block let go before it was taken is not needed any more.
-          if (block < letGo_) {
-            continue;
-          }
-          slots_[block % slots_.size()].Busy = true;
         }
-        Slot& slot = slots_[block % slots_.size()];
-        const std::int64_t first = static_cast<std::int64_t>(block) * kBlock;
-        const std::int64_t end = std::min(surface_.VertexCount(), first + kBlock);
-        for (std::int64_t v = first; v < end; ++v) {
-          slot.Known[static_cast<std::size_t>(v - first)] = Find(v);
+        std::sort(bones.begin(), bones.end());
+        bones.erase(std::unique(bones.begin(), bones.end()), bones.end());
+        for (const std::uint32_t bone : bones) {
+          rowBones[r].Add(bone);
         }
-        {
-          std::lock_guard lock(mutex_);
-          slot.Block = block;
-          slot.Busy = false;
-        }
-        changed_.notify_all();
+        rowBones[r].Trim();
       }
     } catch (...) {
-      {
-        std::lock_guard lock(mutex_);
-        failed_ = true;
-      }
-      changed_.notify_all();
+      failures[run] = std::current_exception();
+    }
+  };
+  {
+    // The first run here, the others beside it; those no thread could be had for here, too.
+    const std::vector<WorkerThread> workers =
+        StartWorkers(runCount - 1, [&](std::size_t t) { find(t + 1); });
+    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
+      find(t + 1);
+    }
+    find(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
     }
   }
-
-  const WakeSurface& surface_;
-  std::size_t blocks_;
-  std::vector<Slot> slots_;
-  std::mutex mutex_;
-  // A slot was filled or let go, a worker failed, or the work stops.
-  std::condition_variable changed_;
-  std::size_t next_ = 0;   // the next block a worker takes
-  std::size_t letGo_ = 0;  // blocks before this one are not needed
-  bool stop_ = false;
-  bool failed_ = false;
-  std::vector<WorkerThread> workers_;  // last: they stop before the rest goes
-};
+  return rowBones;
+}
 
 // Builds the parts one after the other; a vertex or bone marked is in the current part (the
 // marks of a part are taken away when it is closed, so one bit each is enough).
 class Splitter {
  public:
-  Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit,
-           std::size_t threads)
+  Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit)
       : surface_(surface),
-        ahead_(surface, threads),
         limit_(jointLimit),
         quadCount_(surface.QuadCount()),
         vertexIn_(static_cast<std::size_t>(surface.VertexCount()), false),
         boneIn_(boneCount, false) {}
 
+  // Whether quads whose vertices' weights name at most `bones` bones can all join the current
+  // part: then no quad among them can bring it past the limit, whatever their order.
+  bool Holds(std::size_t bones) const { return !parts_.empty() && joints_.Count + bones <= limit_; }
+
+  // Adds the quads from the current part's end to `end` - 1, which use exactly the vertices
+  // `firstVertex` .. `endVertex` - 1, whose weights name the bones of `bones`, to the current
+  // part, which Holds them.
+  void AddWhole(std::int64_t end, std::int64_t firstVertex, std::int64_t endVertex,
+                const std::array<const NumberRuns*, 2>& bones) {
+    for (auto v = static_cast<std::size_t>(firstVertex); v < static_cast<std::size_t>(endVertex);
+         ++v) {
+      if (!vertexIn_[v]) {
+        vertexIn_[v] = true;
+        vertices_.Mark(v);
+      }
+    }
+    for (const NumberRuns* runs : bones) {
+      for (const std::uint32_t bone : *runs) {
+        MarkJoint(bone);
+      }
+    }
+    parts_.back().QuadEnd = end;
+  }
+
   // Adds the vertices of quad `quad`, or one vertex that no quad uses (quad < 0), starting a
   // new part first when they would bring the current one past the limit.
   void Add(const std::int64_t* vertices, std::size_t count, std::int64_t quad) {
     Unit unit(vertices, count);
-    if (parts_.empty() || NewJoints(unit) + joints_.Count > limit_) {
+    // The unit adds no more joints than its vertices name: short of the limit by that many,
+    // the part need not count them.
+    const bool mayOverflow = joints_.Count + count * VertexWeights::kMax > limit_;
+    if (parts_.empty() || (mayOverflow && NewJoints(unit) + joints_.Count > limit_)) {
       Close();
       SkinPart& fresh = parts_.emplace_back();
       fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
@@ -201,22 +136,15 @@ class Splitter {
       }
       vertexIn_[v] = true;
       vertices_.Mark(v);
-      const BonesAhead::Bones& bones = unit.BonesOf(k, ahead_);
+      const VertexBones& bones = unit.BonesOf(k, surface_);
       for (std::size_t w = 0; w < bones.Count; ++w) {
-        const std::size_t bone = bones.Bone[w];
-        if (!boneIn_[bone]) {
-          boneIn_[bone] = true;
-          joints_.Mark(bone);
-        }
+        MarkJoint(static_cast<std::size_t>(bones.Bones[w]));
       }
     }
     if (quad >= 0) {
       part.QuadEnd = quad + 1;
     }
   }
-
-  // No vertex before `v` is added again.
-  void Passed(std::int64_t v) { ahead_.LetGo(v); }
 
   std::vector<SkinPart> Finish() {
     Close();
@@ -232,15 +160,22 @@ class Splitter {
     const std::int64_t* Vertices;
     std::size_t Count;
     unsigned LookedUp = 0;
-    std::array<BonesAhead::Bones, 4> Bones;
-    const BonesAhead::Bones& BonesOf(std::size_t k, BonesAhead& ahead) {
+    std::array<VertexBones, 4> Bones;
+    const VertexBones& BonesOf(std::size_t k, const WakeSurface& surface) {
       if ((LookedUp >> k & 1U) == 0) {
-        Bones[k] = ahead.Of(Vertices[k]);
+        Bones[k] = surface.WeightingBones(Vertices[k]);
         LookedUp |= 1U << k;
       }
       return Bones[k];
     }
   };
+
+  void MarkJoint(std::size_t bone) {
+    if (!boneIn_[bone]) {
+      boneIn_[bone] = true;
+      joints_.Mark(bone);
+    }
+  }
 
   // How many joints the unit's vertices would add to the current part.
   std::size_t NewJoints(Unit& unit) {
@@ -251,9 +186,9 @@ class Splitter {
       if (vertexIn_[static_cast<std::size_t>(unit.Vertices[k])]) {
         continue;
       }
-      const BonesAhead::Bones& bones = unit.BonesOf(k, ahead_);
+      const VertexBones& bones = unit.BonesOf(k, surface_);
       for (std::size_t w = 0; w < bones.Count; ++w) {
-        const std::int64_t bone = bones.Bone[w];
+        const std::int64_t bone = bones.Bones[w];
         const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
         if (!boneIn_[static_cast<std::size_t>(bone)] &&
             std::find(seen.begin(), seenEnd, bone) == seenEnd) {
@@ -298,7 +233,6 @@ class Splitter {
   }
 
   const WakeSurface& surface_;
-  BonesAhead ahead_;
   std::size_t limit_;
   std::int64_t quadCount_;
   std::vector<bool> vertexIn_;
@@ -326,16 +260,32 @@ std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t bon
     Bound(surface, whole);
     return {std::move(whole)};
   }
-  Splitter splitter(surface, boneCount, jointLimit, threads);
+  const std::vector<NumberRuns> rowBones = FindRowBones(surface, threads);
+  Splitter splitter(surface, boneCount, jointLimit);
   std::vector<bool> inQuad(static_cast<std::size_t>(vertexCount), false);
-  for (std::int64_t q = 0; q < quadCount; ++q) {
-    const std::array<std::int64_t, 4> quad = surface.Quad(q);
-    for (std::int64_t v : quad) {
+  // The quads a pair of rows at a time: a pair whose rows' bones all fit the current part joins
+  // it whole; the pair that brings it near the limit goes a quad at a time.
+  const std::int64_t rowLength = surface.RowLength();
+  const std::int64_t perPair = rowLength - 1;
+  for (std::int64_t q = 0; q < quadCount;) {
+    const std::int64_t row = surface.JoinedRow(q / perPair);
+    const std::int64_t end = q + perPair;
+    const std::int64_t firstVertex = row * rowLength;
+    const std::int64_t endVertex = firstVertex + 2 * rowLength;
+    for (std::int64_t v = firstVertex; v < endVertex; ++v) {
       inQuad[static_cast<std::size_t>(v)] = true;
     }
-    splitter.Add(quad.data(), quad.size(), q);
-    // The quads run up the rows, each quad's first corner its lowest vertex.
-    splitter.Passed(quad[0]);
+    const NumberRuns& below = rowBones[static_cast<std::size_t>(row)];
+    const NumberRuns& above = rowBones[static_cast<std::size_t>(row) + 1];
+    if (splitter.Holds(below.size() + above.size())) {
+      splitter.AddWhole(end, firstVertex, endVertex, {&below, &above});
+      q = end;
+      continue;
+    }
+    for (; q < end; ++q) {
+      const std::array<std::int64_t, 4> quad = surface.Quad(q);
+      splitter.Add(quad.data(), quad.size(), q);
+    }
   }
   for (std::int64_t v = 0; v < vertexCount; ++v) {
     if (!inQuad[static_cast<std::size_t>(v)]) {

@@ -31,7 +31,7 @@ struct SkinPart {
 // surface with every bone as a joint. Otherwise the quads are taken in order, with a new part
 // whenever the next quad's vertices would bring in too many joints, and a part's joints are the
 // bones its vertices' weights name; a vertex shared by two parts is in both. A surface without
-// vertices gives no part. Up to `threads` threads find the vertices' weights ahead of the split.
+// vertices gives no part. Up to `threads` more threads find the bones each row's weights name.
 std::vector<SkinPart> SplitIntoSkins(const WakeSurface& surface, std::size_t boneCount,
                                      std::uint32_t jointLimit, std::size_t threads = 0);
 

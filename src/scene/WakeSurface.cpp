@@ -23,6 +23,11 @@ double CapsuleWeight(const Capsules& c, double t, double distance) {
   return (outer - distance) / (outer - inner);
 }
 
+// Whether CapsuleWeight gives the point a weight above 0, without dividing.
+bool Reaches(const Capsules& c, double t, double distance) {
+  return distance <= c.In0 + t * (c.In1 - c.In0) || distance < c.Out0 + t * (c.Out1 - c.Out0);
+}
+
 // Keeps the kMax largest weights, largest first; ties go to the lower bone index.
 void Keep(VertexWeights& weights, BoneWeight candidate) {
   auto& bones = weights.Bones;
@@ -77,13 +82,15 @@ std::array<std::int64_t, 4> WakeSurface::Quad(std::int64_t q) const {
   return {a, b, b + 1, a + 1};
 }
 
-VertexWeights WakeSurface::Weights(std::int64_t v) const {
-  const SceneData& data = *data_;
-  const Vec3 point = Point(v);
+namespace {
+
+// Calls visit(bone, t, distance) for every thread bone whose capsules may reach the rest point
+// `point` of vertex `v`: `t` (0..1) is the place along the bone's capsules nearest the point,
+// `distance` the point's distance from it. The bones of each row come in order.
+template <typename Visit>
+void VisitNearBones(const SceneData& data, std::int64_t v, const Vec3& point, const Visit& visit) {
   const Capsules& c = kThreadInfluence;
   const double reach = kThreadReach;
-
-  VertexWeights weights;
   const SceneData::RowWindow near = data.NearRows[static_cast<std::size_t>(v / data.RowLength)];
   for (std::size_t n = near.First; n < near.End; ++n) {
     const SurfaceRow& row = data.Rows[static_cast<std::size_t>(data.RowsByHeight[n])];
@@ -115,18 +122,35 @@ VertexWeights WakeSurface::Weights(std::int64_t v) const {
       // Z = 0, and adding the zero Z term would not change the sum.
       const double dx = point.X - (x0 + t * span);
       const double dy = point.Y - height;
-      const double weight = CapsuleWeight(c, t, std::sqrt(dx * dx + dy * dy));
-      if (weight > 0) {
-        Keep(weights, {row.FirstBone + k, weight});
-      }
+      visit(row.FirstBone + k, t, std::sqrt(dx * dx + dy * dy));
     }
   }
+}
+
+// The bone of a vertex no capsule reaches: the vertex lies on its own thread, at the start of
+// bone j (the tip is on the last bone), which is therefore a nearest bone.
+std::int64_t NearestBone(const SceneData& data, std::int64_t v) {
+  const SurfaceRow& row = data.Rows[static_cast<std::size_t>(v / data.RowLength)];
+  return row.FirstBone + std::min(v % data.RowLength, data.RowLength - 2);
+}
+
+}  // namespace
+
+std::int64_t WakeSurface::JoinedRow(std::int64_t pair) const {
+  return data_->JoinedRows[static_cast<std::size_t>(pair)];
+}
+
+VertexWeights WakeSurface::Weights(std::int64_t v) const {
+  const SceneData& data = *data_;
+  VertexWeights weights;
+  VisitNearBones(data, v, Point(v), [&](std::int64_t bone, double t, double distance) {
+    const double weight = CapsuleWeight(kThreadInfluence, t, distance);
+    if (weight > 0) {
+      Keep(weights, {bone, weight});
+    }
+  });
   if (weights.Count == 0) {
-    // No capsule reaches: the vertex lies on its own thread, at the start of bone j (the tip is
-    // on the last bone), which is therefore a nearest bone.
-    const SurfaceRow& row = data.Rows[static_cast<std::size_t>(v / data.RowLength)];
-    const std::int64_t j = std::min(v % data.RowLength, data.RowLength - 2);
-    weights.Bones[0] = {row.FirstBone + j, 1};
+    weights.Bones[0] = {NearestBone(data, v), 1};
     weights.Count = 1;
     return weights;
   }
@@ -138,6 +162,33 @@ VertexWeights WakeSurface::Weights(std::int64_t v) const {
     weights.Bones[k].Weight /= kept;
   }
   return weights;
+}
+
+VertexBones WakeSurface::WeightingBones(std::int64_t v) const {
+  const SceneData& data = *data_;
+  VertexBones bones;
+  bool more = false;
+  VisitNearBones(data, v, Point(v), [&](std::int64_t bone, double t, double distance) {
+    if (Reaches(kThreadInfluence, t, distance)) {
+      if (bones.Count == VertexWeights::kMax) {
+        more = true;
+      } else {
+        bones.Bones[bones.Count++] = bone;
+      }
+    }
+  });
+  if (more) {
+    // Only the weights tell which four are kept.
+    const VertexWeights weights = Weights(v);
+    bones.Count = weights.Count;
+    for (std::size_t k = 0; k < weights.Count; ++k) {
+      bones.Bones[k] = weights.Bones[k].Bone;
+    }
+  } else if (bones.Count == 0) {
+    bones.Bones[0] = NearestBone(data, v);
+    bones.Count = 1;
+  }
+  return bones;
 }
 
 }  // namespace wakegen

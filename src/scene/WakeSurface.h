@@ -32,6 +32,12 @@ struct VertexWeights {
   std::size_t Count = 0;
 };
 
+// The bones a vertex's weights name, without the weights, in no particular order.
+struct VertexBones {
+  std::array<std::int64_t, VertexWeights::kMax> Bones{};
+  std::size_t Count = 0;
+};
+
 // The wake surface: a flat mesh in the threads' rest plane (Z = 0).
 //
 // Every placed thread gives one row of D + 2 vertices (D its divisions): the origins of its
@@ -57,11 +63,17 @@ class WakeSurface {
   Vec3 Point(std::int64_t v) const;
   // The four vertex indices of quad `q`.
   std::array<std::int64_t, 4> Quad(std::int64_t q) const;
+  // The lower of the two rows that pair `pair` of neighbouring rows joins (the other is the
+  // next row): its quads are pair × (D + 1) .. (pair + 1) × (D + 1) - 1, using every vertex of
+  // both rows.
+  std::int64_t JoinedRow(std::int64_t pair) const;
   // The weights the influence capsules of the thread bones give vertex `v` in the rest pose (the
   // spine bones do not weight the mesh): the four largest, renormalised to sum 1. Where no
   // capsule reaches, weight 1 on the nearest bone: the vertex lies on its own thread, so that is
   // the bone starting at it (the last bone for the tip).
   VertexWeights Weights(std::int64_t v) const;
+  // The bones Weights(v) names, found without weighing them where no more than four reach.
+  VertexBones WeightingBones(std::int64_t v) const;
 
  private:
   std::shared_ptr<const SceneData> data_;

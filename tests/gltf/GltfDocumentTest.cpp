@@ -405,17 +405,17 @@ TEST_P(SkinSplitTest, PartsCoverTheSurfaceWithinTheLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Limits, SkinSplitTest, testing::Values(16U, 50U, 65536U));
 
-// Threads finding the vertices' bones ahead of the split change nothing: over a surface of
-// several blocks of vertices, split into many parts (each part looks its first vertices up
-// again), the parts are those of the split alone, for a window of a few blocks and of more.
-TEST(Gltf, SplitWithBonesFoundAheadGivesTheSameParts) {
+// Threads finding the rows' bones beside the split change nothing: over a surface split into
+// many parts, the parts are those of the split alone, for one thread and for more.
+TEST(Gltf, SplitWithRowBonesFoundBesideGivesTheSameParts) {
   ScriptedHost host;
   host.Set(Field::SpineDivs, "100");
   host.Set(Field::SpineLength, "100");
-  host.Set(Field::ThrDiv, "100");
+  host.Set(Field::ThrDiv, "400");
   const WakeScene scene = BuildWakeModel(host.Request(), 0, 200);
   const WakeSurface surface = scene.Surface();
-  ASSERT_GT(surface.VertexCount(), 4 * 4096);
+  // Enough vertices for four threads to take rows each (16 384 at least a thread).
+  ASSERT_GE(surface.VertexCount(), 4 * 16384);
   const auto numbers = [](const NumberRuns& runs) {
     return std::vector<std::uint32_t>(runs.begin(), runs.end());
   };
@@ -433,6 +433,133 @@ TEST(Gltf, SplitWithBonesFoundAheadGivesTheSameParts) {
         EXPECT_EQ(numbers(parts[p].Joints), numbers(alone[p].Joints));
         EXPECT_EQ(parts[p].Min, alone[p].Min);
         EXPECT_EQ(parts[p].Max, alone[p].Max);
+      }
+    }
+  }
+}
+
+// The split by its rule alone, a quad at a time from every vertex's weights: a new part where
+// the quad's new vertices would bring the part past the limit; then the vertices no quad uses.
+std::vector<SkinPart> SplitQuadByQuad(const WakeSurface& surface, std::uint32_t limit) {
+  std::vector<SkinPart> parts;
+  std::set<std::int64_t> vertices;
+  std::set<std::int64_t> joints;
+  std::int64_t quadBegin = 0;
+  const auto close = [&](std::int64_t quadEnd) {
+    SkinPart& part = parts.emplace_back();
+    part.QuadBegin = quadBegin;
+    part.QuadEnd = quadEnd;
+    for (const std::int64_t v : vertices) {
+      part.Vertices.Add(static_cast<std::uint32_t>(v));
+    }
+    for (const std::int64_t j : joints) {
+      part.Joints.Add(static_cast<std::uint32_t>(j));
+    }
+    vertices.clear();
+    joints.clear();
+  };
+  bool open = false;
+  std::int64_t quadEnd = 0;
+  // The joints the unit's vertices would add to the part.
+  const auto fresh = [&](const std::vector<std::int64_t>& unit) {
+    std::set<std::int64_t> bones;
+    for (const std::int64_t v : unit) {
+      if (vertices.count(v) == 0) {
+        const VertexWeights weights = surface.Weights(v);
+        for (std::size_t k = 0; k < weights.Count; ++k) {
+          if (joints.count(weights.Bones[k].Bone) == 0) {
+            bones.insert(weights.Bones[k].Bone);
+          }
+        }
+      }
+    }
+    return bones;
+  };
+  const auto add = [&](const std::vector<std::int64_t>& unit, std::int64_t quad) {
+    if (!open || joints.size() + fresh(unit).size() > limit) {
+      if (open) {
+        close(quadEnd);
+      }
+      open = true;
+      quadBegin = quadEnd = quad < 0 ? surface.QuadCount() : quad;
+    }
+    const std::set<std::int64_t> added = fresh(unit);
+    vertices.insert(unit.begin(), unit.end());
+    joints.insert(added.begin(), added.end());
+    if (quad >= 0) {
+      quadEnd = quad + 1;
+    }
+  };
+  std::set<std::int64_t> inQuad;
+  for (std::int64_t q = 0; q < surface.QuadCount(); ++q) {
+    const auto quad = surface.Quad(q);
+    inQuad.insert(quad.begin(), quad.end());
+    add({quad.begin(), quad.end()}, q);
+  }
+  for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
+    if (inQuad.count(v) == 0) {
+      add({v}, -1);
+    }
+  }
+  if (open) {
+    close(quadEnd);
+  }
+  return parts;
+}
+
+// The split takes whole pairs of rows where they fit and goes a quad at a time near the limit:
+// the parts are those of the rule, for limits on both sides of a pair's bones and of a quad's,
+// over wakes whose rows are weighted by their own thread alone and by several, with threads
+// finding the rows' bones and without.
+TEST(Gltf, SplitIsTheQuadByQuadRule) {
+  struct Wake {
+    const char* SpineDivs;
+    const char* SpineLength;
+    const char* ThrDiv;
+  };
+  // Spine length 1 puts many rows within the capsules' reach; 40 puts each row alone; thread
+  // divisions 1 make rows of three vertices.
+  const Wake wakes[] = {{"12", "40", "6"}, {"9", "1", "5"}, {"20", "3", "1"}, {"6", "8", "30"}};
+  const auto numbers = [](const NumberRuns& runs) {
+    return std::vector<std::uint32_t>(runs.begin(), runs.end());
+  };
+  for (const Wake& wake : wakes) {
+    ScriptedHost host;
+    host.Set(Field::SpineDivs, wake.SpineDivs);
+    host.Set(Field::SpineLength, wake.SpineLength);
+    host.Set(Field::ThrDiv, wake.ThrDiv);
+    const WakeScene scene = BuildWakeModel(host.Request(), 0, 50);
+    const WakeSurface surface = scene.Surface();
+    const auto rowLength = static_cast<std::uint32_t>(surface.RowLength());
+    // A pair of rows names up to about two rows' bones; a quad up to 16.
+    std::set<std::uint32_t> limits;
+    for (std::uint32_t limit = 15; limit <= 20; ++limit) {
+      limits.insert(limit);
+    }
+    for (const std::uint32_t around : {rowLength, 2 * rowLength, 4 * rowLength}) {
+      for (std::uint32_t limit = around - 2; limit <= around + 2; ++limit) {
+        limits.insert(std::max<std::uint32_t>(16, limit));
+      }
+    }
+    limits.insert(static_cast<std::uint32_t>(scene.BoneCount()) - 1);
+    for (const std::uint32_t limit : limits) {
+      if (limit >= scene.BoneCount()) {
+        continue;  // one part holds every bone
+      }
+      const std::vector<SkinPart> rule = SplitQuadByQuad(surface, limit);
+      for (const std::size_t threads : {0U, 3U}) {
+        const std::vector<SkinPart> parts =
+            SplitIntoSkins(surface, scene.BoneCount(), limit, threads);
+        const std::string where = std::string(wake.SpineDivs) + "/" + wake.SpineLength + "/" +
+                                  wake.ThrDiv + " limit " + std::to_string(limit) + " threads " +
+                                  std::to_string(threads);
+        ASSERT_EQ(parts.size(), rule.size()) << where;
+        for (std::size_t p = 0; p < parts.size(); ++p) {
+          EXPECT_EQ(parts[p].QuadBegin, rule[p].QuadBegin) << where << " part " << p;
+          EXPECT_EQ(parts[p].QuadEnd, rule[p].QuadEnd) << where << " part " << p;
+          EXPECT_EQ(numbers(parts[p].Vertices), numbers(rule[p].Vertices)) << where;
+          EXPECT_EQ(numbers(parts[p].Joints), numbers(rule[p].Joints)) << where;
+        }
       }
     }
   }

@@ -10,6 +10,7 @@
 #include "generator/WakeBuild.h"
 #include "generator/WakeModel.h"
 #include "generator/WakeSummary.h"
+#include "gltf/AnimationKeys.h"
 #include "gltf/GltfPlan.h"
 #include "gltf/SkinParts.h"
 #include "output/CountingSink.h"
@@ -152,6 +153,14 @@ void LargeWakeSkins(benchmark::State& state) {
                                             static_cast<std::size_t>(state.range(0))));
   }
 }
+// The large wake's keys shared among its bones, on as many threads as the argument.
+void LargeWakeKeys(benchmark::State& state) {
+  const WakeScene scene = BuildWakeModel(RequestOf(kLarge), 0, 5000);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(ShareKeys(scene, static_cast<std::size_t>(state.range(0))));
+  }
+}
+BENCHMARK(LargeWakeKeys)->Arg(1)->Arg(2)->Arg(6)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LargeWakeSkins)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>

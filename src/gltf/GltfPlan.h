@@ -53,7 +53,7 @@ struct GltfSource {
 
 // The plan of the document of `scene`. Given more than one worker thread, the skins are split on
 // a thread of its own while the keys are shared (the split takes `settings.WorkerThreads` - 1
-// more to find weights ahead); given one, everything is planned in the caller's thread.
+// more to find the rows' bones); given one, everything is planned in the caller's thread.
 GltfPlan PlanGltf(const WakeScene& scene, const GltfSettings& settings);
 
 // What the document of a wake holds at the least, known from its numbers before it is built: the

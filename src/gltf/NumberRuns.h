@@ -72,6 +72,14 @@ class NumberRuns {
   // A run set holds few runs: the spare room of the vector it grew in is given back.
   void Trim() { runs_.shrink_to_fit(); }
 
+  // Calls visit(first, count) for each run, in ascending order.
+  template <typename Visit>
+  void ForEachRun(const Visit& visit) const {
+    for (const Run& run : runs_) {
+      visit(run.First, run.Count);
+    }
+  }
+
   Iterator begin() const { return {runs_.data(), 0}; }
   Iterator end() const { return {runs_.data() + runs_.size(), 0}; }
 

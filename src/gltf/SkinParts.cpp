@@ -1,6 +1,7 @@
 #include "gltf/SkinParts.h"
 
 #include <algorithm>
+#include <bit>
 #include <exception>
 #include <limits>
 #include <vector>
@@ -11,11 +12,13 @@ namespace wakegen {
 
 namespace {
 
-// Sets the bounds of the part's vertices, as floats.
+// Sets the bounds of the part's vertices, as floats. Along a row the points' X grows (or
+// shrinks) with the vertex and Y and Z stay, so a run of vertices within a row has its bounds
+// at its two ends.
 void Bound(const WakeSurface& surface, SkinPart& part) {
   part.Min.fill(std::numeric_limits<float>::max());
   part.Max.fill(std::numeric_limits<float>::lowest());
-  for (std::uint32_t v : part.Vertices) {
+  const auto add = [&](std::int64_t v) {
     const Vec3 point = surface.Point(v);
     const std::array<float, 3> p = {static_cast<float>(point.X), static_cast<float>(point.Y),
                                     static_cast<float>(point.Z)};
@@ -23,7 +26,17 @@ void Bound(const WakeSurface& surface, SkinPart& part) {
       part.Min[axis] = std::min(part.Min[axis], p[axis]);
       part.Max[axis] = std::max(part.Max[axis], p[axis]);
     }
-  }
+  };
+  const std::int64_t rowLength = surface.RowLength();
+  part.Vertices.ForEachRun([&](std::uint32_t first, std::uint32_t count) {
+    const std::int64_t end = std::int64_t{first} + count;
+    for (std::int64_t v = first; v < end;) {
+      const std::int64_t rowEnd = std::min(end, (v / rowLength + 1) * rowLength);
+      add(v);
+      add(rowEnd - 1);
+      v = rowEnd;
+    }
+  });
 }
 
 // Fewer vertices than this a thread would cost more than it saves.
@@ -81,37 +94,117 @@ std::vector<NumberRuns> FindRowBones(const WakeSurface& surface, std::size_t thr
   return rowBones;
 }
 
+// The numbers of the current part, one bit each, with how many there are and the range they
+// lie in; a range of numbers is marked, and the marks moved out, a word of bits at a time.
+class MarkSet {
+ public:
+  explicit MarkSet(std::size_t size) : words_((size + kBits - 1) / kBits, 0) {}
+
+  bool Has(std::size_t n) const { return (words_[n / kBits] >> (n % kBits) & 1U) != 0; }
+  std::size_t Count() const { return count_; }
+
+  // Marks `n`; false where it was marked already.
+  bool Mark(std::size_t n) {
+    Word& word = words_[n / kBits];
+    const Word bit = Word{1} << (n % kBits);
+    if ((word & bit) != 0) {
+      return false;
+    }
+    word |= bit;
+    Widen(n, n + 1);
+    ++count_;
+    return true;
+  }
+  // Marks `first` .. `end` - 1.
+  void MarkRange(std::size_t first, std::size_t end) {
+    if (first >= end) {
+      return;
+    }
+    Widen(first, end);
+    for (std::size_t n = first; n < end;) {
+      const std::size_t bit = n % kBits;
+      const std::size_t take = std::min(kBits - bit, end - n);
+      const Word mask = (take == kBits ? ~Word{0} : ((Word{1} << take) - 1)) << bit;
+      Word& word = words_[n / kBits];
+      count_ += static_cast<std::size_t>(std::popcount(mask & ~word));
+      word |= mask;
+      n += take;
+    }
+  }
+  // Moves the marks into `runs`, in ascending order, and takes them away.
+  void MoveTo(NumberRuns& runs) {
+    std::size_t n = count_ == 0 ? end_ : low_;
+    while (n < end_) {
+      // The next marked number, then the first unmarked one after it.
+      n = Next(n, false);
+      if (n >= end_) {
+        break;
+      }
+      const std::size_t stop = std::min(end_, Next(n, true));
+      runs.AddRun(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(stop - n));
+      n = stop;
+    }
+    runs.Trim();
+    for (std::size_t w = low_ / kBits; count_ != 0 && w * kBits < end_; ++w) {
+      words_[w] = 0;
+    }
+    count_ = 0;
+    low_ = end_ = 0;
+  }
+
+ private:
+  using Word = std::uint64_t;
+  static constexpr std::size_t kBits = 64;
+
+  void Widen(std::size_t first, std::size_t end) {
+    low_ = count_ == 0 ? first : std::min(low_, first);
+    end_ = count_ == 0 ? end : std::max(end_, end);
+  }
+  // The first number from `n` on that is marked (`unmarked`: that is not), or the end of the
+  // range where there is none.
+  std::size_t Next(std::size_t n, bool unmarked) const {
+    std::size_t w = n / kBits;
+    Word word = (unmarked ? ~words_[w] : words_[w]) & (~Word{0} << (n % kBits));
+    while (word == 0) {
+      if (++w * kBits >= end_) {
+        return end_;
+      }
+      word = unmarked ? ~words_[w] : words_[w];
+    }
+    return w * kBits + static_cast<std::size_t>(std::countr_zero(word));
+  }
+
+  std::vector<Word> words_;
+  std::size_t count_ = 0;
+  std::size_t low_ = 0;  // the marks lie in low_ .. end_ - 1
+  std::size_t end_ = 0;
+};
+
 // Builds the parts one after the other; a vertex or bone marked is in the current part (the
-// marks of a part are taken away when it is closed, so one bit each is enough).
+// marks of a part are taken away when it is closed).
 class Splitter {
  public:
   Splitter(const WakeSurface& surface, std::size_t boneCount, std::uint32_t jointLimit)
       : surface_(surface),
         limit_(jointLimit),
         quadCount_(surface.QuadCount()),
-        vertexIn_(static_cast<std::size_t>(surface.VertexCount()), false),
-        boneIn_(boneCount, false) {}
+        vertices_(static_cast<std::size_t>(surface.VertexCount())),
+        joints_(boneCount) {}
 
   // Whether quads whose vertices' weights name at most `bones` bones can all join the current
   // part: then no quad among them can bring it past the limit, whatever their order.
-  bool Holds(std::size_t bones) const { return !parts_.empty() && joints_.Count + bones <= limit_; }
+  bool Holds(std::size_t bones) const { return !parts_.empty() && joints_.Count() + bones <= limit_; }
 
   // Adds the quads from the current part's end to `end` - 1, which use exactly the vertices
   // `firstVertex` .. `endVertex` - 1, whose weights name the bones of `bones`, to the current
   // part, which Holds them.
   void AddWhole(std::int64_t end, std::int64_t firstVertex, std::int64_t endVertex,
                 const std::array<const NumberRuns*, 2>& bones) {
-    for (auto v = static_cast<std::size_t>(firstVertex); v < static_cast<std::size_t>(endVertex);
-         ++v) {
-      if (!vertexIn_[v]) {
-        vertexIn_[v] = true;
-        vertices_.Mark(v);
-      }
-    }
+    vertices_.MarkRange(static_cast<std::size_t>(firstVertex), static_cast<std::size_t>(endVertex));
     for (const NumberRuns* runs : bones) {
-      for (const std::uint32_t bone : *runs) {
-        MarkJoint(bone);
-      }
+      runs->ForEachRun([&](std::uint32_t first, std::uint32_t count) {
+        joints_.MarkRange(first, std::size_t{first} + count);
+      });
     }
     parts_.back().QuadEnd = end;
   }
@@ -122,23 +215,20 @@ class Splitter {
     Unit unit(vertices, count);
     // The unit adds no more joints than its vertices name: short of the limit by that many,
     // the part need not count them.
-    const bool mayOverflow = joints_.Count + count * VertexWeights::kMax > limit_;
-    if (parts_.empty() || (mayOverflow && NewJoints(unit) + joints_.Count > limit_)) {
+    const bool mayOverflow = joints_.Count() + count * VertexWeights::kMax > limit_;
+    if (parts_.empty() || (mayOverflow && NewJoints(unit) + joints_.Count() > limit_)) {
       Close();
       SkinPart& fresh = parts_.emplace_back();
       fresh.QuadBegin = fresh.QuadEnd = quad < 0 ? quadCount_ : quad;
     }
     SkinPart& part = parts_.back();
     for (std::size_t k = 0; k < count; ++k) {
-      const auto v = static_cast<std::size_t>(vertices[k]);
-      if (vertexIn_[v]) {
+      if (!vertices_.Mark(static_cast<std::size_t>(vertices[k]))) {
         continue;
       }
-      vertexIn_[v] = true;
-      vertices_.Mark(v);
       const VertexBones& bones = unit.BonesOf(k, surface_);
       for (std::size_t w = 0; w < bones.Count; ++w) {
-        MarkJoint(static_cast<std::size_t>(bones.Bones[w]));
+        joints_.Mark(static_cast<std::size_t>(bones.Bones[w]));
       }
     }
     if (quad >= 0) {
@@ -170,27 +260,20 @@ class Splitter {
     }
   };
 
-  void MarkJoint(std::size_t bone) {
-    if (!boneIn_[bone]) {
-      boneIn_[bone] = true;
-      joints_.Mark(bone);
-    }
-  }
-
   // How many joints the unit's vertices would add to the current part.
   std::size_t NewJoints(Unit& unit) {
     // Only the first seenCount are read: left uninitialised, as this runs for every quad.
     std::array<std::int64_t, 4 * VertexWeights::kMax> seen;
     std::size_t seenCount = 0;
     for (std::size_t k = 0; k < unit.Count; ++k) {
-      if (vertexIn_[static_cast<std::size_t>(unit.Vertices[k])]) {
+      if (vertices_.Has(static_cast<std::size_t>(unit.Vertices[k]))) {
         continue;
       }
       const VertexBones& bones = unit.BonesOf(k, surface_);
       for (std::size_t w = 0; w < bones.Count; ++w) {
         const std::int64_t bone = bones.Bones[w];
         const auto seenEnd = seen.begin() + static_cast<std::ptrdiff_t>(seenCount);
-        if (!boneIn_[static_cast<std::size_t>(bone)] &&
+        if (!joints_.Has(static_cast<std::size_t>(bone)) &&
             std::find(seen.begin(), seenEnd, bone) == seenEnd) {
           seen[seenCount++] = bone;
         }
@@ -199,46 +282,21 @@ class Splitter {
     return seenCount;
   }
 
-  // The numbers marked in the current part: how many, and the range they lie in.
-  struct Marked {
-    std::size_t Count = 0;
-    std::size_t Low = 0;
-    std::size_t High = 0;
-    void Mark(std::size_t n) {
-      Low = Count == 0 ? n : std::min(Low, n);
-      High = Count == 0 ? n : std::max(High, n);
-      ++Count;
-    }
-    // Moves the marks into `runs`, in ascending order, and takes them away.
-    void MoveTo(std::vector<bool>& marks, NumberRuns& runs) {
-      for (std::size_t n = Low; Count != 0 && n <= High; ++n) {
-        if (marks[n]) {
-          marks[n] = false;
-          runs.Add(static_cast<std::uint32_t>(n));
-        }
-      }
-      runs.Trim();
-      *this = {};
-    }
-  };
-
   void Close() {
     if (parts_.empty()) {
       return;
     }
     SkinPart& part = parts_.back();
-    vertices_.MoveTo(vertexIn_, part.Vertices);
-    joints_.MoveTo(boneIn_, part.Joints);
+    vertices_.MoveTo(part.Vertices);
+    joints_.MoveTo(part.Joints);
     Bound(surface_, part);
   }
 
   const WakeSurface& surface_;
   std::size_t limit_;
   std::int64_t quadCount_;
-  std::vector<bool> vertexIn_;
-  std::vector<bool> boneIn_;
-  Marked vertices_;
-  Marked joints_;
+  MarkSet vertices_;
+  MarkSet joints_;
   std::vector<SkinPart> parts_;
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -449,8 +452,17 @@ std::vector<SkinPart> SplitQuadByQuad(const WakeSurface& surface, std::uint32_t 
     SkinPart& part = parts.emplace_back();
     part.QuadBegin = quadBegin;
     part.QuadEnd = quadEnd;
+    part.Min.fill(std::numeric_limits<float>::max());
+    part.Max.fill(std::numeric_limits<float>::lowest());
     for (const std::int64_t v : vertices) {
       part.Vertices.Add(static_cast<std::uint32_t>(v));
+      const Vec3 point = surface.Point(v);
+      const std::array<float, 3> p = {static_cast<float>(point.X), static_cast<float>(point.Y),
+                                      static_cast<float>(point.Z)};
+      for (std::size_t axis = 0; axis < 3; ++axis) {
+        part.Min[axis] = std::min(part.Min[axis], p[axis]);
+        part.Max[axis] = std::max(part.Max[axis], p[axis]);
+      }
     }
     for (const std::int64_t j : joints) {
       part.Joints.Add(static_cast<std::uint32_t>(j));
@@ -516,10 +528,13 @@ TEST(Gltf, SplitIsTheQuadByQuadRule) {
     const char* SpineDivs;
     const char* SpineLength;
     const char* ThrDiv;
+    const char* ThrLen;
   };
   // Spine length 1 puts many rows within the capsules' reach; 40 puts each row alone; thread
-  // divisions 1 make rows of three vertices.
-  const Wake wakes[] = {{"12", "40", "6"}, {"9", "1", "5"}, {"20", "3", "1"}, {"6", "8", "30"}};
+  // divisions 1 make rows of three vertices; threads of length -3 run the other way, of length
+  // 0 lie at the spine.
+  const Wake wakes[] = {{"12", "40", "6", "20"}, {"9", "1", "5", "20"},  {"20", "3", "1", "20"},
+                        {"6", "8", "30", "20"},  {"10", "4", "7", "-3"}, {"70", "2", "2", "0"}};
   const auto numbers = [](const NumberRuns& runs) {
     return std::vector<std::uint32_t>(runs.begin(), runs.end());
   };
@@ -528,6 +543,7 @@ TEST(Gltf, SplitIsTheQuadByQuadRule) {
     host.Set(Field::SpineDivs, wake.SpineDivs);
     host.Set(Field::SpineLength, wake.SpineLength);
     host.Set(Field::ThrDiv, wake.ThrDiv);
+    host.Set(Field::ThrLen, wake.ThrLen);
     const WakeScene scene = BuildWakeModel(host.Request(), 0, 50);
     const WakeSurface surface = scene.Surface();
     const auto rowLength = static_cast<std::uint32_t>(surface.RowLength());
@@ -551,14 +567,16 @@ TEST(Gltf, SplitIsTheQuadByQuadRule) {
         const std::vector<SkinPart> parts =
             SplitIntoSkins(surface, scene.BoneCount(), limit, threads);
         const std::string where = std::string(wake.SpineDivs) + "/" + wake.SpineLength + "/" +
-                                  wake.ThrDiv + " limit " + std::to_string(limit) + " threads " +
-                                  std::to_string(threads);
+                                  wake.ThrDiv + "/" + wake.ThrLen + " limit " +
+                                  std::to_string(limit) + " threads " + std::to_string(threads);
         ASSERT_EQ(parts.size(), rule.size()) << where;
         for (std::size_t p = 0; p < parts.size(); ++p) {
           EXPECT_EQ(parts[p].QuadBegin, rule[p].QuadBegin) << where << " part " << p;
           EXPECT_EQ(parts[p].QuadEnd, rule[p].QuadEnd) << where << " part " << p;
           EXPECT_EQ(numbers(parts[p].Vertices), numbers(rule[p].Vertices)) << where;
           EXPECT_EQ(numbers(parts[p].Joints), numbers(rule[p].Joints)) << where;
+          EXPECT_EQ(parts[p].Min, rule[p].Min) << where << " part " << p;
+          EXPECT_EQ(parts[p].Max, rule[p].Max) << where << " part " << p;
         }
       }
     }

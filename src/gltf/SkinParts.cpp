@@ -193,7 +193,9 @@ class Splitter {
 
   // Whether quads whose vertices' weights name at most `bones` bones can all join the current
   // part: then no quad among them can bring it past the limit, whatever their order.
-  bool Holds(std::size_t bones) const { return !parts_.empty() && joints_.Count() + bones <= limit_; }
+  bool Holds(std::size_t bones) const {
+    return !parts_.empty() && joints_.Count() + bones <= limit_;
+  }
 
   // Adds the quads from the current part's end to `end` - 1, which use exactly the vertices
   // `firstVertex` .. `endVertex` - 1, whose weights name the bones of `bones`, to the current

@@ -98,7 +98,17 @@ BoneWalk BonePlaces::WalkTo(std::size_t bone) const {
     }
     ancestors.push_back(static_cast<std::size_t>(a));
   }
-  BoneWalk walk = start != nullptr ? BoneWalk(*start) : BoneWalk();
+  BoneWalk walk;
+  if (start != nullptr && scene_.Bone(start->Bone).Kind == BoneKind::Thread) {
+    // A mark on a chain: the path holds the chain's own ancestors too, so that a walk that
+    // reaches the chain's end goes on to the bones after it (the next chain, the spine).
+    const std::size_t chainStart =
+        start->Bone - static_cast<std::size_t>(scene_.Bone(start->Bone).Link);
+    walk = WalkTo(chainStart);
+    walk.Graft(*start);
+  } else if (start != nullptr) {
+    walk = BoneWalk(*start);
+  }
   for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a) {
     walk.Enter(*a, scene_.Bone(*a));
   }

@@ -39,6 +39,11 @@ class BoneWalk {
   // so the walk may enter its descendants and never leave it.
   explicit BoneWalk(const Step& placed) : path_{placed} {}
 
+  // Puts a bone placed by another walk at the end of the path, as the place of a descendant of
+  // the bones on it (those between are passed over): the walk may enter the descendants of
+  // either, and leave the first for the others' (a mark far down a chain, below the spine).
+  void Graft(const Step& placed) { path_.push_back(placed); }
+
   // Enters bone i, whose parent must be on the path (entered before, not left since).
   const Step& Enter(std::size_t i, const SceneBone& bone) {
     while (!path_.empty() && static_cast<std::int64_t>(path_.back().Bone) != bone.Parent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +80,41 @@ TEST_P(BonePlacesTest, AWalkFromAMarkPlacesAsOneFromTheRoot) {
   // However long a chain, a piece is long enough to hold a walk to its first bone.
   EXPECT_LE(places.Piece(), 8192U);
 }
+
+// A walk that starts at a mark down a chain goes on past the chain's end, as the document's
+// pieces do: into the next chain and along the spine, each bone placed as from the root; for
+// chains on both sides of the length from which they are marked.
+class WalkPastTheChainTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(WalkPastTheChainTest, AWalkFromAMarkGoesOnToTheNextChain) {
+  test::ScriptedHost host;
+  host.Set(Field::SpineDivs, "2");
+  host.Set(Field::SpineLength, "5");
+  host.Set(Field::ThrDiv, GetParam());
+  const WakeScene scene = BuildWakeModel(host.Request(), 0, 10);
+  const BonePlaces places(scene);
+  const auto chainStart = static_cast<std::size_t>(scene.Surface().Rows().front().FirstBone);
+  const std::size_t chain =
+      scene.Threads()[static_cast<std::size_t>(scene.Bone(chainStart).Thread)].BoneCount();
+  ASSERT_LT(chainStart + chain + 1, scene.BoneCount());
+  for (const std::size_t link : {std::size_t{1}, std::size_t{1024}, std::size_t{1025}, chain - 1}) {
+    const std::size_t first = chainStart + std::min(link, chain - 1);
+    BoneWalk walk = places.WalkTo(first);
+    // To the chain's end, then the first two bones after it.
+    for (std::size_t bone = first; bone < chainStart + chain + 2; ++bone) {
+      walk.Enter(bone, scene.Bone(bone));
+    }
+    const BoneWalk::Step& fromMark = walk.Place();
+    const BoneWalk::Step fromRoot = PlacedFromTheRoot(scene, chainStart + chain + 1);
+    EXPECT_EQ(fromMark.Rotation.Z, fromRoot.Rotation.Z) << "from link " << link;
+    EXPECT_EQ(fromMark.Rotation.W, fromRoot.Rotation.W) << "from link " << link;
+    EXPECT_EQ(fromMark.Origin.X, fromRoot.Origin.X) << "from link " << link;
+    EXPECT_EQ(fromMark.Origin.Y, fromRoot.Origin.Y) << "from link " << link;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreadDivisions, WalkPastTheChainTest,
+                         testing::Values("4094", "4095", "4096", "4097", "5000"));
 
 const std::vector<std::int64_t> kLinks = {0,    1,    1023, 1024, 1025, 2047,
                                           2048, 4095, 4096, 4097, 9999};

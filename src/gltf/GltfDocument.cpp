@@ -14,6 +14,10 @@ namespace wakegen {
 
 namespace {
 
+// The bone nodes are measured on this many threads beside the plan's, so that they end about
+// when the skins' split and the keys' sharing do.
+constexpr std::size_t kMeasuringThreads = 3;
+
 // Fails the write when the JSON written is not as long as planned (the .glb's header says so).
 void CheckJsonLength(std::uint64_t written, std::uint64_t planned) {
   if (written != planned) {
@@ -25,10 +29,13 @@ void CheckJsonLength(std::uint64_t written, std::uint64_t planned) {
 
 GltfDocument::GltfDocument(const WakeScene& scene, const GltfSettings& settings)
     : scene_(scene), places_(scene) {
-  // The bone nodes, the longest part of the JSON, are measured on a thread of their own while
+  // The bone nodes, the longest part of the JSON, are measured on threads of their own while
   // the rest is planned: they need only the bones.
   std::uint64_t boneNodeBytes = 0;
-  const auto measureNodes = [&] { boneNodeBytes = MeasureBoneNodes(scene_, places_); };
+  const auto measureNodes = [&] {
+    boneNodeBytes =
+        MeasureBoneNodes(scene_, places_, settings.WorkerThreads > 1 ? kMeasuringThreads : 1);
+  };
   if (settings.WorkerThreads > 1) {
     WorkBeside measuring(measureNodes);
     plan_ = PlanGltf(scene, settings);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <initializer_list>
+#include <vector>
 
 #include "gltf/BonePlaces.h"
 #include "gltf/GltfStream.h"
@@ -10,6 +12,7 @@
 #include "gltf/PiecesInOrder.h"
 #include "output/CountingSink.h"
 #include "output/Decimal.h"
+#include "output/WorkerThread.h"
 #include "skeleton/Thread.h"
 
 namespace wakegen {
@@ -101,6 +104,9 @@ void PutBoneNodeRange(GltfStream& out, const WakeScene& scene, const BonePlaces&
                 [&](const auto& put) { VisitChildren(scene, i, bone, put); });
   }
 }
+
+// Pieces a run of the measuring takes at the least: fewer are not worth a thread.
+constexpr std::size_t kLeastMeasuredPieces = 64;
 
 // The bytes PutBoneNode puts around the texts a node holds, measured from it once: a node after
 // another with an empty name and nothing else, and what a translation, a rotation and a list of
@@ -219,19 +225,50 @@ void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, Jso
   json.EndArray();
 }
 
-std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places) {
-  CountingSink counter;
-  GltfStream texts(counter);  // for its floats' texts alone
+std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
+                               std::size_t threads) {
   const NodeShape shape;
   const std::size_t bones = scene.BoneCount();
   const std::size_t piece = places.Piece();
-  std::uint64_t bytes = 0;
+  const std::size_t pieces = (bones + piece - 1) / piece;
+  const std::size_t runCount =
+      std::max<std::size_t>(1, std::min(threads, pieces / kLeastMeasuredPieces));
+  const std::size_t runPieces = (pieces + runCount - 1) / runCount;
+  std::vector<std::uint64_t> bytes(runCount, 0);
+  std::vector<std::exception_ptr> failures(runCount);
   // A piece at a time, each walked from its mark, as the nodes are written: one walk down a
   // long chain would keep every bone of it on its path.
-  for (std::size_t first = 0; first < bones; first += piece) {
-    bytes += BoneNodeRangeBytes(texts, scene, places, shape, first, std::min(bones, first + piece));
+  const auto measure = [&](std::size_t run) {
+    try {
+      CountingSink counter;
+      GltfStream texts(counter);  // for its floats' texts alone
+      for (std::size_t p = run * runPieces; p < std::min(pieces, (run + 1) * runPieces); ++p) {
+        bytes[run] += BoneNodeRangeBytes(texts, scene, places, shape, p * piece,
+                                         std::min(bones, (p + 1) * piece));
+      }
+    } catch (...) {
+      failures[run] = std::current_exception();
+    }
+  };
+  {
+    // The first run here, the others beside it; those no thread could be had for here, too.
+    const std::vector<WorkerThread> workers =
+        StartWorkers(runCount - 1, [&](std::size_t t) { measure(t + 1); });
+    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
+      measure(t + 1);
+    }
+    measure(0);
   }
-  return bytes;
+  for (const std::exception_ptr& failure : failures) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
+  }
+  std::uint64_t total = 0;
+  for (const std::uint64_t run : bytes) {
+    total += run;
+  }
+  return total;
 }
 
 std::uint64_t LeastBoneNodeBytes(std::uint64_t bones, std::uint64_t parents) {

@@ -16,10 +16,10 @@ class GltfStream;
 // and last the root node "wake" holding the root bones, which lays the rig in its frame.
 void WriteNodes(GltfStream& out, JsonWriter& json, const GltfSource& source, JsonPass pass);
 
-// The bytes of the bone nodes' JSON, added up from the lengths of their texts in one pass over
-// the bones (quicker on one thread than the skins' split and the keys' sharing it runs beside,
-// which more threads would only slow).
-std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places);
+// The bytes of the bone nodes' JSON, added up from the lengths of their texts, in runs of the
+// bones on up to `threads` threads (the caller's one of them).
+std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
+                               std::size_t threads = 1);
 
 // The fewest bytes the nodes of `bones` bones, `parents` of them with children, can take: each
 // with a name of the fewest digits that many different bone numbers can have, each parent's

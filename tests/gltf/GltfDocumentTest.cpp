@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "generator/WakeModel.h"
+#include "gltf/BonePlaces.h"
 #include "gltf/GltfDocument.h"
+#include "gltf/GltfNodes.h"
 #include "platform/MemoryFileSystem.h"
 #include "support/Golden.h"
 #include "support/ScriptedHost.h"
@@ -580,6 +582,36 @@ TEST(Gltf, SplitIsTheQuadByQuadRule) {
         }
       }
     }
+  }
+}
+
+// The bone nodes measured in runs on several threads are as long as measured in one, and as
+// written (a document whose JSON is not as long as measured fails): across the least pieces a
+// run takes, on chains short and long (walked from marks), on a long spine.
+TEST(Gltf, BoneNodesMeasuredInRunsAreAsLongAsInOne) {
+  struct Wake {
+    const char* SpineDivs;
+    const char* SpineLength;
+    const char* ThrDiv;
+  };
+  const Wake wakes[] = {
+      {"100", "20", "3"}, {"40", "20", "30"}, {"2", "5", "5000"}, {"400", "2", "1"}};
+  for (const Wake& wake : wakes) {
+    ScriptedHost host;
+    host.Set(Field::SpineDivs, wake.SpineDivs);
+    host.Set(Field::SpineLength, wake.SpineLength);
+    host.Set(Field::ThrDiv, wake.ThrDiv);
+    const WakeScene scene = BuildWakeModel(host.Request(), 0, 100);
+    const BonePlaces places(scene);
+    const std::uint64_t alone = MeasureBoneNodes(scene, places, 1);
+    for (const std::size_t threads : {2U, 3U, 5U, 64U}) {
+      EXPECT_EQ(MeasureBoneNodes(scene, places, threads), alone)
+          << wake.SpineDivs << "/" << wake.ThrDiv << " on " << threads << " threads";
+    }
+    host.Frames = "100";
+    host.Path = "wake.gltf";
+    SessionState session;
+    EXPECT_EQ(RunGeneration(host.Request(), host, session), RunOutcome::Written) << wake.SpineDivs;
   }
 }
 

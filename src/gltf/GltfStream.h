@@ -27,8 +27,14 @@ class PackedBytes {
     Byte(value >> 8);
   }
   void U32(std::uint32_t value) {
-    for (unsigned shift = 0; shift < 32; shift += 8) {
-      Byte((value >> shift) & 0xFF);
+    if constexpr (std::endian::native == std::endian::little) {
+      // The value's own bytes are in the order the document keeps: copied whole.
+      std::memcpy(bytes_ + used_, &value, sizeof value);
+      used_ += sizeof value;
+    } else {
+      for (unsigned shift = 0; shift < 32; shift += 8) {
+        Byte((value >> shift) & 0xFF);
+      }
     }
   }
   void F32(float value) { U32(compat::bit_cast<std::uint32_t>(value)); }

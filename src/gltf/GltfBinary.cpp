@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -15,6 +16,9 @@
 namespace wakegen {
 
 namespace {
+
+// Whether two quaternions are the same to the bit (so that what is made from one is the other's).
+bool SameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof(Quat)) == 0; }
 
 // One vertex's values, each found once however many attributes use it.
 class VertexSource {
@@ -119,6 +123,9 @@ class BinaryWriter {
       return;
     }
     const std::array<Vec3, 3> axes = frame_.AxesTurnedBack();
+    // The columns of the last rotation: the bones of a chain all have its first bone's.
+    std::optional<Quat> columnsOf;
+    std::array<float, 9> columns{};
     BoneWalk walk = source_.Places.WalkTo(*joint);
     for (std::size_t i = *joint; joint != stop; ++i) {
       const SceneBone bone = scene_.Bone(i);
@@ -141,12 +148,20 @@ class BinaryWriter {
       // back; in the document's frame the place is turned, which turns the columns and leaves
       // the origin's way back.
       const Quat inverse{-place.Rotation.X, -place.Rotation.Y, -place.Rotation.Z, place.Rotation.W};
+      if (!columnsOf.has_value() || !SameBits(*columnsOf, inverse)) {
+        for (std::size_t c = 0; c < axes.size(); ++c) {
+          const Vec3 column = Rotate(inverse, axes[c]);
+          columns[3 * c] = static_cast<float>(column.X);
+          columns[3 * c + 1] = static_cast<float>(column.Y);
+          columns[3 * c + 2] = static_cast<float>(column.Z);
+        }
+        columnsOf = inverse;
+      }
       PackedBytes<64> matrix;
-      for (const Vec3& axis : axes) {
-        const Vec3 column = Rotate(inverse, axis);
-        matrix.F32(static_cast<float>(column.X));
-        matrix.F32(static_cast<float>(column.Y));
-        matrix.F32(static_cast<float>(column.Z));
+      for (std::size_t c = 0; c < axes.size(); ++c) {
+        matrix.F32(columns[3 * c]);
+        matrix.F32(columns[3 * c + 1]);
+        matrix.F32(columns[3 * c + 2]);
         matrix.F32(0);
       }
       const Vec3 back = Rotate(inverse, -1.0 * place.Origin);

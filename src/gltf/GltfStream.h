@@ -80,12 +80,15 @@ class GltfStream {
     }
     Put(std::string_view(bytes, N));
   }
-  // The first `count` of a few gathered bytes: the whole array is copied, without a call, where
-  // the block has room for it (what follows the count is written over later).
+  // The first `count` of a few gathered bytes: copied in whole chunks, without a call, where
+  // the block has room for the whole array (what follows the count is written over later).
   template <std::size_t N>
   void PutGathered(const std::array<char, N>& bytes, std::size_t count) {
+    static_assert(N % kGatheredChunk == 0);
     if (counter_ == nullptr && used_ + N <= kBlockSize) {
-      std::memcpy(block_.get() + used_, bytes.data(), N);
+      for (std::size_t at = 0; at < count; at += kGatheredChunk) {
+        std::memcpy(block_.get() + used_ + at, bytes.data() + at, kGatheredChunk);
+      }
       Advance(count);
       return;
     }
@@ -151,6 +154,7 @@ class GltfStream {
 
  private:
   static constexpr std::size_t kNumberRoom = 24;
+  static constexpr std::size_t kGatheredChunk = 64;
   // Counts bytes just copied into the block; a full block goes on.
   void Advance(std::size_t bytes) {
     used_ += bytes;

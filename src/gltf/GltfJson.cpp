@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "gltf/BonePlaces.h"
 #include "gltf/GlbContainer.h"
@@ -40,12 +43,69 @@ void PutChannel(JsonWriter& json, std::uint32_t sampler, std::size_t bone) {
   json.EndObject();
 }
 
-void PutChannelRange(GltfStream& out, const SharedKeys& keys, std::size_t first, std::size_t end) {
-  JsonWriter json(out, Lines::Each, first > keys.FirstKeyedBone);
-  for (std::size_t bone = first; bone < end; ++bone) {
-    if (keys.Keyed(bone)) {
-      PutChannel(json, keys.SamplerOf[bone], bone);
+// A channel after another as PutChannel puts it, cut at its two numbers: the texts before,
+// between and after them, made once from PutChannel itself (sampler 0 of node 0), so that the
+// long list is put by copying them around the numbers' digits.
+class ChannelText {
+ public:
+  ChannelText() {
+    std::string text;
+    {
+      GltfStream out(text);
+      JsonWriter json(out, Lines::Each, true);
+      PutChannel(json, 0, 0);
+      out.Finish();
     }
+    const std::size_t sampler = text.find('0');
+    const std::size_t node = text.find('0', sampler + 1);
+    if (sampler == std::string::npos || node == std::string::npos ||
+        text.find_first_of("0123456789", node + 1) != std::string::npos ||
+        text.size() - 2 > kRoom - 2 * kNumberRoom) {
+      throw std::logic_error("a channel's JSON is not of the shape its list is put in");
+    }
+    before_ = text.substr(0, sampler);
+    between_ = text.substr(sampler + 1, node - sampler - 1);
+    after_ = text.substr(node + 1);
+  }
+
+  // Puts the channel of `bone`, played by `sampler`, after another.
+  void Put(GltfStream& out, std::uint32_t sampler, std::size_t bone) const {
+    std::array<char, kRoom> bytes;
+    char* at = Copy(bytes.data(), before_);
+    at = PutDecimal(at, sampler);
+    at = Copy(at, between_);
+    at = PutDecimal(at, static_cast<std::uint32_t>(bone));
+    at = Copy(at, after_);
+    out.PutGathered(bytes, static_cast<std::size_t>(at - bytes.data()));
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 128;
+  static constexpr std::size_t kNumberRoom = 10;  // digits of a 32-bit number
+  static char* Copy(char* to, const std::string& text) {
+    std::memcpy(to, text.data(), text.size());
+    return to + text.size();
+  }
+  std::string before_;
+  std::string between_;
+  std::string after_;
+};
+
+void PutChannelRange(GltfStream& out, const SharedKeys& keys, const ChannelText& text,
+                     std::size_t first, std::size_t end) {
+  bool entriesBefore = first > keys.FirstKeyedBone;
+  for (std::size_t bone = first; bone < end; ++bone) {
+    if (!keys.Keyed(bone)) {
+      continue;
+    }
+    if (entriesBefore) {
+      text.Put(out, keys.SamplerOf[bone], bone);
+      continue;
+    }
+    // The list's first channel, which has no separator before it.
+    JsonWriter json(out, Lines::Each, false);
+    PutChannel(json, keys.SamplerOf[bone], bone);
+    entriesBefore = true;
   }
 }
 
@@ -55,8 +115,9 @@ void PutChannels(GltfStream& out, const SharedKeys& keys, std::size_t bones,
   // A piece's channels need no walk: pieces of 1024 bones fit the room a piece has
   // (kPieceRoom) at about 56 bytes a channel.
   constexpr std::size_t kPiece = 1024;
+  const ChannelText text;
   PutInOrder(out, workerThreads, (bones + kPiece - 1) / kPiece, [&](std::size_t p, GltfStream& to) {
-    PutChannelRange(to, keys, p * kPiece, std::min(bones, (p + 1) * kPiece));
+    PutChannelRange(to, keys, text, p * kPiece, std::min(bones, (p + 1) * kPiece));
   });
 }
 

@@ -160,8 +160,22 @@ void LargeWakeKeys(benchmark::State& state) {
     benchmark::DoNotOptimize(ShareKeys(scene, static_cast<std::size_t>(state.range(0))));
   }
 }
-BENCHMARK(LargeWakeKeys)->Arg(1)->Arg(2)->Arg(6)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LargeWakeSkins)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(14)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LargeWakeKeys)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(6)
+    ->Arg(14)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LargeWakeSkins)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(14)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 template <void (*Loop)(std::vector<Thread>&, std::int32_t, std::int32_t)>
 void Frames(benchmark::State& state) {

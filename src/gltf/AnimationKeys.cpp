@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -209,28 +208,8 @@ SharedKeys ShareKeys(const WakeScene& scene, std::size_t threads) {
   for (std::size_t r = 0; r < runCount; ++r) {
     runs.emplace_back(std::min(bones, r * runBones), std::min(bones, (r + 1) * runBones));
   }
-  std::vector<std::exception_ptr> failures(runCount);
-  const auto share = [&](std::size_t r) {
-    try {
-      ShareRun(scene, runs[r], shared.SamplerOf, runCount == 1);
-    } catch (...) {
-      failures[r] = std::current_exception();
-    }
-  };
-  {
-    // The first run here, the others beside it; those no thread could be had for here, too.
-    const std::vector<WorkerThread> workers =
-        StartWorkers(runCount - 1, [&](std::size_t t) { share(t + 1); });
-    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
-      share(t + 1);
-    }
-    share(0);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure != nullptr) {
-      std::rethrow_exception(failure);
-    }
-  }
+  RunBeside(runCount,
+            [&](std::size_t r) { ShareRun(scene, runs[r], shared.SamplerOf, runCount == 1); });
   for (const RunKeys& run : runs) {
     if (run.Overflowed) {
       // A run of more samplers than 16 bits number: shared again in one run, which widens.

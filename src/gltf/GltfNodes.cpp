@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <initializer_list>
 #include <vector>
 
@@ -235,35 +234,16 @@ std::uint64_t MeasureBoneNodes(const WakeScene& scene, const BonePlaces& places,
       std::max<std::size_t>(1, std::min(threads, pieces / kLeastMeasuredPieces));
   const std::size_t runPieces = (pieces + runCount - 1) / runCount;
   std::vector<std::uint64_t> bytes(runCount, 0);
-  std::vector<std::exception_ptr> failures(runCount);
   // A piece at a time, each walked from its mark, as the nodes are written: one walk down a
   // long chain would keep every bone of it on its path.
-  const auto measure = [&](std::size_t run) {
-    try {
-      CountingSink counter;
-      GltfStream texts(counter);  // for its floats' texts alone
-      for (std::size_t p = run * runPieces; p < std::min(pieces, (run + 1) * runPieces); ++p) {
-        bytes[run] += BoneNodeRangeBytes(texts, scene, places, shape, p * piece,
-                                         std::min(bones, (p + 1) * piece));
-      }
-    } catch (...) {
-      failures[run] = std::current_exception();
+  RunBeside(runCount, [&](std::size_t run) {
+    CountingSink counter;
+    GltfStream texts(counter);  // for its floats' texts alone
+    for (std::size_t p = run * runPieces; p < std::min(pieces, (run + 1) * runPieces); ++p) {
+      bytes[run] += BoneNodeRangeBytes(texts, scene, places, shape, p * piece,
+                                       std::min(bones, (p + 1) * piece));
     }
-  };
-  {
-    // The first run here, the others beside it; those no thread could be had for here, too.
-    const std::vector<WorkerThread> workers =
-        StartWorkers(runCount - 1, [&](std::size_t t) { measure(t + 1); });
-    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
-      measure(t + 1);
-    }
-    measure(0);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure != nullptr) {
-      std::rethrow_exception(failure);
-    }
-  }
+  });
   std::uint64_t total = 0;
   for (const std::uint64_t run : bytes) {
     total += run;

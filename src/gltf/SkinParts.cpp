@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <exception>
 #include <limits>
 #include <vector>
 
@@ -53,44 +52,25 @@ std::vector<NumberRuns> FindRowBones(const WakeSurface& surface, std::size_t thr
   const std::size_t runCount =
       std::max<std::size_t>(1, std::min({threads + 1, rows, vertices / kLeastRunVertices}));
   const std::size_t runRows = (rows + runCount - 1) / runCount;
-  std::vector<std::exception_ptr> failures(runCount);
-  const auto find = [&](std::size_t run) {
-    try {
-      std::vector<std::uint32_t> bones;
-      for (std::size_t r = run * runRows; r < std::min(rows, (run + 1) * runRows); ++r) {
-        bones.clear();
-        const auto first = static_cast<std::int64_t>(r) * rowLength;
-        for (std::int64_t v = first; v < first + rowLength; ++v) {
-          const VertexBones found = surface.WeightingBones(v);
-          for (std::size_t k = 0; k < found.Count; ++k) {
-            bones.push_back(static_cast<std::uint32_t>(found.Bones[k]));
-          }
+  RunBeside(runCount, [&](std::size_t run) {
+    std::vector<std::uint32_t> bones;
+    for (std::size_t r = run * runRows; r < std::min(rows, (run + 1) * runRows); ++r) {
+      bones.clear();
+      const auto first = static_cast<std::int64_t>(r) * rowLength;
+      for (std::int64_t v = first; v < first + rowLength; ++v) {
+        const VertexBones found = surface.WeightingBones(v);
+        for (std::size_t k = 0; k < found.Count; ++k) {
+          bones.push_back(static_cast<std::uint32_t>(found.Bones[k]));
         }
-        std::sort(bones.begin(), bones.end());
-        bones.erase(std::unique(bones.begin(), bones.end()), bones.end());
-        for (const std::uint32_t bone : bones) {
-          rowBones[r].Add(bone);
-        }
-        rowBones[r].Trim();
       }
-    } catch (...) {
-      failures[run] = std::current_exception();
+      std::sort(bones.begin(), bones.end());
+      bones.erase(std::unique(bones.begin(), bones.end()), bones.end());
+      for (const std::uint32_t bone : bones) {
+        rowBones[r].Add(bone);
+      }
+      rowBones[r].Trim();
     }
-  };
-  {
-    // The first run here, the others beside it; those no thread could be had for here, too.
-    const std::vector<WorkerThread> workers =
-        StartWorkers(runCount - 1, [&](std::size_t t) { find(t + 1); });
-    for (std::size_t t = workers.size(); t < runCount - 1; ++t) {
-      find(t + 1);
-    }
-    find(0);
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure != nullptr) {
-      std::rethrow_exception(failure);
-    }
-  }
+  });
   return rowBones;
 }
 

@@ -165,6 +165,33 @@ std::vector<WorkerThread> StartWorkers(std::size_t count,
   return workers;
 }
 
+void RunBeside(std::size_t runs, const std::function<void(std::size_t)>& run) {
+  if (runs == 0) {
+    return;
+  }
+  std::vector<std::exception_ptr> failures(runs);
+  const auto guarded = [&](std::size_t r) {
+    try {
+      run(r);
+    } catch (...) {
+      failures[r] = std::current_exception();
+    }
+  };
+  {
+    const std::vector<WorkerThread> workers =
+        StartWorkers(runs - 1, [&](std::size_t t) { guarded(t + 1); });
+    for (std::size_t t = workers.size(); t < runs - 1; ++t) {
+      guarded(t + 1);
+    }
+    guarded(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure != nullptr) {
+      std::rethrow_exception(failure);
+    }
+  }
+}
+
 void WorkBeside::Join() {
   thread_.Join();
   if (failure_ != nullptr) {

@@ -59,6 +59,12 @@ class WorkBeside {
 std::vector<WorkerThread> StartWorkers(std::size_t count,
                                        const std::function<void(std::size_t)>& work);
 
+// Runs run(r) for every r below `runs`: run 0 in the caller's thread, the others on workers
+// beside it (StartWorkers; those no thread could be had for in the caller's thread too). Once
+// all have ended, throws what the first run to fail threw, in the order of the runs. The one way
+// the run shares a piece of work out in runs.
+void RunBeside(std::size_t runs, const std::function<void(std::size_t)>& run);
+
 // The stack of a worker thread: the run's threads call no deep recursion and keep their
 // buffers on the heap. Sanitizers make every frame larger, so they keep the default.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

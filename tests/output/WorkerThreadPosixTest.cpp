@@ -4,11 +4,13 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "output/WorkerThread.h"
 
@@ -51,9 +53,13 @@ TEST(WorkBesideDeathTest, WithoutAThreadTheWorkIsDoneHere) {
           threw = true;
         }
         work.Join();
-        // A pool gets no worker: the caller does all the work.
+        // A pool gets no worker: the caller does all the work, every run of it.
         const bool noPool = StartWorkers(4, [](std::size_t) {}).empty();
-        std::_Exit(!work.OnThread() && worker == caller && threw && noPool ? 0 : 1);
+        std::vector<std::thread::id> runs(3);
+        RunBeside(runs.size(), [&](std::size_t r) { runs[r] = std::this_thread::get_id(); });
+        const bool runsHere =
+            std::all_of(runs.begin(), runs.end(), [&](std::thread::id id) { return id == caller; });
+        std::_Exit(!work.OnThread() && worker == caller && threw && noPool && runsHere ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

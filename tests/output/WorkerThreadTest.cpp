@@ -81,5 +81,32 @@ TEST(StartWorkers, RunsEachWorkersShareOnce) {
   }
 }
 
+// Every run is made once, failed ones or not, and the failure thrown is the first run's to fail
+// in the order of the runs, whichever ended first; no runs, no call.
+TEST(RunBeside, RunsEveryRunThenThrowsTheFirstFailure) {
+  constexpr std::size_t kRuns = 5;
+  std::atomic<int> ran[kRuns] = {};
+  try {
+    RunBeside(kRuns, [&](std::size_t r) {
+      ++ran[r];
+      if (r == 3) {
+        throw std::logic_error("three");
+      }
+      if (r == 1) {
+        throw std::runtime_error("one");
+      }
+    });
+    ADD_FAILURE() << "no failure thrown";
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ(failure.what(), "one");
+  }
+  for (const std::atomic<int>& count : ran) {
+    EXPECT_EQ(count.load(), 1);
+  }
+  bool called = false;
+  RunBeside(0, [&](std::size_t) { called = true; });
+  EXPECT_FALSE(called);
+}
+
 }  // namespace
 }  // namespace wakegen

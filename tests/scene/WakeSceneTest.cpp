@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,20 @@ TEST_P(SceneAgreesTest, WithTheSummary) {
 // Rows of the surface are the rest positions of their threads' joints and tips, and the
 // weights are the capsules' over every placed thread bone (found here without any pruning),
 // the four largest renormalised.
+// The bones WeightingBones names for vertex `v` are those its weights name, in any order.
+void ExpectTheWeightsBones(const WakeSurface& surface, std::int64_t v) {
+  const VertexWeights weights = surface.Weights(v);
+  const VertexBones bones = surface.WeightingBones(v);
+  std::set<std::int64_t> expected;
+  for (std::size_t k = 0; k < weights.Count; ++k) {
+    expected.insert(weights.Bones[k].Bone);
+  }
+  const std::set<std::int64_t> found(
+      bones.Bones.begin(), bones.Bones.begin() + static_cast<std::ptrdiff_t>(bones.Count));
+  EXPECT_EQ(found, expected) << "vertex " << v;
+  EXPECT_EQ(bones.Count, weights.Count) << "vertex " << v;
+}
+
 TEST_P(SceneAgreesTest, SurfaceFollowsTheRestPose) {
   const WakeScene scene = ModelOf(GetParam());
   const WakeSurface surface = scene.Surface();
@@ -319,6 +334,7 @@ TEST_P(SceneAgreesTest, SurfaceFollowsTheRestPose) {
     for (const BoneWeight& w : all) {
       sum += w.Weight;
     }
+    ExpectTheWeightsBones(surface, v);
     const VertexWeights weights = surface.Weights(v);
     ASSERT_GE(weights.Count, 1u);
     ASSERT_LE(weights.Count, 4u);
@@ -430,6 +446,8 @@ TEST(SceneSurface, WeightLimits) {
   std::size_t most = 0;
   for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
     most = std::max(most, surface.Weights(v).Count);
+    // More than four reach: the bones alone are those of the four kept.
+    ExpectTheWeightsBones(surface, v);
   }
   EXPECT_EQ(most, 4u);
 
@@ -437,6 +455,7 @@ TEST(SceneSurface, WeightLimits) {
   const WakeScene sparse = ModelOf({"Sparse", "15", "20", "5", "100", "5", "60"});
   const WakeSurface far = sparse.Surface();
   for (std::int64_t v = 0; v < far.VertexCount(); ++v) {
+    ExpectTheWeightsBones(far, v);
     const VertexWeights w = far.Weights(v);
     ASSERT_EQ(w.Count, 1u);
     const SurfaceRow& row = far.Rows()[static_cast<std::size_t>(v / 7)];

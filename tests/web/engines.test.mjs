@@ -14,7 +14,9 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
-import { servePage } from './serve.mjs';
+import {
+  canvasPicture, cliDocument as sharedCliDocument, kSoftwareWebGl, nextPicture, servePage,
+} from './serve.mjs';
 import { kPleaseReport, kWorkerStopped } from '../../web/workers.js';
 
 const pageDir = process.env.WAKEGEN_PAGE;
@@ -56,17 +58,12 @@ function launch(engine, downloads) {
     executablePath: process.env.WAKEGEN_CHROMIUM ?? '/usr/lib/chromium/chromium',
     headless: true,
     // As root (CI's user) Chromium starts only without its sandbox, as playwright starts it.
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
-      ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
+    args: [...kSoftwareWebGl, ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
 }
 
 function cliDocument(args, name) {
-  const output = path.join(work, name);
-  rmSync(output, { force: true });
-  const run = spawnSync(cli, [...args, `--output=${output}`]);
-  assert.equal(run.status, 0, run.stderr.toString());
-  return readFileSync(output);
+  return sharedCliDocument(cli, work, args, name);
 }
 
 // Resolves with `promise`'s value, or fails once `seconds` have passed: a page that stops
@@ -420,37 +417,11 @@ for (const engine of engines) {
         await context.close();
       });
 
-      // A small digest of what the preview's canvas shows, and how many of its pixels differ
-      // from its corner's colour.
-      const canvasPicture = (page) => page.evaluate(() => {
-        const source = document.getElementById('canvas');
-        const copy = document.createElement('canvas');
-        copy.width = 160;
-        copy.height = 100;
-        const drawing = copy.getContext('2d', { willReadFrequently: true });
-        drawing.drawImage(source, 0, 0, copy.width, copy.height);
-        const pixels = drawing.getImageData(0, 0, copy.width, copy.height).data;
-        let drawn = 0;
-        let digest = 0;
-        for (let i = 0; i < pixels.length; i += 4) {
-          if (Math.abs(pixels[i] - pixels[0]) + Math.abs(pixels[i + 1] - pixels[1])
-            + Math.abs(pixels[i + 2] - pixels[2]) > 24) {
-            drawn += 1;
-          }
-          digest = (digest * 31 + pixels[i] + pixels[i + 1] * 7 + pixels[i + 2] * 13) >>> 0;
-        }
-        return { drawn, digest };
-      });
-
       test('the preview draws the wake and moves while playing', async () => {
         const { page, context } = await openPage();
         await page.waitForSelector('#view[data-state="drawn"]');
         const first = await canvasPicture(page);
-        let later = first;
-        for (let tries = 0; tries < 100 && later.digest === first.digest; tries += 1) {
-          await new Promise((resolve) => { setTimeout(resolve, 100); });
-          later = await canvasPicture(page);
-        }
+        const later = await nextPicture(page, first);
         assert.ok(later.drawn > 160, `the canvas shows the wake (${later.drawn} pixels drawn)`);
         assert.notEqual(later.digest, first.digest, 'the picture changes while playing');
         await context.close();

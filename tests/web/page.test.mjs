@@ -7,7 +7,9 @@ import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { launchChromium, servePage } from './serve.mjs';
+import {
+  canvasPicture, cliDocument as sharedCliDocument, launchChromium, nextPicture, servePage,
+} from './serve.mjs';
 
 
 const pageDir = process.env.WAKEGEN_PAGE;
@@ -54,11 +56,7 @@ async function openPage({ init } = {}) {
 }
 
 function cliDocument(args, name) {
-  const output = path.join(work, name);
-  rmSync(output, { force: true });
-  const run = spawnSync(cli, [...args, `--output=${output}`]);
-  assert.equal(run.status, 0, run.stderr.toString());
-  return readFileSync(output);
+  return sharedCliDocument(cli, work, args, name);
 }
 
 // Generate with the dialogs answered; the download's name and bytes.
@@ -226,40 +224,6 @@ test('a bad field or frame count shows wakegen-cli\'s message and downloads noth
   assert.equal(await page.getByRole('alert').textContent(), '');
   await context.close();
 });
-
-// A small digest of what the preview's canvas shows, and how many of its pixels differ from
-// its corner's colour.
-async function canvasPicture(page) {
-  return page.evaluate(() => {
-    const source = document.getElementById('canvas');
-    const copy = document.createElement('canvas');
-    copy.width = 160;
-    copy.height = 100;
-    const drawing = copy.getContext('2d', { willReadFrequently: true });
-    drawing.drawImage(source, 0, 0, copy.width, copy.height);
-    const pixels = drawing.getImageData(0, 0, copy.width, copy.height).data;
-    let drawn = 0;
-    let digest = 0;
-    for (let i = 0; i < pixels.length; i += 4) {
-      if (Math.abs(pixels[i] - pixels[0]) + Math.abs(pixels[i + 1] - pixels[1])
-        + Math.abs(pixels[i + 2] - pixels[2]) > 24) {
-        drawn += 1;
-      }
-      digest = (digest * 31 + pixels[i] + pixels[i + 1] * 7 + pixels[i + 2] * 13) >>> 0;
-    }
-    return { drawn, digest, width: source.clientWidth, height: source.clientHeight };
-  });
-}
-
-// The canvas once it shows another picture than `before` (or after 10 s, as it is then).
-async function nextPicture(page, before) {
-  let picture = before;
-  for (let tries = 0; tries < 100 && picture.digest === before.digest; tries += 1) {
-    await page.waitForTimeout(100);
-    picture = await canvasPicture(page);
-  }
-  return picture;
-}
 
 test('the preview draws the wake and moves while playing', async () => {
   const { page, context } = await openPage();

@@ -123,28 +123,25 @@ void Weights(benchmark::State& state) {
   }
 }
 BENCHMARK(Weights)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-// The weights of every vertex of the large wake, which a glTF document's skins are made from.
-void LargeWakeWeights(benchmark::State& state) {
+// Every vertex of the large wake looked at by `Find`: its weights, which a glTF document's skins
+// are made from, or only their bones, which is what the split into skins reads.
+template <auto Find>
+void LargeWakeVertices(benchmark::State& state) {
   const WakeSurface surface = BuildWakeModel(RequestOf(kLarge), 0).Surface();
   for (auto _ : state) {
     for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
-      benchmark::DoNotOptimize(surface.Weights(v));
+      benchmark::DoNotOptimize((surface.*Find)(v));
     }
   }
 }
-BENCHMARK(LargeWakeWeights)->Unit(benchmark::kMillisecond);
-// Only the bones of those weights, which is what the split into skins reads.
-void LargeWakeWeightingBones(benchmark::State& state) {
-  const WakeSurface surface = BuildWakeModel(RequestOf(kLarge), 0).Surface();
-  for (auto _ : state) {
-    for (std::int64_t v = 0; v < surface.VertexCount(); ++v) {
-      benchmark::DoNotOptimize(surface.WeightingBones(v));
-    }
-  }
-}
-BENCHMARK(LargeWakeWeightingBones)->Unit(benchmark::kMillisecond);
-// The large wake's surface split into skins, with the weights' bones found ahead on as many
-// threads as the argument (0: in the split's own thread).
+BENCHMARK(LargeWakeVertices<&WakeSurface::Weights>)
+    ->Name("LargeWakeWeights")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LargeWakeVertices<&WakeSurface::WeightingBones>)
+    ->Name("LargeWakeWeightingBones")
+    ->Unit(benchmark::kMillisecond);
+// The large wake's surface split into skins, with the rows' bones found on as many more
+// threads as the argument (0: in the split's own thread alone).
 void LargeWakeSkins(benchmark::State& state) {
   const WakeScene scene = BuildWakeModel(RequestOf(kLarge), 0);
   const WakeSurface surface = scene.Surface();
